@@ -1,0 +1,16 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace dat {
+
+// The one error type of the core: its message is written for the user
+// ("ART.DAT: the index at byte 1204 claims 900 entries ..."). The editor shows it
+// in a message box, dat-tool prints it on stderr.
+class DatError : public std::runtime_error {
+public:
+    explicit DatError(const std::string& message) : std::runtime_error(message) {}
+};
+
+} // namespace dat

@@ -1,0 +1,149 @@
+#include "FileChannel.h"
+
+#include "DatError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dat {
+
+namespace {
+
+std::string describe(const std::filesystem::path& path, const char* what) {
+    return path.filename().string() + ": " + what + " (" + std::strerror(errno) + ")";
+}
+
+} // namespace
+
+FileChannel::~FileChannel() { close(); }
+
+FileChannel::FileChannel(FileChannel&& other) noexcept
+    : fd_(other.fd_), writable_(other.writable_), nextWrite_(other.nextWrite_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+FileChannel& FileChannel::operator=(FileChannel&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        writable_ = other.writable_;
+        nextWrite_ = other.nextWrite_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void FileChannel::open(const std::filesystem::path& path) {
+    close();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    bool writable = true;
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        writable = false;
+    }
+    if (fd < 0)
+        throw DatError(describe(path, "cannot be opened"));
+    fd_ = fd;
+    writable_ = writable;
+    nextWrite_ = 1;
+    path_ = path;
+}
+
+void FileChannel::openExisting(const std::filesystem::path& path) {
+    close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DatError(describe(path, "cannot be opened"));
+    fd_ = fd;
+    writable_ = false;
+    nextWrite_ = 1;
+    path_ = path;
+}
+
+void FileChannel::close() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    writable_ = false;
+    nextWrite_ = 1;
+}
+
+int64_t FileChannel::length() const {
+    if (fd_ < 0)
+        return 0;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        return 0;
+    return info.st_size;
+}
+
+void FileChannel::readInto(int64_t position, std::span<uint8_t> out) const {
+    std::memset(out.data(), 0, out.size());
+    if (fd_ < 0 || out.empty())
+        return;
+    int64_t offset = position - 1;
+    size_t skip = 0;
+    if (offset < 0) {
+        // Positions before the first byte hold nothing either.
+        if (static_cast<uint64_t>(-offset) >= out.size())
+            return;
+        skip = static_cast<size_t>(-offset);
+        offset = 0;
+    }
+    size_t done = skip;
+    while (done < out.size()) {
+        ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done - skip));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // end of file: the rest stays zero
+        done += static_cast<size_t>(got);
+    }
+}
+
+std::string FileChannel::read(int64_t position, int64_t count) const {
+    if (count <= 0)
+        return {};
+    std::string bytes(static_cast<size_t>(count), '\0');
+    readInto(position, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+    return bytes;
+}
+
+uint8_t FileChannel::readByte(int64_t position) const {
+    uint8_t byte = 0;
+    readInto(position, {&byte, 1});
+    return byte;
+}
+
+void FileChannel::write(int64_t position, std::string_view bytes) {
+    if (fd_ < 0)
+        throw DatError("no file is open to write to");
+    if (!writable_)
+        throw DatError(path_.filename().string() + ": the file is read-only");
+    if (position < 1)
+        throw DatError(path_.filename().string() + ": cannot write before the first byte");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(position - 1) + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw DatError(describe(path_, "could not be written"));
+        done += static_cast<size_t>(put);
+    }
+    nextWrite_ = position + static_cast<int64_t>(bytes.size());
+}
+
+void FileChannel::write(std::string_view bytes) { write(nextWrite_, bytes); }
+
+void FileChannel::flush() {
+    if (fd_ >= 0 && writable_ && ::fsync(fd_) != 0)
+        throw DatError(describe(path_, "could not be flushed to disk"));
+}
+
+} // namespace dat

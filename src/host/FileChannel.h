@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace dat {
+
+// A binary file open for reading and writing at 1-based byte positions.
+// Reads past the end give zero bytes; a write past the end grows the file with
+// zero bytes; opening a missing file creates it empty.
+class FileChannel {
+public:
+    FileChannel() = default;
+    ~FileChannel();
+    FileChannel(const FileChannel&) = delete;
+    FileChannel& operator=(const FileChannel&) = delete;
+    FileChannel(FileChannel&& other) noexcept;
+    FileChannel& operator=(FileChannel&& other) noexcept;
+
+    // Opens (creating when missing) for reading and writing; when the file cannot be
+    // written it is opened for reading only. Throws DatError when it cannot be opened at all.
+    void open(const std::filesystem::path& path);
+    // Opens for reading only and never creates the file. Throws DatError when it is missing.
+    void openExisting(const std::filesystem::path& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool isWritable() const { return writable_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    int64_t length() const;
+
+    // Reads count bytes at a 1-based position; the bytes past the end are zero.
+    std::string read(int64_t position, int64_t count) const;
+    void readInto(int64_t position, std::span<uint8_t> out) const;
+    uint8_t readByte(int64_t position) const;
+
+    // Writes at a 1-based position; writing continues from there on the next write().
+    void write(int64_t position, std::string_view bytes);
+    // Writes after the last byte written (position 1 on a fresh channel).
+    void write(std::string_view bytes);
+    // Flushes the file's data to disk.
+    void flush();
+    int fileDescriptor() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool writable_ = false;
+    int64_t nextWrite_ = 1;
+    std::filesystem::path path_;
+};
+
+} // namespace dat

@@ -1,0 +1,78 @@
+#include "Folders.h"
+
+#include <cctype>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dat {
+
+namespace {
+
+std::filesystem::path& programFolderOverride() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+} // namespace
+
+std::filesystem::path ProgramFolder() {
+    if (!programFolderOverride().empty())
+        return programFolderOverride();
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::filesystem::current_path();
+    return executable.parent_path();
+}
+
+void SetProgramFolder(const std::filesystem::path& folder) { programFolderOverride() = folder; }
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+    if (ending.size() > text.size())
+        return false;
+    auto tail = text.substr(text.size() - ending.size());
+    for (size_t i = 0; i < ending.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(ending[i])))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& folder, std::string_view extension) {
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return names;
+    while (dirent* entry = ::readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || !EndsWithIgnoringCase(name, extension))
+            continue; // dot files are the hidden files here
+        struct stat info {};
+        if (::stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        names.push_back(std::move(name));
+    }
+    ::closedir(directory);
+    return names;
+}
+
+bool FileExists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+bool DeleteFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::remove(path, error);
+}
+
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (FileExists(to))
+        return false; // the new name must not exist
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return !error;
+}
+
+} // namespace dat

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dat {
+
+// The program's own folder: where it keeps its scratch files and writes its bitmaps.
+// It is the folder of the executable unless overridden (tests give the program a
+// temporary folder of its own, so nothing is written into the build tree).
+std::filesystem::path ProgramFolder();
+void SetProgramFolder(const std::filesystem::path& folder);
+
+// Bare names of the ordinary files of folder whose names end in extension
+// (".dat", ".bmp"), case ignored, in the order the folder listing gives them.
+std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& folder, std::string_view extension);
+
+bool FileExists(const std::filesystem::path& path);
+// Both return false instead of throwing when the file system refuses.
+bool DeleteFile(const std::filesystem::path& path);
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Case-insensitive (ASCII) test of a text's ending.
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending);
+
+} // namespace dat
