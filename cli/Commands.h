@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Arguments.h"
+
+#include <iosfwd>
+
+namespace dat::cli {
+
+// What a command writes to: its normal output and its warnings.
+struct CommandStreams {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// The commands. Each gets its arguments already checked against its synopsis and
+// throws DatError for a failure (exit 1) or UsageError for arguments it cannot use
+// (exit 2). A command that throws has written no file.
+void RunInfo(const ParsedArguments& arguments, CommandStreams& streams);
+void RunList(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPalettes(const ParsedArguments& arguments, CommandStreams& streams);
+void RunHeader(const ParsedArguments& arguments, CommandStreams& streams);
+void RunExport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams);
+void RunCollage(const ParsedArguments& arguments, CommandStreams& streams);
+void RunImport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunFlip(const ParsedArguments& arguments, CommandStreams& streams);
+void RunSetPalette(const ParsedArguments& arguments, CommandStreams& streams);
+
+} // namespace dat::cli

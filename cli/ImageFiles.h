@@ -1,0 +1,45 @@
+#pragma once
+
+#include "archive/Document.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dat::cli {
+
+// Picture files: the one place where dat-tool uses Qt (QImage reads and writes PNG and
+// BMP). Everything works on bytes in memory; OutputFiles puts them on disk.
+
+enum class PictureFormat { Bmp, Png };
+
+// The format a file name's extension asks for (".bmp" or ".png", case ignored).
+std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path);
+std::string_view ExtensionOf(PictureFormat format); // ".bmp" or ".png"
+
+// A true-colour picture from 0xAARRGGBB pixels (alpha ignored, rows packed): BMP as a
+// 24-bit file, PNG as RGB.
+std::string EncodeColourPicture(PictureFormat format, int width, int height,
+                                const std::vector<uint32_t>& argb);
+
+// An 8-bit indexed picture: pixel values are the indexes (rows packed), the colour
+// table is the 256 colours of palette.
+std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
+                                 const std::vector<uint8_t>& indexes, const Palette& palette);
+
+// A picture file read for import.
+struct ReadPicture {
+    bool indexed = false; // an 8-bit picture of palette indexes
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indexes; // indexed only: width x height, top row first
+};
+
+// Reads a picture file's bytes with QImage. A file QImage cannot read gives
+// indexed = false (the caller may still try it as a 24-bit BMP).
+ReadPicture ReadPictureFile(const std::string& bytes);
+
+} // namespace dat::cli

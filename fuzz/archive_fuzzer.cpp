@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the index and palette loaders as if they were an archive.
+#include "archive/EntryLookup.h"
+#include "archive/IndexLoader.h"
+#include "host/DatError.h"
+#include "host/FileChannel.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// One in-memory file, rewritten for each input; FileChannel opens it by path.
+int MemoryFile() {
+    static const int fd = [] {
+        const int created = ::memfd_create("archive_fuzzer", 0);
+        if (created < 0)
+            std::abort();
+        return created;
+    }();
+    return fd;
+}
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int fd = MemoryFile();
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+        std::abort();
+
+    dat::FileChannel archive;
+    archive.openExisting("/proc/self/fd/" + std::to_string(fd));
+    dat::Document doc;
+    try {
+        dat::LoadIndex(doc, archive);
+    } catch (const dat::DatError&) {
+        Check(doc.IndexTable.empty() && doc.EntryCount == 0);
+        return 0;
+    }
+    dat::LoadPalettes(doc, archive);
+
+    const auto rows = static_cast<size_t>(doc.EntryCount) + 1;
+    Check(doc.IndexTable.size() == rows && doc.IndexNames.size() == rows && doc.EntryNames.size() == rows);
+    Check(doc.PaletteNames.size() == static_cast<size_t>(doc.PaletteCount) + 1);
+    Check(doc.PaletteRGB.size() == doc.PaletteNames.size() && doc.PaletteNames.back().empty());
+    Check(doc.IndexPos >= 1 && doc.IndexPos + 9 <= static_cast<int64_t>(size));
+    for (size_t i = 1; i < rows; ++i)
+        Check(doc.IndexTable[i].offset >= 0 && doc.IndexTable[i].length >= 0);
+    (void)dat::DamageWarning(doc, "ART.DAT");
+    if (doc.EntryCount > 0) {
+        const int first = dat::FindFirstEntry(doc, doc.EntryNames[1]);
+        Check(first == 1 && dat::FindLastEntry(doc, doc.EntryNames[1]) >= first);
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+// Feeds arbitrary bytes to the bitmap reader, from memory and as a file, and sends what
+// it reads through the palette matching and the row encoding of the import.
+#include "archive/Format.h"
+#include "bitmap/BitmapReader.h"
+#include "bitmap/BitmapRowEncoder.h"
+#include "bitmap/PaletteMatcher.h"
+#include "host/DatError.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+int MemoryFile() {
+    static const int fd = [] {
+        const int created = ::memfd_create("bitmap_fuzzer", 0);
+        if (created < 0)
+            std::abort();
+        return created;
+    }();
+    return fd;
+}
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+dat::PaletteMatcher& Matcher() {
+    static dat::PaletteMatcher matcher([] {
+        dat::Palette palette;
+        for (int i = 0; i < 256; ++i)
+            palette[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), static_cast<uint8_t>(255 - i)};
+        return palette;
+    }());
+    return matcher;
+}
+
+// The message a refusal gives, or nothing when the bytes were read.
+std::optional<std::string> Refusal(const auto& read, dat::Bitmap24& bitmap) {
+    try {
+        bitmap = read();
+        return std::nullopt;
+    } catch (const dat::BitDepthError& error) {
+        return std::string("depth:") + error.what();
+    } catch (const dat::DatError& error) {
+        return std::string(error.what());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    dat::Bitmap24 fromMemory;
+    const auto memoryRefusal = Refusal([&] { return dat::ParseBitmap24({data, size}, "fuzz.bmp"); }, fromMemory);
+
+    const int fd = MemoryFile();
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+        std::abort();
+    dat::Bitmap24 fromFile;
+    const auto fileRefusal =
+        Refusal([&] { return dat::ReadBitmap24("/proc/self/fd/" + std::to_string(fd)); }, fromFile);
+    Check(memoryRefusal.has_value() == fileRefusal.has_value());
+    if (memoryRefusal)
+        return 0;
+
+    Check(fromMemory.pixels == fromFile.pixels);
+    Check(fromMemory.width > 0 && fromMemory.height > 0);
+    Check(int64_t{fromMemory.width} * fromMemory.height <= dat::MaxSurfacePixels);
+    Check(fromMemory.pixels.size() == static_cast<size_t>(fromMemory.width) * static_cast<size_t>(fromMemory.height));
+
+    std::vector<uint8_t> row(static_cast<size_t>(fromMemory.width));
+    for (int y = 0; y < fromMemory.height && y < 64; ++y) {
+        for (int x = 0; x < fromMemory.width; ++x)
+            row[static_cast<size_t>(x)] = Matcher().MatchPaletteIndex(fromMemory.at(x, y));
+        const std::string record = dat::EncodeBitmapRow(row);
+        Check(record.size() >= 4);
+        Check(static_cast<size_t>(static_cast<uint8_t>(record[0]) * 256 + static_cast<uint8_t>(record[1])) ==
+              record.size());
+    }
+    return 0;
+}

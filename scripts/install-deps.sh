@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build, the tests and the screenshot need.
+# Does nothing (and asks for nothing) when every package is already there.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build      # compiler, build system
+    qt6-base-dev                           # Qt 6 Widgets, Gui and Test
+    libgtest-dev libgmock-dev              # unit tests
+    libbenchmark-dev                       # benchmarks
+    clang libclang-rt-14-dev               # libFuzzer targets and their sanitizer runtimes
+    xvfb xauth imagemagick python3-pil     # screenshot and image comparison scripts
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    echo "install-deps: every package is installed"
+    exit 0
+fi
+
+# Root installs directly; anyone else goes through sudo.
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps: missing ${missing[*]}; run this as root or install sudo" >&2
+        exit 1
+    fi
+    as_root=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

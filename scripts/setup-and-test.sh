@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Fresh Debian 12 machine to a full test run:
+#   1. installs what is missing,
+#   2. builds build/ (Release, warnings as errors, benchmarks included) and runs every test,
+#   3. builds build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test again,
+#   4. replays the fuzzers' corpora under the sanitizers.
+# Every stage runs even when an earlier one failed (unless it needs that one's build);
+# the script exits non-zero when anything failed and ends with a timing summary.
+#   sudo bash scripts/setup-and-test.sh
+set -uo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo"
+jobs="${DAT_JOBS:-$(nproc)}" # every core unless DAT_JOBS says otherwise
+
+# Tests draw on Qt's offscreen platform; test discovery at build time runs the programs too.
+export QT_QPA_PLATFORM=offscreen
+
+stage_names=()
+stage_results=()
+stage_seconds=()
+failed=0
+
+# stage NAME COMMAND...: runs one stage, records its result and time.
+stage() {
+    local name="$1"
+    shift
+    echo
+    echo "==== $name"
+    local start=$SECONDS status=0
+    "$@" || status=$?
+    stage_names+=("$name")
+    stage_seconds+=($((SECONDS - start)))
+    if [[ $status -eq 0 ]]; then
+        stage_results+=("ok")
+    else
+        stage_results+=("FAILED ($status)")
+        failed=1
+    fi
+    return "$status"
+}
+
+# run_tests TREE [ctest options]: every test of one tree; the counts are kept for the summary.
+tests_passed=0
+tests_failed=0
+run_tests() {
+    local tree="$1" status=0
+    shift
+    ctest --test-dir "$tree" --output-on-failure -j"$jobs" "$@" 2>&1 | tee "$tree/ctest-output.log" || status=$?
+    local counts
+    counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$tree/ctest-output.log" | tail -n 1 || true)
+    if [[ -n $counts ]]; then
+        local failed_here total_here
+        read -r failed_here _ _ _ _ total_here <<<"$counts"
+        tests_failed=$((tests_failed + failed_here))
+        tests_passed=$((tests_passed + total_here - failed_here))
+    fi
+    return "$status"
+}
+
+skip() {
+    stage_names+=("$1")
+    stage_seconds+=(0)
+    stage_results+=("skipped: $2")
+}
+
+stage "install packages" bash scripts/install-deps.sh || { skip "everything else" "packages missing"; }
+
+if [[ ${stage_results[0]} == ok ]]; then
+    # Release tree, warnings as errors.
+    if stage "configure build" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAT_WERROR=ON &&
+        stage "build build" cmake --build build -j"$jobs"; then
+        stage "test build" run_tests build --timeout 600
+    else
+        skip "test build" "no build"
+    fi
+
+    # Sanitizer tree. Leaks are reported everywhere; the suppressions file silences only
+    # allocations that Qt, fontconfig and GLib keep for the life of the process.
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$repo/scripts/lsan-suppressions.txt:print_suppressions=0"
+    if stage "configure build-asan" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DDAT_WERROR=ON -DDAT_SANITIZE=ON -DDAT_BUILD_BENCH=OFF &&
+        stage "build build-asan" cmake --build build-asan -j"$jobs"; then
+        stage "test build-asan" run_tests build-asan --timeout 900
+    else
+        skip "test build-asan" "no build"
+    fi
+
+    if [[ -f scripts/replay-fuzz-corpus.sh ]]; then
+        stage "replay fuzz corpora" env DAT_JOBS="$jobs" bash scripts/replay-fuzz-corpus.sh
+    else
+        skip "replay fuzz corpora" "scripts/replay-fuzz-corpus.sh not present"
+    fi
+fi
+
+echo
+echo "==== summary"
+total=0
+for i in "${!stage_names[@]}"; do
+    printf '%-24s %6ss  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
+    total=$((total + stage_seconds[i]))
+done
+printf '%-24s %6ss\n' "total" "$total"
+echo
+echo "Tests of both trees (build, build-asan):"
+echo "tests: $tests_passed passed, $tests_failed failed"
+
+if [[ $failed -ne 0 ]]; then
+    echo "setup-and-test: FAILED"
+    exit 1
+fi
+echo "setup-and-test: everything passed"

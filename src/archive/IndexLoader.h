@@ -1,0 +1,34 @@
+#pragma once
+
+#include "archive/Document.h"
+#include "archive/IndexSearch.h"
+#include "host/FileChannel.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dat {
+
+// Reads the index into IndexPos, EntryCount, IndexTable, IndexNames, EntryNames,
+// PaletteCount, FilePos and DamagedEntries. An archive whose index cannot be read (no
+// tag, cut off by the end of the file, too many entries, an offset or length of 2^31
+// or more) is refused with a DatError naming the file and the fault, and the document
+// is left as it was. Chunks running past the end of the file are only recorded in
+// DamagedEntries (they read as zeros); see DamageWarning.
+void LoadIndex(Document& doc, const FileChannel& archive);
+
+// Fills PaletteNames and PaletteRGB from the "CPal" entries LoadIndex found, each with
+// one extra element (an empty name, an all-zero palette) after the last palette.
+void LoadPalettes(Document& doc, const FileChannel& archive);
+
+// Entries (1-based) whose chunk runs past the end of a file of fileLength bytes, and
+// palette entries whose chunk cannot hold its 256 colour records.
+std::vector<int> FindDamagedEntries(const Document& doc, int64_t fileLength);
+
+// One line naming doc.DamagedEntries for the user ("ART.DAT: 2 entries run past the
+// end of the file and read as zeros: u001RLEi, pal0CPal"); empty when there are none.
+std::string DamageWarning(const Document& doc, std::string_view fileName);
+
+} // namespace dat

@@ -1,0 +1,34 @@
+#include "bitmap/StoredBitmapName.h"
+
+#include "host/Folders.h"
+
+namespace dat {
+
+std::string StoredBitmapBaseName(std::string_view text1) {
+    std::string name(text1);
+    if (const size_t backslash = name.find('\\'); backslash != std::string::npos) {
+        name[backslash] = 'x';
+    }
+    // Whatever would leave the folder or cannot stand in a file name becomes "_".
+    for (char& c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '/' || code < 32 || code == 127) {
+            c = '_';
+        }
+    }
+    if (name.empty()) {
+        name = "_"; // not ".bmp", which would be a hidden file
+    }
+    return name;
+}
+
+std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view text1) {
+    const std::string name = StoredBitmapBaseName(text1);
+    std::filesystem::path path = folder / (name + ".bmp");
+    if (FileExists(path)) {
+        path = folder / (name.substr(0, 4) + "2.bmp");
+    }
+    return path;
+}
+
+} // namespace dat

@@ -1,0 +1,135 @@
+#include "AtomicReplace.h"
+
+#include "DatError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace dat {
+
+namespace {
+
+constexpr int MaxScratchAttempts = 100;
+
+std::string because(int error) {
+    return std::string(" (") + std::strerror(error) + ")";
+}
+
+const std::string LeftAsItWas = "; the archive was left as it was";
+
+// Removes the scratch file unless the save got as far as handing it over.
+class ScratchGuard {
+public:
+    ScratchGuard(FileOps& ops, std::filesystem::path path) : ops_(ops), path_(std::move(path)) {}
+    ~ScratchGuard() {
+        if (fd_ >= 0)
+            ops_.close(fd_);
+        if (armed_)
+            ops_.remove(path_);
+    }
+    ScratchGuard(const ScratchGuard&) = delete;
+    ScratchGuard& operator=(const ScratchGuard&) = delete;
+
+    void setDescriptor(int fd) { fd_ = fd; }
+    void closeDescriptor() {
+        ops_.close(fd_);
+        fd_ = -1;
+    }
+    void release() { armed_ = false; }
+
+private:
+    FileOps& ops_;
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool armed_ = true;
+};
+
+} // namespace
+
+void ScratchWriter::write(int64_t offset, std::string_view bytes) {
+    if (int error = ops_.writeAt(fd_, offset, bytes))
+        throw DatError(targetName_ + ": the new file " + path_.filename().string() + " could not be written" +
+                       because(error) + LeftAsItWas);
+}
+
+void ScratchWriter::copyFrom(int sourceFd, int64_t sourceOffset, int64_t offset, int64_t count) {
+    if (count <= 0)
+        return;
+    if (int error = ops_.copyRange(sourceFd, sourceOffset, fd_, offset, count))
+        throw DatError(targetName_ + ": the new file " + path_.filename().string() + " could not be written" +
+                       because(error) + LeftAsItWas);
+}
+
+std::filesystem::path ScratchPathFor(const std::filesystem::path& target, int attempt) {
+    std::filesystem::path scratch = target;
+    if (attempt == 0)
+        return scratch.replace_extension(".out");
+    return scratch.replace_extension("." + std::to_string(attempt) + ".out");
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<void(ScratchWriter&)>& writeContent,
+                           const std::function<void(const std::filesystem::path& scratch)>& verify,
+                           FileOps& ops) {
+    const std::string name = target.filename().string();
+
+    // A link is kept: the file it leads to is the one replaced.
+    std::error_code resolveError;
+    const std::filesystem::path resolved = std::filesystem::canonical(target, resolveError);
+    struct stat info {};
+    if (resolveError || ::stat(resolved.c_str(), &info) != 0)
+        throw DatError(name + ": the archive file is no longer there" +
+                       because(resolveError ? resolveError.value() : errno) + "; nothing was written");
+    if (!S_ISREG(info.st_mode))
+        throw DatError(name + ": is not an ordinary file; nothing was written");
+    const std::filesystem::path folder = resolved.parent_path();
+    const unsigned mode = static_cast<unsigned>(info.st_mode) & 07777u;
+
+    std::filesystem::path scratch;
+    int fd = -1;
+    int createError = EEXIST;
+    for (int attempt = 0; attempt < MaxScratchAttempts && createError == EEXIST; ++attempt) {
+        scratch = ScratchPathFor(resolved, attempt);
+        createError = ops.createExclusive(scratch, mode, fd);
+    }
+    if (createError)
+        throw DatError(name + ": the new file " + scratch.filename().string() +
+                       " cannot be created beside the archive" + because(createError) + LeftAsItWas);
+
+    ScratchGuard guard(ops, scratch);
+    guard.setDescriptor(fd);
+    ScratchWriter writer(ops, fd, scratch, name);
+    writeContent(writer);
+    if (int error = ops.flush(fd))
+        throw DatError(name + ": the new file " + scratch.filename().string() +
+                       " could not be flushed to disk" + because(error) + LeftAsItWas);
+    guard.closeDescriptor();
+
+    verify(scratch);
+
+    // Swapping the names keeps the old file until the folder is known to hold the new
+    // one, so a failure up to then can still be undone. Where the file system cannot
+    // swap, a plain rename replaces the file in one step.
+    bool swapped = true;
+    int renameError = ops.exchange(scratch, resolved);
+    if (renameError == EINVAL || renameError == ENOSYS || renameError == ENOTSUP) {
+        swapped = false;
+        renameError = ops.rename(scratch, resolved);
+    }
+    if (renameError)
+        throw DatError(name + ": the new file could not take the archive's name" + because(renameError) +
+                       LeftAsItWas);
+    if (!swapped)
+        guard.release(); // the scratch name is gone
+
+    if (int error = ops.flushFolder(folder)) {
+        if (swapped && ops.exchange(scratch, resolved) == 0)
+            throw DatError(name + ": the folder could not be flushed to disk" + because(error) + LeftAsItWas);
+        throw DatError(name + ": the archive was replaced, but its folder could not be flushed to disk" +
+                       because(error));
+    }
+    // After the swap the scratch name holds the old file; the guard removes it.
+}
+
+} // namespace dat

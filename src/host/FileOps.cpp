@@ -1,0 +1,146 @@
+#include "FileOps.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace dat {
+
+namespace {
+
+int lastError() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Copies with plain reads and writes where the kernel cannot copy between the files.
+int copyByReading(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
+    constexpr int64_t BufferSize = int64_t{1} << 20;
+    std::vector<char> buffer(static_cast<size_t>(std::min(count, BufferSize)));
+    while (count > 0) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buffer.size())));
+        ssize_t got = ::pread(fromFd, buffer.data(), want, static_cast<off_t>(fromOffset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return lastError();
+        if (got == 0)
+            return EIO; // the source ended before the stretch did
+        size_t written = 0;
+        while (written < static_cast<size_t>(got)) {
+            ssize_t put = ::pwrite(toFd, buffer.data() + written, static_cast<size_t>(got) - written,
+                                   static_cast<off_t>(toOffset) + static_cast<off_t>(written));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return put < 0 ? lastError() : EIO;
+            written += static_cast<size_t>(put);
+        }
+        fromOffset += got;
+        toOffset += got;
+        count -= got;
+    }
+    return 0;
+}
+
+} // namespace
+
+int FileOps::createExclusive(const std::filesystem::path& path, unsigned mode, int& fd) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return lastError();
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        int error = lastError();
+        ::close(fd);
+        ::unlink(path.c_str());
+        fd = -1;
+        return error;
+    }
+    return 0;
+}
+
+int FileOps::writeAt(int fd, int64_t offset, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? lastError() : EIO;
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+int FileOps::copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
+    ::posix_fadvise(fromFd, static_cast<off_t>(fromOffset), static_cast<off_t>(count), POSIX_FADV_SEQUENTIAL);
+    while (count > 0) {
+        off_t from = static_cast<off_t>(fromOffset);
+        off_t to = static_cast<off_t>(toOffset);
+        ssize_t copied = ::copy_file_range(fromFd, &from, toFd, &to, static_cast<size_t>(count), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                           errno == EBADF || errno == ETXTBSY))
+            return copyByReading(fromFd, fromOffset, toFd, toOffset, count);
+        if (copied < 0)
+            return lastError();
+        if (copied == 0)
+            return EIO; // the source ended before the stretch did
+        fromOffset += copied;
+        toOffset += copied;
+        count -= copied;
+    }
+    return 0;
+}
+
+int FileOps::flush(int fd) {
+    return ::fsync(fd) == 0 ? 0 : lastError();
+}
+
+int FileOps::exchange(const std::filesystem::path& first, const std::filesystem::path& second) {
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0)
+        return 0;
+    return lastError();
+#else
+    (void)first;
+    (void)second;
+    return ENOSYS;
+#endif
+}
+
+int FileOps::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : lastError();
+}
+
+int FileOps::flushFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    int error = ::fsync(fd) == 0 ? 0 : lastError();
+    ::close(fd);
+    return error;
+}
+
+void FileOps::close(int fd) {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void FileOps::remove(const std::filesystem::path& path) {
+    ::unlink(path.c_str());
+}
+
+FileOps& RealFileOps() {
+    static FileOps ops;
+    return ops;
+}
+
+} // namespace dat

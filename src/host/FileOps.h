@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace dat {
+
+// The file operations a save is made of, behind one small interface so that tests can
+// make any one of them fail and check that the archive survives. Every operation
+// returns 0 or the errno value that describes its failure.
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+
+    // Creates path, which must not exist yet (EEXIST otherwise), for writing, with the
+    // permission bits mode (not narrowed by the umask). fd receives the descriptor.
+    virtual int createExclusive(const std::filesystem::path& path, unsigned mode, int& fd);
+    virtual int writeAt(int fd, int64_t offset, std::string_view bytes);
+    // Copies count bytes from fromFd at fromOffset to toFd at toOffset (0-based), inside
+    // the kernel where it can.
+    virtual int copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count);
+    virtual int flush(int fd);
+    // Swaps the two names in one step; EINVAL or ENOSYS where the file system cannot.
+    virtual int exchange(const std::filesystem::path& first, const std::filesystem::path& second);
+    virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to);
+    virtual int flushFolder(const std::filesystem::path& folder);
+
+    // Clean-up never fails the operation it cleans up after.
+    virtual void close(int fd);
+    virtual void remove(const std::filesystem::path& path);
+};
+
+// The operations as the operating system performs them.
+FileOps& RealFileOps();
+
+} // namespace dat

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ImageHeader.h"
+#include "archive/Document.h"
+#include "archive/PixelGrid.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dat {
+
+class FileChannel;
+
+// One image chunk turned into palette indexes.
+struct DecodedImage {
+    ImageHeader header;
+    PixelGrid pixels; // width x height cells, the palette number in place of cell (0, 0)
+    // One byte per pixel, row by row from the top: 1 where a code set the pixel, 0 where
+    // none reached it (those pixels hold 0 and keep the view's background colour).
+    // Empty when every pixel was reached, as in every well-formed image.
+    std::vector<uint8_t> reached;
+};
+
+// Decodes the chunk whose tag is at the 0-based offset. The rows are read as they lie
+// in the file, past the chunk's own length if its rows say so; bytes past the end of the
+// file are zeros. Allocates width x height bytes (twice when some pixel is not reached);
+// callers that draw check the zoomed size first (CheckViewSize).
+DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber = 0);
+// The same for a chunk held in memory, starting at its tag.
+DecodedImage DecodeImageBytes(std::span<const uint8_t> chunk, int paletteNumber = 0);
+
+// Throws DatError when zoom x width by zoom x height exceeds MaxSurfacePixels; what
+// names the image in the message ("ART.DAT: u001RLEi").
+void CheckViewSize(std::string_view what, int width, int height, int zoom);
+
+// The first palette p (0..PaletteCount - 1) whose entry name begins with the image's
+// palette field; current when none does.
+int16_t SelectPalette(const Document& doc, std::string_view paletteField, int16_t current);
+
+struct ShownImage {
+    DecodedImage image;
+    std::array<std::string, 10> headerTexts; // Text5..Text14
+};
+
+// Decodes into the primary view: selects the palette (PrimaryPalette), sets
+// ImageWidth/ImageHeight and replaces PrimaryPixels (palette number in cell (0, 0)).
+// Throws DatError, changing nothing, when the image at the current Zoom would not fit a
+// view. length is the entry's length and is not needed for decoding.
+ShownImage DecodePrimary(Document& doc, const FileChannel& archive, int32_t offset, int32_t length);
+// The same for the secondary view: SecondaryPixels instead of PrimaryPixels; the shared
+// PrimaryPalette, ImageWidth and ImageHeight are set as well, PrimaryPixels is untouched.
+ShownImage DecodeSecondary(Document& doc, const FileChannel& archive, int32_t offset, int32_t length);
+
+} // namespace dat

@@ -1,0 +1,93 @@
+#include "archive/IndexSearch.h"
+#include "archive/IndexLoader.h"
+#include "host/DatError.h"
+
+#include "OpenArchive.h"
+
+#include <gtest/gtest.h>
+
+namespace dat {
+namespace {
+
+using test::ArchiveBuilder;
+using test::Bytes;
+
+const std::string VersionHead = std::string("Vers\0\0\0\x05", 8) + "abcde";
+
+// A chunk whose bytes happen to spell the index tag.
+const std::string ChunkSpellingTag = "JunkXIndxZZZ";
+
+TEST(FindIndexPosition, FromTheEndAfterVersFromTheStartOtherwise) {
+    test::TempFolder folder;
+    for (bool versioned : {true, false}) {
+        SCOPED_TRACE(versioned ? "begins with Vers" : "no Vers");
+        ArchiveBuilder builder;
+        if (versioned)
+            builder.head(VersionHead);
+        builder.chunk("junkXXXX", ChunkSpellingTag).image("u000", "pal0", 1, 1, Bytes({0, 4, 1, 7}));
+        const std::string bytes = builder.build();
+        FileChannel channel = test::OpenArchive(folder, bytes);
+
+        const int64_t early = static_cast<int64_t>(bytes.find("Indx")) + 1;
+        const int64_t late = static_cast<int64_t>(bytes.rfind("Indx")) + 1;
+        ASSERT_LT(early, late);
+        EXPECT_EQ(FindIndexPosition(channel), versioned ? late : early);
+
+        Document doc;
+        if (versioned) {
+            LoadIndex(doc, channel);
+            EXPECT_EQ(doc.IndexPos, late);
+            EXPECT_EQ(doc.EntryCount, 2);
+        } else {
+            // The tag inside the chunk is taken for the index, as a plain search does;
+            // what follows it there is no index that fits the file.
+            EXPECT_THROW(LoadIndex(doc, channel), DatError);
+        }
+    }
+}
+
+TEST(FindIndexPosition, FindsATagStraddlingABlockBoundary) {
+    test::TempFolder folder;
+    const int64_t length = IndexSearchBlockSize + 100;
+    // Forward, blocks start at 0; backward, the last block covers the last
+    // IndexSearchBlockSize starting offsets, so its first one is at length - 3 - block.
+    const struct {
+        std::string head;
+        int64_t boundary;
+    } cases[] = {{"Head", IndexSearchBlockSize}, {"Vers", length - 3 - IndexSearchBlockSize}};
+    for (const auto& c : cases) {
+        for (int64_t shift : {1, 2, 3}) {
+            SCOPED_TRACE(c.head + " shift " + std::to_string(shift));
+            std::string bytes(static_cast<size_t>(length), '\0');
+            bytes.replace(0, 4, c.head);
+            bytes.replace(static_cast<size_t>(c.boundary - shift), 4, "Indx");
+            FileChannel channel = test::OpenArchive(folder, bytes);
+            EXPECT_EQ(FindIndexPosition(channel), c.boundary - shift + 1);
+        }
+    }
+}
+
+TEST(FindIndexPosition, ATagMustEndInsideTheFile) {
+    test::TempFolder folder;
+    const std::pair<std::string, int64_t> cases[] = {
+        {"HeadIndx", 5},
+        {"VersIndx", 5},
+        {"HeadIndxInd", 5},
+        {"VersIndxInd", 5},
+        {"HeadInd", 0},
+        {"VersInd", 0},
+        {"Ind", 0},
+        {"", 0},
+        {"Indx", 1},
+        // Near misses ahead of the tag, with enough bytes after it for a full scan stride.
+        {"HeadIabxInxIndx" + std::string(100, '.'), 12},
+        {"VersIabxInxIndx" + std::string(100, '.') + "Ind", 12},
+    };
+    for (const auto& [bytes, position] : cases) {
+        FileChannel channel = test::OpenArchive(folder, bytes);
+        EXPECT_EQ(FindIndexPosition(channel), position) << bytes;
+    }
+}
+
+} // namespace
+} // namespace dat

@@ -1,0 +1,126 @@
+#include "bitmap/BitmapImport.h"
+
+#include "BmpFixture.h"
+#include "archive/IndexLoader.h"
+#include "bitmap/PaletteMatcher.h"
+#include "image/ImageDecoder.h"
+#include "support/ArchiveBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace dat {
+namespace {
+
+using test::Bytes;
+
+// An archive with two palettes and two 3 x 2 images, open as the editor holds it.
+struct OpenedArchive {
+    test::TempFolder folder;
+    Document doc;
+    FileChannel archive;
+    std::string original;
+
+    OpenedArchive() {
+        Palette second = test::RampPalette();
+        for (Rgb& colour : second) {
+            colour = {static_cast<uint8_t>(255 - colour[0]), colour[1], colour[2]};
+        }
+        const std::string rows = Bytes({0, 4, 3, 1, 0, 4, 3, 2}) + Bytes({0, 4, 3, 5});
+        original = test::ArchiveBuilder()
+                       .palette("pal0", test::RampPalette())
+                       .palette("pal1", second)
+                       .image("u000", "pal0", 3, 2, Bytes({0, 4, 3, 1, 0, 4, 3, 2}))
+                       .image("u001", "pal0", 3, 2, Bytes({0, 4, 3, 9, 0, 4, 3, 9}))
+                       .build();
+        test::WriteWholeFile(folder / "ART.DAT", original);
+        archive.open(folder / "ART.DAT");
+        doc.ArchivePath = folder / "ART.DAT";
+        LoadIndex(doc, archive);
+        LoadPalettes(doc, archive);
+        doc.PrimaryPalette = 0;
+    }
+
+    int entry(std::string_view name) const {
+        for (int i = 1; i <= doc.EntryCount; ++i) {
+            if (doc.EntryNames[i] == name) {
+                return i;
+            }
+        }
+        return 0;
+    }
+
+    PixelGrid decoded(std::string_view name) const {
+        return DecodeImage(archive, doc.IndexTable[entry(name)].offset).pixels;
+    }
+
+    std::filesystem::path bitmap(const std::vector<Rgb>& pixels, int width = 3, int height = 2) {
+        test::BmpSpec spec;
+        spec.width = width;
+        spec.height = height;
+        test::WriteWholeFile(folder / "new.bmp", test::MakeBmp(spec, pixels));
+        return folder / "new.bmp";
+    }
+};
+
+TEST(ReplaceWithBitmap, TheImageDecodesToTheMatchedIndexes) {
+    OpenedArchive a;
+    const Palette& palette = a.doc.PaletteRGB[0];
+    // Palette colours, one of them slightly off, and a colour of a second palette.
+    const std::vector<Rgb> pixels = {palette[7], palette[7], palette[200], Rgb{50, 60, 70}, palette[255], palette[1]};
+    ASSERT_TRUE(ReplaceWithBitmap(a.doc, a.archive, a.bitmap(pixels), "u001RLEi"));
+
+    const PixelGrid grid = a.decoded("u001RLEi");
+    ASSERT_EQ(grid.width(), 3);
+    ASSERT_EQ(grid.height(), 2);
+    EXPECT_EQ(grid.at(1, 1), 7);
+    EXPECT_EQ(grid.at(2, 1), 7);
+    EXPECT_EQ(grid.at(3, 1), 200);
+    EXPECT_EQ(grid.at(1, 2), MatchPaletteIndexPlain(palette, 50, 60, 70));
+    EXPECT_EQ(grid.at(2, 2), 255);
+    EXPECT_EQ(grid.at(3, 2), 1);
+    // The other image is untouched, and the index was reloaded from the new file.
+    EXPECT_EQ(a.decoded("u000RLEi").at(1, 1), 1);
+    EXPECT_EQ(a.archive.length(), static_cast<int64_t>(test::ReadWholeFile(a.folder / "ART.DAT").size()));
+}
+
+TEST(ReplaceWithBitmap, MatchesAgainstPrimaryPalette) {
+    OpenedArchive a;
+    a.doc.PrimaryPalette = 1;
+    const Palette& other = a.doc.PaletteRGB[1];
+    ASSERT_TRUE(ReplaceWithBitmap(a.doc, a.archive, a.bitmap(std::vector<Rgb>(6, other[42])), "u000RLEi"));
+    const PixelGrid grid = a.decoded("u000RLEi");
+    EXPECT_EQ(grid.at(3, 2), 42);
+}
+
+TEST(ReplaceWithBitmap, WritesNothingWhenItCannotReplace) {
+    OpenedArchive a;
+    const auto good = a.bitmap(std::vector<Rgb>(6, Rgb{1, 2, 3}));
+
+    EXPECT_FALSE(ReplaceWithBitmap(a.doc, a.archive, good, "u000")) << "nothing is appended to a typed name";
+    EXPECT_FALSE(ReplaceWithBitmap(a.doc, a.archive, good, "pal0CPal")) << "not an image";
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, "", "u000RLEi"), DatError) << "no bitmap chosen";
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, a.folder / "gone.bmp", "u000RLEi"), DatError);
+
+    try {
+        ReplaceWithBitmap(a.doc, a.archive, a.bitmap(std::vector<Rgb>(8, Rgb{1, 2, 3}), 4, 2), "u000RLEi");
+        ADD_FAILURE() << "a 4 x 2 bitmap replaced a 3 x 2 image";
+    } catch (const DatError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("4 x 2"), std::string::npos) << message;
+        EXPECT_NE(message.find("3 x 2"), std::string::npos) << message;
+    }
+
+    test::BmpSpec eightBit;
+    eightBit.width = 3;
+    eightBit.bitsPerPixel = 8;
+    test::WriteWholeFile(a.folder / "eight.bmp", test::MakeBmp(eightBit, {}));
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, a.folder / "eight.bmp", "u000RLEi"), BitDepthError);
+
+    FileChannel closed;
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, closed, good, "u000RLEi"), DatError) << "no archive open";
+
+    EXPECT_EQ(test::ReadWholeFile(a.folder / "ART.DAT"), a.original);
+}
+
+} // namespace
+} // namespace dat

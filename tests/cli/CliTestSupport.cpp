@@ -1,0 +1,56 @@
+#include "CliTestSupport.h"
+
+#include "cli/DatTool.h"
+
+#include <sstream>
+
+namespace dat::test {
+
+ToolRun RunTool(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolRun run;
+    run.exitCode = RunDatTool(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+Palette SecondPalette() {
+    Palette palette{};
+    for (int c = 0; c < 256; ++c)
+        palette[static_cast<size_t>(c)] = {static_cast<uint8_t>(c / 2), static_cast<uint8_t>(c),
+                                           static_cast<uint8_t>(255 - c)};
+    return palette;
+}
+
+ArchiveBuilder SmallArchive() {
+    ArchiveBuilder archive;
+    archive.palette("p000", RampPalette())
+        .image("u000", "p000", 3, 2, Bytes({0, 4, 3, 5}) + Bytes({0, 5, 0x82, 7, 8}))
+        .palette("p001", SecondPalette())
+        .image("u001", "p001", 2, 2, Bytes({0, 4, 2, 9}) + Bytes({0, 4, 2, 10}));
+    return archive;
+}
+
+uint32_t ArgbOf(const Palette& palette, int c) {
+    const Rgb& rgb = palette[static_cast<size_t>(c)];
+    return 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
+
+std::string BitmapOfDepth(int width, int height, int bitsPerPixel) {
+    auto little32 = [](uint32_t v) {
+        return Bytes({int(v & 255), int(v >> 8 & 255), int(v >> 16 & 255), int(v >> 24)});
+    };
+    auto little16 = [](uint32_t v) { return Bytes({int(v & 255), int(v >> 8 & 255)}); };
+    const uint32_t rowBytes =
+        (static_cast<uint32_t>(width) * static_cast<uint32_t>(bitsPerPixel) / 8 + 3) / 4 * 4;
+    const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(height);
+    std::string file = "BM" + little32(54 + pixelBytes) + little32(0) + little32(54);
+    file += little32(40) + little32(static_cast<uint32_t>(width)) + little32(static_cast<uint32_t>(height));
+    file += little16(1) + little16(static_cast<uint32_t>(bitsPerPixel)) + little32(0) + little32(pixelBytes);
+    file += little32(2835) + little32(2835) + little32(0) + little32(0);
+    return file + std::string(pixelBytes, '\0');
+}
+
+} // namespace dat::test

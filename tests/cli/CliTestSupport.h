@@ -1,0 +1,34 @@
+#pragma once
+
+#include "support/ArchiveBuilder.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dat::test {
+
+struct ToolRun {
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs dat-tool in-process with string streams.
+ToolRun RunTool(const std::vector<std::string>& args);
+
+// A palette distinct from RampPalette: colour c is (c / 2, c, 255 - c).
+Palette SecondPalette();
+
+// The small archive most tests use: p000CPal (RampPalette), u000RLEi (3 x 2, palette
+// p000: rows 5 5 5 and 7 8 with the last pixel reached by no code), p001CPal
+// (SecondPalette), u001RLEi (2 x 2, palette p001: rows 9 9 and 10 10).
+ArchiveBuilder SmallArchive();
+
+// Colour of index c of a palette as QImage gives it (0xFFRRGGBB).
+uint32_t ArgbOf(const Palette& palette, int c);
+
+// The bytes of a minimal bitmap file of the given bit depth whose pixels are all 0.
+std::string BitmapOfDepth(int width, int height, int bitsPerPixel);
+
+} // namespace dat::test

@@ -1,0 +1,256 @@
+#include "host/DatError.h"
+#include "host/FileChannel.h"
+#include "host/FileChannels.h"
+#include "host/Folders.h"
+#include "support/ArchiveBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dat {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempFolder;
+using test::WriteWholeFile;
+using namespace std::string_literals;
+
+// One behaviour of a channel: the file before (none = missing), what is done on the
+// channel, and the file's bytes afterwards.
+struct ChannelCase {
+    const char* behaviour;
+    std::optional<std::string> before;
+    std::function<void(FileChannel&)> act;
+    std::string after;
+};
+
+TEST(FileChannel, OpensGrowsAndWritesAsTheTableSays) {
+    const ChannelCase cases[] = {
+        {"a missing file is created empty", std::nullopt, [](FileChannel&) {}, ""},
+        {"an existing file is opened unchanged", "ABC", [](FileChannel&) {}, "ABC"},
+        {"a positioned write overwrites in place", "ABCDE", [](FileChannel& c) { c.write(2, "xy"); }, "AxyDE"},
+        {"a write at the end appends", "AB", [](FileChannel& c) { c.write(3, "cd"); }, "ABcd"},
+        {"a write past the end grows the file with zero bytes", "AB", [](FileChannel& c) { c.write(5, "z"); },
+         "AB\0\0z"s},
+        {"a write without a position starts at 1 on a fresh channel", "ABCD", [](FileChannel& c) { c.write("xy"); },
+         "xyCD"},
+        {"a write without a position continues after the last byte written", "",
+         [](FileChannel& c) {
+             c.write(3, "a");
+             c.write("bc");
+             c.write("d");
+         },
+         "\0\0abcd"s},
+        {"an empty write changes nothing", "AB", [](FileChannel& c) { c.write(9, ""); }, "AB"},
+        {"every byte value is written unchanged", "", [](FileChannel& c) { c.write(1, "\x00\x7f\x80\xff"s); },
+         "\x00\x7f\x80\xff"s},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.behaviour);
+        TempFolder folder;
+        auto path = folder / "ART.DAT";
+        if (testCase.before)
+            WriteWholeFile(path, *testCase.before);
+        {
+            FileChannel channel;
+            channel.open(path);
+            EXPECT_TRUE(channel.isOpen());
+            EXPECT_TRUE(channel.isWritable());
+            testCase.act(channel);
+            EXPECT_EQ(channel.length(), static_cast<int64_t>(testCase.after.size()));
+        }
+        ASSERT_TRUE(FileExists(path));
+        EXPECT_EQ(ReadWholeFile(path), testCase.after);
+    }
+}
+
+TEST(FileChannel, ReadsAtOneBasedPositionsWithZerosPastTheEnd) {
+    TempFolder folder;
+    WriteWholeFile(folder / "ART.DAT", "ABC\xff"s);
+    FileChannel channel;
+    channel.open(folder / "ART.DAT");
+
+    const std::tuple<int64_t, int64_t, std::string> reads[] = {
+        {1, 4, "ABC\xff"s}, {2, 2, "BC"},           {4, 1, "\xff"s},    {3, 5, "C\xff\0\0\0"s},
+        {5, 3, "\0\0\0"s},  {1000, 2, "\0\0"s},     {1, 0, ""},         {0, 2, "\0A"s},
+    };
+    for (const auto& [position, count, bytes] : reads)
+        EXPECT_EQ(channel.read(position, count), bytes) << "position " << position << ", count " << count;
+
+    EXPECT_EQ(channel.readByte(1), 'A');
+    EXPECT_EQ(channel.readByte(4), 0xff);
+    EXPECT_EQ(channel.readByte(5), 0);
+    std::array<uint8_t, 3> out{9, 9, 9};
+    channel.readInto(3, out);
+    EXPECT_EQ(out, (std::array<uint8_t, 3>{'C', 0xff, 0}));
+}
+
+TEST(FileChannel, ReportsLengthAndClosesQuietly) {
+    TempFolder folder;
+    FileChannel channel;
+    EXPECT_EQ(channel.length(), 0) << "a channel that is not open";
+    channel.close(); // closing a channel that is not open does nothing
+
+    channel.open(folder / "grow.out");
+    EXPECT_EQ(channel.length(), 0);
+    channel.write(10, "x");
+    EXPECT_EQ(channel.length(), 10);
+    channel.flush();
+    channel.close();
+    channel.close();
+    EXPECT_FALSE(channel.isOpen());
+    EXPECT_EQ(channel.length(), 0);
+    EXPECT_EQ(channel.read(1, 2), "\0\0"s) << "a closed channel reads nothing";
+    EXPECT_THROW(channel.write(1, "x"), DatError);
+
+    channel.open(folder / "grow.out");
+    EXPECT_EQ(channel.length(), 10) << "reopening keeps the file";
+    EXPECT_THROW(channel.write(0, "x"), DatError) << "no byte before position 1";
+}
+
+TEST(FileChannel, ReadOnlyChannelsReadButRefuseWrites) {
+    TempFolder folder;
+    auto path = folder / "ART.DAT";
+
+    FileChannel missing;
+    EXPECT_THROW(missing.openExisting(path), DatError) << "opening for reading never creates";
+    EXPECT_FALSE(FileExists(path));
+
+    WriteWholeFile(path, "ABC");
+    FileChannel reader;
+    reader.openExisting(path);
+    EXPECT_FALSE(reader.isWritable());
+    EXPECT_EQ(reader.read(1, 3), "ABC");
+    EXPECT_THROW(reader.write(1, "x"), DatError);
+}
+
+// What a channel does with a file its user may only read: it opens it for reading and
+// refuses writes. Returns the first failed step, 0 when all hold.
+int OpenReadOnlyFileChecks(const std::filesystem::path& path) {
+    FileChannel channel;
+    try {
+        channel.open(path);
+    } catch (const DatError&) {
+        return 1;
+    }
+    if (!channel.isOpen() || channel.isWritable())
+        return 2;
+    if (channel.read(1, 3) != "ABC")
+        return 3;
+    try {
+        channel.write(1, "x");
+        return 4;
+    } catch (const DatError&) {
+    }
+    return 0;
+}
+
+TEST(FileChannel, FileTheUserMayNotWriteOpensForReadingOnly) {
+    TempFolder folder;
+    auto path = folder / "ART.DAT";
+    WriteWholeFile(path, "ABC");
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    if (::geteuid() != 0) {
+        EXPECT_EQ(OpenReadOnlyFileChecks(path), 0);
+    } else {
+        // Root may write any file: the check runs in a child that gives up root.
+        fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(10);
+            if (::access(path.c_str(), R_OK) != 0)
+                ::_exit(11); // the temporary folder lies where that user cannot reach it
+            ::_exit(OpenReadOnlyFileChecks(path));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 11)
+            GTEST_SKIP() << "the temporary folder cannot be reached by an unprivileged user";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed step (10: could not give up root)";
+    }
+    EXPECT_EQ(ReadWholeFile(path), "ABC");
+}
+
+TEST(FileChannels, NumbersChannelsOneToFourAndClosesThemAll) {
+    TempFolder folder;
+    FileChannels channels;
+    EXPECT_THROW(channels[0], DatError);
+    EXPECT_THROW(channels[FileChannels::Count + 1], DatError);
+
+    for (int number = 1; number <= FileChannels::Count; ++number)
+        channels[number].open(folder / ("file" + std::to_string(number) + ".out"));
+    channels[3].write("third");
+    EXPECT_EQ(channels.openCount(), 4);
+    EXPECT_EQ(channels[3].read(1, 5), "third");
+    EXPECT_EQ(channels[2].length(), 0) << "each channel holds its own file";
+
+    channels.closeAll();
+    EXPECT_EQ(channels.openCount(), 0);
+    for (int number = 1; number <= FileChannels::Count; ++number)
+        EXPECT_FALSE(channels[number].isOpen()) << number;
+    channels.closeAll(); // nothing open: nothing happens
+    EXPECT_EQ(ReadWholeFile(folder / "file3.out"), "third");
+}
+
+TEST(Folders, ListsOrdinaryFilesOfOneExtensionIgnoringCase) {
+    TempFolder folder;
+    for (const char* name : {"ART.DAT", "tileart.dat", "Splash.Dat", "notes.txt", "dat", "ART.DAT.bak"})
+        WriteWholeFile(folder / name, "x");
+    std::filesystem::create_directory(folder / "x.dat");
+
+    auto names = ListFilesWithExtension(folder.path(), ".dat");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ART.DAT", "Splash.Dat", "tileart.dat"}));
+    EXPECT_EQ(ListFilesWithExtension(folder.path(), ".TXT"), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(ListFilesWithExtension(folder.path(), ".bmp").empty());
+    EXPECT_TRUE(ListFilesWithExtension(folder / "missing", ".dat").empty());
+}
+
+TEST(Folders, TestsDeletesAndRenamesFiles) {
+    TempFolder folder;
+    auto art = folder / "ART.DAT";
+    auto scratch = folder / "ART.out";
+    WriteWholeFile(art, "old");
+    WriteWholeFile(scratch, "new");
+    std::filesystem::create_directory(folder / "sub");
+
+    EXPECT_TRUE(FileExists(art));
+    EXPECT_FALSE(FileExists(folder / "missing.dat"));
+    EXPECT_FALSE(FileExists(folder / "sub")) << "a folder is not a file";
+
+    EXPECT_FALSE(RenameFile(scratch, art)) << "the new name must not exist";
+    EXPECT_EQ(ReadWholeFile(art), "old");
+    EXPECT_EQ(ReadWholeFile(scratch), "new");
+    EXPECT_FALSE(RenameFile(folder / "missing.out", folder / "other.dat"));
+
+    EXPECT_TRUE(DeleteFile(art));
+    EXPECT_FALSE(FileExists(art));
+    EXPECT_FALSE(DeleteFile(art)) << "nothing left to delete";
+
+    EXPECT_TRUE(RenameFile(scratch, art));
+    EXPECT_FALSE(FileExists(scratch));
+    EXPECT_EQ(ReadWholeFile(art), "new");
+}
+
+TEST(Folders, EndsWithIgnoringCaseComparesAsciiLetters) {
+    EXPECT_TRUE(EndsWithIgnoringCase("ART.DAT", ".dat"));
+    EXPECT_TRUE(EndsWithIgnoringCase(".dat", ".DAT"));
+    EXPECT_FALSE(EndsWithIgnoringCase("dat", ".dat"));
+    EXPECT_FALSE(EndsWithIgnoringCase("ART.DAT1", ".dat"));
+    EXPECT_TRUE(EndsWithIgnoringCase("anything", ""));
+}
+
+} // namespace
+} // namespace dat

@@ -1,0 +1,436 @@
+#include "image/ArchiveRewrite.h"
+#include "image/SaveImage.h"
+
+#include "RewriteTestSupport.h"
+#include "archive/Format.h"
+#include "host/DatError.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace dat {
+namespace {
+
+using test::ArchiveBuilder;
+using test::BigEndian32;
+using test::Bytes;
+using test::GridFrom;
+using test::PlainChunk;
+using test::RewriteArchive;
+
+// Ten pixels 1..10 (plus shift): one literal group, 13 bytes with the row length.
+int literalPixel(int x, int shift) {
+    return x + shift;
+}
+
+// The old image: 10 x 6, 74 bytes of rows (five literal rows, one row of 9 bytes).
+PixelGrid OldImage() {
+    return GridFrom(10, 6, [](int x, int y) {
+        return y < 6 ? literalPixel(x, 0) : std::array{5, 5, 5, 5, 5, 1, 2, 3, 3, 3}[x - 1];
+    });
+}
+// 80 bytes of rows: the last row holds an escape run between two groups.
+PixelGrid LongerImage() {
+    return GridFrom(10, 6, [](int x, int y) {
+        return y < 6 ? literalPixel(x, 20) : std::array{1, 2, 3, 4, 5, 255, 6, 7, 8, 9}[x - 1];
+    });
+}
+// 74 bytes of rows again, other pixels.
+PixelGrid SameLengthImage() {
+    return GridFrom(10, 6, [](int x, int y) {
+        return y < 6 ? literalPixel(x, 10) : std::array{6, 6, 6, 6, 6, 2, 3, 4, 4, 4}[x - 1];
+    });
+}
+// 68 bytes of rows.
+PixelGrid ShorterImage() {
+    return GridFrom(10, 6, [](int x, int y) {
+        if (y < 5)
+            return literalPixel(x, 30);
+        if (y == 5)
+            return std::array{5, 5, 5, 5, 5, 1, 2, 3, 3, 3}[x - 1];
+        return std::array{1, 2, 1, 1, 1, 1, 1, 1, 1, 1}[x - 1];
+    });
+}
+
+std::string ImageB() {
+    return test::ImageChunk("bbbb", "pal0", 10, 6, test::RowsOf(OldImage()));
+}
+
+// The new file must be the old one with [chunkOffset, chunkOffset + oldLength) replaced
+// by newLength bytes; only the offset and length fields of the index entries may differ
+// elsewhere.
+void ExpectSplice(const std::string& before, const std::string& after, int64_t chunkOffset, int64_t oldLength,
+                  int64_t newLength, int64_t oldIndexOffset, int entryCount) {
+    const int64_t diff = newLength - oldLength;
+    ASSERT_EQ(static_cast<int64_t>(after.size()), static_cast<int64_t>(before.size()) + diff);
+    std::string oldBytes = before;
+    std::string newBytes = after;
+    const int64_t newIndexOffset = oldIndexOffset > chunkOffset ? oldIndexOffset + diff : oldIndexOffset;
+    for (int i = 0; i < entryCount; ++i) {
+        oldBytes.replace(static_cast<size_t>(oldIndexOffset + 10 + 16 * i + 8), 8, 8, '#');
+        newBytes.replace(static_cast<size_t>(newIndexOffset + 10 + 16 * i + 8), 8, 8, '#');
+    }
+    const auto a = static_cast<size_t>(chunkOffset);
+    EXPECT_EQ(newBytes.substr(0, a), oldBytes.substr(0, a)) << "bytes before the chunk";
+    EXPECT_EQ(newBytes.substr(a + static_cast<size_t>(newLength)),
+              oldBytes.substr(a + static_cast<size_t>(oldLength)))
+        << "bytes after the chunk";
+}
+
+TEST(ArchiveRewrite, WorkedRewriteGrowsTheFileBySixBytes) {
+    ASSERT_EQ(test::RowsOf(OldImage()).size(), 74u);
+    ASSERT_EQ(test::RowsOf(LongerImage()).size(), 80u);
+    const std::string old = ArchiveBuilder()
+                                .chunk("aaaaDATA", PlainChunk("AAAA", 40))
+                                .chunk("bbbbRLEi", ImageB())
+                                .chunk("ccccDATA", PlainChunk("CCCC", 60))
+                                .build();
+    ASSERT_EQ(old.size(), 271u);
+    RewriteArchive file(old);
+    file.doc.SecondaryPixels = LongerImage();
+
+    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+
+    const std::string now = file.bytes();
+    ASSERT_EQ(now.size(), 277u);
+    EXPECT_EQ(now.substr(53, 4), "RLEi");
+    EXPECT_EQ(now.substr(57, 4), BigEndian32(98));
+    EXPECT_EQ(now.substr(61, 18), old.substr(61, 18)) << "name to extra copied";
+    EXPECT_EQ(now.substr(79, 80), test::RowsOf(LongerImage()));
+    EXPECT_EQ(now.substr(159, 60), old.substr(153, 60)) << "C moved by 6";
+    EXPECT_EQ(now.substr(219, 10), old.substr(213, 10)) << "index header copied";
+    EXPECT_EQ(now.substr(229, 8) + now.substr(245, 8) + now.substr(261, 8), "aaaaDATAbbbbRLEiccccDATA");
+    EXPECT_EQ(file.doc.IndexPos, 220);
+    EXPECT_EQ(file.doc.IndexTable, (std::vector<IndexRow>{{3, 58}, {13, 40}, {53, 106}, {159, 60}}));
+    EXPECT_TRUE(test::SamePixels(file.decoded(2), LongerImage()));
+    EXPECT_TRUE(file.strayFiles().empty());
+}
+
+struct SpliceCase {
+    const char* what;
+    std::function<ArchiveBuilder()> archive;
+    std::string text2;
+    std::function<PixelGrid()> grid;
+    int target;
+    std::vector<IndexRow> newIndex; // rows 1..EntryCount
+};
+
+class Splice : public ::testing::TestWithParam<SpliceCase> {};
+
+TEST_P(Splice, KeepsEveryByteOutsideTheChunkAndPatchesTheIndex) {
+    const SpliceCase& c = GetParam();
+    RewriteArchive file(c.archive().build());
+    const Document before = file.doc;
+    file.doc.SecondaryPixels = c.grid();
+
+    ASSERT_TRUE(SaveImage(file.doc, file.archive, c.text2));
+
+    const IndexRow oldRow = before.IndexTable[static_cast<size_t>(c.target)];
+    const int64_t newLength = c.newIndex[static_cast<size_t>(c.target - 1)].length;
+    ExpectSplice(file.original, file.bytes(), oldRow.offset, oldRow.length, newLength, before.IndexPos - 1,
+                 before.EntryCount);
+    std::vector<IndexRow> expected{before.IndexTable[0]};
+    expected.insert(expected.end(), c.newIndex.begin(), c.newIndex.end());
+    EXPECT_EQ(file.doc.IndexTable, expected);
+    EXPECT_EQ(file.doc.EntryNames, before.EntryNames);
+    EXPECT_TRUE(test::SamePixels(
+        DecodeImage(file.archive, expected[static_cast<size_t>(c.target)].offset).pixels, c.grid()));
+}
+
+ArchiveBuilder Abc() {
+    return ArchiveBuilder()
+        .chunk("aaaaDATA", PlainChunk("AAAA", 40))
+        .chunk("bbbbRLEi", ImageB())
+        .chunk("ccccDATA", PlainChunk("CCCC", 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArchiveRewrite, Splice,
+    ::testing::Values(
+        SpliceCase{"EqualLength", Abc, "bbbb", SameLengthImage, 2, {{13, 40}, {53, 100}, {153, 60}}},
+        SpliceCase{"SixShorter", Abc, "bbbb", ShorterImage, 2, {{13, 40}, {53, 94}, {147, 60}}},
+        SpliceCase{"EightCharacterName", Abc, "bbbbRLEi", LongerImage, 2, {{13, 40}, {53, 106}, {159, 60}}},
+        SpliceCase{
+            "TargetLastBeforeIndex",
+            [] {
+                return ArchiveBuilder().chunk("aaaaDATA", PlainChunk("AAAA", 40)).chunk("bbbbRLEi", ImageB());
+            },
+            "bbbb",
+            LongerImage,
+            2,
+            {{13, 40}, {53, 106}}},
+        SpliceCase{"IndexBeforeTarget",
+                   [] {
+                       return ArchiveBuilder()
+                           .chunk("aaaaDATA", PlainChunk("AAAA", 40))
+                           .placeIndex()
+                           .chunk("bbbbRLEi", ImageB())
+                           .chunk("ccccDATA", PlainChunk("CCCC", 60));
+                   },
+                   "bbbb",
+                   LongerImage,
+                   2,
+                   {{13, 40}, {111, 106}, {217, 60}}},
+        SpliceCase{"FortyByteHead",
+                   [] { return Abc().head(std::string(40, 'h')); },
+                   "bbbb",
+                   LongerImage,
+                   2,
+                   {{40, 40}, {80, 106}, {186, 60}}},
+        SpliceCase{"GapBytesKept",
+                   [] {
+                       return ArchiveBuilder()
+                           .chunk("aaaaDATA", PlainChunk("AAAA", 40))
+                           .gap("gapgap")
+                           .chunk("bbbbRLEi", ImageB())
+                           .gap("GAP")
+                           .chunk("ccccDATA", PlainChunk("CCCC", 60))
+                           .gap("tail");
+                   },
+                   "bbbb",
+                   LongerImage,
+                   2,
+                   {{13, 40}, {59, 106}, {168, 60}}},
+        SpliceCase{"LaterOfTwoNamesakes",
+                   [] {
+                       return ArchiveBuilder()
+                           .chunk("aaaaDATA", PlainChunk("AAAA", 40))
+                           .chunk("bbbbRLEi", ImageB())
+                           .chunk("bbbbRLEi", ImageB())
+                           .chunk("ccccDATA", PlainChunk("CCCC", 60));
+                   },
+                   "bbbb",
+                   LongerImage,
+                   3,
+                   {{13, 40}, {53, 100}, {153, 106}, {259, 60}}},
+        SpliceCase{"EntrySharingTheChunkGetsTheNewLength",
+                   [] { return Abc().entry("bbbbCOPY", 53, 100); },
+                   "bbbb",
+                   LongerImage,
+                   2,
+                   {{13, 40}, {53, 106}, {159, 60}, {53, 106}}}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+TEST(ArchiveRewrite, NameThatMatchesNothingWritesNothing) {
+    RewriteArchive file(Abc().build());
+    file.doc.SecondaryPixels = LongerImage();
+    EXPECT_FALSE(SaveImage(file.doc, file.archive, "zzzz"));
+    EXPECT_FALSE(SaveImage(file.doc, file.archive, "bbbbRLE")); // seven characters: nothing appended
+    EXPECT_EQ(file.bytes(), file.original);
+}
+
+// Refusals: one DatError whose message says why, and the archive untouched and open.
+struct RefusalCase {
+    const char* what;
+    std::function<std::string()> archive;
+    std::string text2;
+    std::function<PixelGrid()> grid;
+    std::vector<std::string> messageParts;
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, LeavesTheArchiveAsItWas) {
+    const RefusalCase& c = GetParam();
+    RewriteArchive file(c.archive());
+    file.doc.SecondaryPixels = c.grid();
+    try {
+        SaveImage(file.doc, file.archive, c.text2);
+        FAIL() << "saved";
+    } catch (const DatError& error) {
+        for (const std::string& part : c.messageParts)
+            EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(file.bytes(), file.original);
+    EXPECT_TRUE(file.strayFiles().empty());
+    EXPECT_TRUE(file.archive.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArchiveRewrite, Refusal,
+    ::testing::Values(RefusalCase{"SizeMismatch",
+                                  [] { return Abc().build(); },
+                                  "bbbb",
+                                  [] { return GridFrom(3, 2, [](int, int) { return 1; }); },
+                                  {"ART.DAT", "10 x 6", "3 x 2"}},
+                      RefusalCase{"NotAnImageEntry",
+                                  [] { return Abc().build(); },
+                                  "aaaaDATA",
+                                  LongerImage,
+                                  {"aaaaDATA", "not an image"}},
+                      RefusalCase{"ImageNameOnAnotherChunk",
+                                  [] { return Abc().entry("ddddRLEi", 13, 40).build(); },
+                                  "dddd",
+                                  LongerImage,
+                                  {"not an image"}},
+                      RefusalCase{"DamagedEntry",
+                                  [] { return Abc().entry("eeeeRLEi", 200, 500).build(); },
+                                  "bbbb",
+                                  LongerImage,
+                                  {"past the end"}},
+                      RefusalCase{"ChunkSizeRunsPastTheEnd",
+                                  [] {
+                                      std::string bytes = Abc().build();
+                                      bytes.replace(57, 4, BigEndian32(5000)); // B's size field
+                                      return bytes;
+                                  },
+                                  "bbbb",
+                                  LongerImage,
+                                  {"runs past the end"}},
+                      RefusalCase{"ChunkSizeReachesIntoTheNextChunk",
+                                  [] {
+                                      std::string bytes = Abc().build();
+                                      bytes.replace(57, 4, BigEndian32(100)); // 108 bytes: into C
+                                      return bytes;
+                                  },
+                                  "bbbb",
+                                  LongerImage,
+                                  {"overlaps the chunk of ccccDATA"}},
+                      RefusalCase{"ChunkSizeReachesIntoTheIndex",
+                                  [] {
+                                      std::string bytes = ArchiveBuilder()
+                                                              .chunk("aaaaDATA", PlainChunk("AAAA", 40))
+                                                              .chunk("bbbbRLEi", ImageB())
+                                                              .build();
+                                      bytes.replace(57, 4, BigEndian32(100));
+                                      return bytes;
+                                  },
+                                  "bbbb",
+                                  LongerImage,
+                                  {"overlaps the index"}}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+TEST(ArchiveRewrite, NoArchiveOpenWritesNothing) {
+    Document doc;
+    FileChannel closed;
+    doc.SecondaryPixels = LongerImage();
+    EXPECT_THROW(SaveImage(doc, closed, "bbbb"), DatError);
+}
+
+TEST(ArchiveRewrite, ReadOnlyChannelWritesNothing) {
+    RewriteArchive file(Abc().build());
+    file.archive.openExisting(file.path);
+    file.doc.SecondaryPixels = LongerImage();
+    EXPECT_THROW(SaveImage(file.doc, file.archive, "bbbb"), DatError);
+    EXPECT_EQ(file.bytes(), file.original);
+}
+
+// Rows that spell "Indx" ahead of the index would make the forward search stop there.
+struct TrapCase {
+    const char* what;
+    bool versionHead;
+    bool indexFirst;
+    std::function<PixelGrid()> grid;
+};
+
+class IndxTrap : public ::testing::TestWithParam<TrapCase> {};
+
+TEST_P(IndxTrap, SavedArchiveStillFindsItsIndex) {
+    const TrapCase& c = GetParam();
+    const PixelGrid grid = c.grid();
+    ASSERT_NE(test::RowsOf(grid).find("Indx"), std::string::npos) << "the plain encoding must spell it";
+    const PixelGrid old = GridFrom(grid.width(), grid.height(), [](int, int) { return 7; });
+    ArchiveBuilder builder;
+    if (c.versionHead)
+        builder.head(std::string("Vers\0\0\0\5abcde", 13));
+    if (c.indexFirst)
+        builder.placeIndex();
+    builder
+        .chunk("bbbbRLEi", test::ImageChunk("bbbb", "pal0", grid.width(), grid.height(), test::RowsOf(old)))
+        .chunk("ccccDATA", PlainChunk("CCCC", 20));
+    RewriteArchive file(builder.build());
+    const int32_t indexPos = file.doc.IndexPos;
+    file.doc.SecondaryPixels = grid;
+
+    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+
+    RewriteArchive reopened(file.bytes());
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(1), grid));
+    EXPECT_EQ(reopened.doc.EntryNames, file.doc.EntryNames);
+    if (c.indexFirst) {
+        EXPECT_EQ(reopened.doc.IndexPos, indexPos);
+    }
+}
+
+PixelGrid LiteralIndx() {
+    return test::GridOf({{73, 110, 100, 120}});
+}
+PixelGrid RunsSpellingIndx() {
+    return GridFrom(173, 2, [](int x, int) { return x <= 73 ? 110 : 120; });
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchiveRewrite, IndxTrap,
+                         ::testing::Values(TrapCase{"LiteralGroup", false, false, LiteralIndx},
+                                           TrapCase{"TwoRuns", false, false, RunsSpellingIndx},
+                                           TrapCase{"VersionHeadIndexFirst", true, true, LiteralIndx}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
+TEST(ArchiveRewrite, KeepsPermissionBits) {
+    RewriteArchive file(Abc().build());
+    ASSERT_EQ(::chmod(file.path.c_str(), 0640), 0);
+    file.doc.SecondaryPixels = LongerImage();
+    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(ArchiveRewrite, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder / "store");
+    const auto real = folder / "store" / "REAL.DAT";
+    test::WriteWholeFile(real, Abc().build());
+    const auto link = folder / "ART.DAT";
+    std::filesystem::create_symlink(real, link);
+
+    Document doc;
+    doc.ArchivePath = link;
+    FileChannel archive;
+    archive.open(link);
+    LoadIndex(doc, archive);
+    doc.SecondaryPixels = LongerImage();
+    ASSERT_TRUE(SaveImage(doc, archive, "bbbb"));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::ReadWholeFile(real).size(), 277u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "store"), {}), 1);
+    EXPECT_EQ(doc.IndexTable[2], (IndexRow{53, 106}));
+}
+
+TEST(ArchiveRewrite, TakenScratchNameIsLeftAlone) {
+    RewriteArchive file(Abc().build());
+    test::WriteWholeFile(file.folder / "ART.out", "someone else's");
+    file.doc.SecondaryPixels = LongerImage();
+    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    EXPECT_EQ(test::ReadWholeFile(file.folder / "ART.out"), "someone else's");
+    EXPECT_EQ(file.strayFiles(), std::vector<std::string>{"ART.out"});
+}
+
+TEST(ArchiveRewrite, GivenRowRecordsAreWrittenAsTheyAre) {
+    RewriteArchive file(Abc().build());
+    const PixelGrid grid = LongerImage();
+    std::vector<std::string> records;
+    for (int y = 1; y <= grid.height(); ++y) // split at three-pixel groups, as another encoder might
+        records.push_back(EncodeRow({grid.row(y), 10}, RowEncoding{128, 3, 255}));
+    ReplaceImageChunk(file.doc, file.archive, 2, grid, records);
+    std::string rows;
+    for (const std::string& record : records)
+        rows += record;
+    EXPECT_EQ(file.bytes().substr(79, rows.size()), rows);
+    EXPECT_TRUE(test::SamePixels(file.decoded(2), grid));
+}
+
+TEST(ArchiveRewrite, PalettesAreNotReloaded) {
+    RewriteArchive file(Abc().palette("pal0", test::RampPalette()).build());
+    file.doc.PaletteRGB[0][5] = {1, 2, 3}; // what the user sees stays until the next open
+    file.doc.SecondaryPixels = LongerImage();
+    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    EXPECT_EQ(file.doc.PaletteRGB[0][5], (Rgb{1, 2, 3}));
+    EXPECT_EQ(file.doc.PaletteCount, 1);
+}
+
+} // namespace
+} // namespace dat

@@ -1,0 +1,126 @@
+#include "MainWindowFixture.h"
+
+namespace dat::test {
+namespace {
+
+// Palette "pal0" is the ramp with colour 17 made orange; "pal1" is all blue.
+Palette OrangePalette() {
+    Palette palette = RampPalette();
+    palette[17] = {255, 128, 0};
+    return palette;
+}
+
+Palette BluePalette() {
+    Palette palette{};
+    palette.fill({0, 0, 200});
+    return palette;
+}
+
+class PickingTest : public MainWindowTest {
+protected:
+    // u000: 4 x 3, pixel (x, y) = 10 y + x; u001: 9 x 9 in pal1.
+    void open() {
+        ArchiveBuilder archive;
+        archive.palette("pal0", OrangePalette()).palette("pal1", BluePalette());
+        archive.image("u000", "pal0", 4, 3, EncodedRows(4, 3, [](int x, int y) { return 10 * y + x; }));
+        archive.image("u001", "pal1", 9, 9, SolidRows(9, 9, 17));
+        writeAndOpen(archive);
+        ASSERT_EQ(doc().PrimaryPixels.width(), 4);
+    }
+    // Sent directly: QTest takes a press at (0, 0) for one at the widget's centre.
+    static void press(QWidget* widget, QPoint at, Qt::MouseButton button) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    void pressPicture1(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        press(form->Picture1, QPoint(x, y), button);
+    }
+    void pressGrid(int x, int y) {
+        press(form->Picture4, QPoint(x + 2, y + 2), Qt::LeftButton);
+    } // inside its border
+};
+
+TEST_F(PickingTest, PrimaryViewPicksThePixelUnderThePointerAtEitherZoom) {
+    open();
+    struct Case {
+        int zoom;
+        QPoint at;
+        int colour;
+    };
+    for (Case c : {Case{1, {0, 0}, 11}, Case{1, {3, 2}, 34}, Case{4, {3, 0}, 11}, Case{4, {4, 0}, 12},
+                   Case{4, {15, 11}, 34}}) {
+        click(c.zoom == 4 ? "Command7" : "Command8");
+        pressPicture1(c.at.x(), c.at.y(), c.zoom == 4 ? Qt::RightButton : Qt::LeftButton);
+        EXPECT_EQ(text("Text3"), QString(" %1").arg(c.colour))
+            << c.zoom << " " << c.at.x() << "," << c.at.y();
+    }
+}
+
+TEST_F(PickingTest, PickShowsTheComponentsTheSwatchAndThePaletteGrid) {
+    open();
+    pressPicture1(0, 0);                                                     // draws the grid of pal0
+    ASSERT_EQ(form->Picture4->pixel(9 * 1 + 4, 9 * 1 + 4), 255 + 256 * 128); // colour 17: row 1, column 1
+    pressGrid(9, 9);
+    EXPECT_EQ(text("Text3"), " 17");
+    EXPECT_EQ(text("Text15"), " 255");
+    EXPECT_EQ(text("Text16"), " 128");
+    EXPECT_EQ(text("Text17"), " 0");
+    const int64_t orange = 255 + 256 * 128;
+    EXPECT_EQ(form->Picture3->pixel(1, 1), orange);
+    EXPECT_EQ(form->Picture3->pixel(18, 18), orange);
+    EXPECT_NE(form->Picture3->pixel(0, 0), orange);
+    EXPECT_NE(form->Picture3->pixel(19, 19), orange);
+    // The grid covers 0..143 exactly.
+    EXPECT_EQ(form->Picture4->pixel(143, 143), 255 + 256 * 0 + 65536 * 127);
+    EXPECT_EQ(form->Picture4->pixel(144, 144), 0xF0F0F0);
+}
+
+TEST_F(PickingTest, GridCellsAndItsEdge) {
+    open();
+    pressPicture1(0, 0);
+    struct Case {
+        QPoint at;
+        const char* shown;
+    };
+    for (Case c : {Case{{8, 8}, " 0"}, Case{{9, 0}, " 1"}, Case{{0, 9}, " 16"}, Case{{143, 143}, " 255"},
+                   Case{{144, 10}, " 255"}}) { // (144, 10) lies outside: the earlier pick stays
+        pressGrid(c.at.x(), c.at.y());
+        EXPECT_EQ(text("Text3"), c.shown) << c.at.x() << "," << c.at.y();
+    }
+}
+
+TEST_F(PickingTest, PickOutsideTheImageChangesNothing) {
+    open();
+    form->Picture1->resizePicture(10, 10); // wider than the 4 x 3 image
+    pressPicture1(4, 0);
+    pressPicture1(0, 3);
+    EXPECT_EQ(text("Text3"), "Text3");
+    EXPECT_EQ(form->Picture4->pixel(4, 4), 0xF0F0F0);
+}
+
+TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) {
+    open();
+    setText("Text2", "u001"); // 9 x 9 in the blue palette
+    click("Command10");
+    ASSERT_EQ(doc().PrimaryPalette, 1);
+    ASSERT_EQ(doc().ImageWidth, 9);
+    pressPicture1(5, 0); // beyond the primary image's width 4 though within 9
+    EXPECT_EQ(text("Text3"), "Text3");
+    pressPicture1(3, 2);
+    EXPECT_EQ(text("Text3"), " 34");
+    EXPECT_EQ(doc().PrimaryPalette, 0);
+    EXPECT_EQ(text("Text15"), " 34"); // the ramp, not the blue palette
+    pressGrid(9, 9);
+    EXPECT_EQ(text("Text16"), " 128");
+}
+
+TEST_F(PickingTest, BothPicksDoNothingBeforeAnyPrimaryDecode) {
+    pressPicture1(0, 0);
+    pressGrid(0, 0);
+    EXPECT_EQ(text("Text3"), "Text3");
+    EXPECT_EQ(text("Text15"), "Text15");
+}
+
+} // namespace
+} // namespace dat::test
