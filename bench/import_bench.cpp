@@ -89,6 +89,9 @@ const std::filesystem::path& DataFolder() {
             path = pattern;
         }
         std::filesystem::create_directories(path);
+        if (std::getenv("DAT_IMPORT_BENCH_REUSE") && std::filesystem::exists(path / "photographic.bmp")) {
+            return path; // the files of an earlier run, which are the same
+        }
         const dat::Palette palette = BenchPalette();
         std::ofstream(path / "palette.rgb", std::ios::binary)
             .write(reinterpret_cast<const char*>(palette.data()), sizeof(palette));

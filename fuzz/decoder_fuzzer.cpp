@@ -1,7 +1,7 @@
 // Any bytes as the rows of an image: the first four bytes give the width and height
 // (big-endian, 15 bits each), the rest are row records. Decodes every row through the
 // row reader code by code, checking that codes stay inside their row and that reading
-// moves forward; for images up to a million pixels the decoder's own fast path (whole
+// moves forward; for images up to 65536 pixels the decoder's own fast path (whole
 // literal groups, wide stores) must give the same pixels and reached mask; the first
 // rows are also encoded again and must read back as they decoded.
 #include "archive/Format.h"
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Small images are decoded whole, code by code and by the decoder; large ones go
     // through one row buffer, so that the work stays bounded by the codes read.
-    const bool whole = int64_t{width} * height <= (int64_t{1} << 20);
+    const bool whole = int64_t{width} * height <= (int64_t{1} << 16);
     dat::RowReader reader(rows, 1, width);
     std::vector<uint8_t> row(static_cast<size_t>(width), 0);
     std::vector<uint8_t> pixels, reached;

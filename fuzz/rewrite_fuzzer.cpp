@@ -33,15 +33,26 @@ void Check(bool condition) {
         std::abort();
 }
 
-const fs::path& Folder() {
-    static const fs::path folder = [] {
+// A folder of the fuzzer's own, removed when the run ends.
+class FuzzFolder {
+public:
+    FuzzFolder() {
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "rewrite-fuzzer-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~FuzzFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+const fs::path& Folder() {
+    static const FuzzFolder folder;
+    return folder.path;
 }
 
 std::string ReadAll(const fs::path& path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -438,33 +439,43 @@ namespace {
 // blueAt. Colours not in memory are collected (once per run of equal pixels) and walked
 // side by side at the end.
 template <size_t redAt, size_t blueAt>
+uint32_t KeyAt(const uint8_t* bytes, bool last) {
+    if (last) { // no byte may be read past the pixel
+        return ColourKey(bytes[redAt], bytes[1], bytes[blueAt]);
+    }
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    if constexpr (redAt == 0) {
+        return word & ColourMask;
+    } else {
+        return __builtin_bswap32(word) >> 8; // blue, green, red turned round
+    }
+}
+
+template <size_t redAt, size_t blueAt>
 void MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes, size_t count, uint8_t* indexes) {
-    constexpr uint32_t Unknown = 0x80000000u; // the entry is a number in unknown
+    static_assert(std::endian::native == std::endian::little);
     std::vector<uint32_t>& unknown = t.unknown;
     auto& waiting = t.waiting;
     std::vector<uint8_t>& found = t.found;
     unknown.clear();
     waiting.clear();
     uint32_t* slots = t.memory.data();
-    uint32_t previousKey = ~uint32_t{0};
-    uint32_t previousEntry = 0;
+    // Every pixel asks the memory (no guessing whether it equals its neighbour: the
+    // answer is at hand in the nearest cache, and a guess that fails costs more).
+    uint32_t lastUnknownKey = ~uint32_t{0};
     for (size_t i = 0; i < count; ++i, bytes += 3) {
-        const uint32_t key = ColourKey(bytes[redAt], bytes[1], bytes[blueAt]);
-        if (key != previousKey) {
-            previousKey = key;
-            const uint32_t slot = slots[MemorySlot(key)];
-            if ((slot & ColourMask) == key) {
-                previousEntry = slot >> 24;
-            } else {
-                previousEntry = static_cast<uint32_t>(unknown.size()) | Unknown;
-                unknown.push_back(key);
-            }
+        const uint32_t key = KeyAt<redAt, blueAt>(bytes, i + 1 == count);
+        const uint32_t slot = slots[MemorySlot(key)];
+        if ((slot & ColourMask) == key) [[likely]] {
+            indexes[i] = static_cast<uint8_t>(slot >> 24);
+            continue;
         }
-        if (previousEntry & Unknown) {
-            waiting.emplace_back(static_cast<uint32_t>(i), previousEntry & ~Unknown);
-        } else {
-            indexes[i] = static_cast<uint8_t>(previousEntry);
+        if (key != lastUnknownKey) {
+            lastUnknownKey = key;
+            unknown.push_back(key);
         }
+        waiting.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(unknown.size() - 1));
     }
     if (unknown.empty()) {
         return;

@@ -82,27 +82,32 @@ int64_t FileChannel::length() const {
 }
 
 void FileChannel::readInto(int64_t position, std::span<uint8_t> out) const {
-    std::memset(out.data(), 0, out.size());
-    if (fd_ < 0 || out.empty())
+    if (out.empty())
         return;
     int64_t offset = position - 1;
     size_t skip = 0;
+    if (fd_ < 0 || (offset < 0 && static_cast<uint64_t>(-offset) >= out.size())) {
+        std::memset(out.data(), 0, out.size());
+        return;
+    }
     if (offset < 0) {
         // Positions before the first byte hold nothing either.
-        if (static_cast<uint64_t>(-offset) >= out.size())
-            return;
         skip = static_cast<size_t>(-offset);
+        std::memset(out.data(), 0, skip);
         offset = 0;
     }
     size_t done = skip;
     while (done < out.size()) {
-        ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done - skip));
+        ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done - skip));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            break; // end of file: the rest stays zero
+            break;
         done += static_cast<size_t>(got);
     }
+    // Past the end of the file (or after a failed read) the bytes read as zero.
+    std::memset(out.data() + done, 0, out.size() - done);
 }
 
 std::string FileChannel::read(int64_t position, int64_t count) const {

@@ -106,15 +106,19 @@ void decodeRows(RowReader& reader, DecodedImage& image) {
         const int reachedEnd = filler.reachedEnd;
         // Wide stores may have written a few bytes past the last code: those pixels were
         // reached by nothing and hold 0.
-        std::memset(cells + reachedEnd, 0, static_cast<size_t>(std::min(width - reachedEnd, WideStore)));
+        if (reachedEnd < width)
+            std::memset(cells + reachedEnd, 0, static_cast<size_t>(std::min(width - reachedEnd, WideStore)));
         reachedEnds[static_cast<size_t>(y - 1)] = reachedEnd;
         everyPixelReached = everyPixelReached && reachedEnd == width;
     }
     if (!everyPixelReached) {
         image.reached.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        for (int y = 1; y <= height; ++y)
-            std::memset(image.reached.data() + static_cast<size_t>(y - 1) * static_cast<size_t>(width), 1,
-                        static_cast<size_t>(reachedEnds[static_cast<size_t>(y - 1)]));
+        for (int y = 1; y <= height; ++y) {
+            const int reachedEnd = reachedEnds[static_cast<size_t>(y - 1)];
+            if (reachedEnd > 0)
+                std::memset(image.reached.data() + static_cast<size_t>(y - 1) * static_cast<size_t>(width), 1,
+                            static_cast<size_t>(reachedEnd));
+        }
     }
     image.pixels.markDecoded();
 }

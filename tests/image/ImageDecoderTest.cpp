@@ -103,7 +103,8 @@ TEST(ImageDecoder, SecondaryDecodingSetsSharedValuesAndLeavesThePrimaryGrid) {
         small += Bytes({0, 4, 10, 2});
     OpenedArchive opened(test::ArchiveBuilder().image("u000", "pal0", 20, 30, big).image("u001", "pal0", 10, 10, small));
     opened.primary(1);
-    opened.secondary(2);
+    const ShownImage shown = opened.secondary(2);
+    EXPECT_TRUE(shown.image.reached.empty()); // every pixel reached
     EXPECT_EQ(opened.doc.ImageWidth, 10);
     EXPECT_EQ(opened.doc.ImageHeight, 10);
     EXPECT_EQ(opened.doc.PrimaryPixels.width(), 20);
