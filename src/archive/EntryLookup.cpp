@@ -50,4 +50,12 @@ bool IsPaletteEntryName(std::string_view name) {
     return EndsWith(name, PaletteTag);
 }
 
+std::string PrintableName(std::string_view name) {
+    std::string shown(name);
+    for (char& character : shown)
+        if (static_cast<unsigned char>(character) < 0x20 || static_cast<unsigned char>(character) > 0x7E)
+            character = '?';
+    return shown;
+}
+
 } // namespace dat

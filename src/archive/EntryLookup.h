@@ -15,6 +15,9 @@ std::string CompleteEntryName(std::string_view typed);
 int FindFirstEntry(const Document& doc, std::string_view name);
 int FindLastEntry(const Document& doc, std::string_view name);
 
+// An entry name as a message shows it: raw bytes outside printable ASCII become '?'.
+std::string PrintableName(std::string_view name);
+
 // Classification by the last four characters of an entry name.
 bool IsImageEntryName(std::string_view name);
 bool IsPaletteEntryName(std::string_view name);

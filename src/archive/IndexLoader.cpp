@@ -12,15 +12,6 @@ namespace dat {
 
 namespace {
 
-// Entry names are raw bytes; a message shows the unprintable ones as '?'.
-std::string PrintableName(std::string_view name) {
-    std::string shown(name);
-    for (char& character : shown)
-        if (static_cast<unsigned char>(character) < 0x20 || static_cast<unsigned char>(character) > 0x7E)
-            character = '?';
-    return shown;
-}
-
 uint32_t BigEndianAt(const std::string& bytes, size_t at) {
     uint32_t value = 0;
     for (size_t i = 0; i < 4; ++i)
@@ -131,6 +122,10 @@ void LoadIndex(Document& doc, const FileChannel& archive) {
     loaded.DamagedEntries = FindDamagedEntries(loaded, fileLength);
 
     // Nothing below can fail: the document changes only once the whole index is read.
+    AdoptIndexTables(doc, std::move(loaded));
+}
+
+void AdoptIndexTables(Document& doc, Document&& loaded) {
     doc.IndexPos = loaded.IndexPos;
     doc.EntryCount = loaded.EntryCount;
     doc.IndexTable = std::move(loaded.IndexTable);

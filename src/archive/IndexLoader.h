@@ -19,6 +19,10 @@ namespace dat {
 // DamagedEntries (they read as zeros); see DamageWarning.
 void LoadIndex(Document& doc, const FileChannel& archive);
 
+// Moves the index tables that LoadIndex read into loaded (IndexPos, EntryCount,
+// IndexTable, IndexNames, EntryNames, FilePos, PaletteCount, DamagedEntries) into doc.
+void AdoptIndexTables(Document& doc, Document&& loaded);
+
 // Fills PaletteNames and PaletteRGB from the "CPal" entries LoadIndex found, each with
 // one extra element (an empty name, an all-zero palette) after the last palette.
 void LoadPalettes(Document& doc, const FileChannel& archive);

@@ -17,14 +17,6 @@ namespace dat {
 
 namespace {
 
-std::string Printable(std::string_view name) {
-    std::string shown(name);
-    for (char& character : shown)
-        if (static_cast<unsigned char>(character) < 0x20 || static_cast<unsigned char>(character) > 0x7E)
-            character = '?';
-    return shown;
-}
-
 std::string SizeText(int64_t width, int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -196,7 +188,7 @@ void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const Pix
     if (entry < 1 || entry > count || doc.IndexTable.size() <= static_cast<size_t>(count) ||
         doc.EntryNames.size() <= static_cast<size_t>(count))
         throw DatError(fileName + ": there is no entry " + std::to_string(entry) + " to replace" + refused);
-    const std::string entryName = Printable(doc.EntryNames[static_cast<size_t>(entry)]);
+    const std::string entryName = PrintableName(doc.EntryNames[static_cast<size_t>(entry)]);
     if (!doc.DamagedEntries.empty())
         throw DatError(DamageWarning(doc, fileName) +
                        "; the archive is not rewritten from bytes that are not there" + refused);
@@ -240,7 +232,7 @@ void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const Pix
         const bool reachesInto = offset < chunkOffset && offset + entries.length(i) > chunkOffset;
         if (startsInside || reachesInto)
             throw DatError(fileName + ": the chunk of " + entryName + " overlaps the chunk of " +
-                           Printable(doc.EntryNames[static_cast<size_t>(i)]) + refused);
+                           PrintableName(doc.EntryNames[static_cast<size_t>(i)]) + refused);
     }
     for (const std::string& record : rowRecords)
         if (record.size() < 2 || (static_cast<uint8_t>(record[0]) << 8 | static_cast<uint8_t>(record[1])) !=
@@ -319,14 +311,7 @@ void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const Pix
     // rename; taking that over spares a second search through the whole file.
     const std::filesystem::path path = archive.path();
     archive.open(path);
-    doc.IndexPos = loaded.IndexPos;
-    doc.EntryCount = loaded.EntryCount;
-    doc.IndexTable = std::move(loaded.IndexTable);
-    doc.IndexNames = std::move(loaded.IndexNames);
-    doc.EntryNames = std::move(loaded.EntryNames);
-    doc.FilePos = loaded.FilePos;
-    doc.PaletteCount = loaded.PaletteCount;
-    doc.DamagedEntries = std::move(loaded.DamagedEntries);
+    AdoptIndexTables(doc, std::move(loaded));
 }
 
 } // namespace dat

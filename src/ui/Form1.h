@@ -181,8 +181,8 @@ private:
     void connectControls();
     void startUp();
 
-    void stepPrimary(int step);
-    void stepSecondary(int step);
+    // One press of "previous" (-1) or "next" (+1) of a view: its entry number, name box and show.
+    void stepView(int step, int& entryNumber, QLineEdit* nameBox, void (Form1::*showImage)());
     int findImageEntry(const QString& typed) const;
     void fillEntryLists();
     void showHeaderBoxes(const std::array<std::string, 10>& texts);

@@ -40,6 +40,22 @@ Cell MapPointer(double x, double y, int zoom) {
     return {static_cast<int>(std::floor(x / zoom)) + 1, static_cast<int>(std::floor(y / zoom)) + 1};
 }
 
+// Where a press or a drag step edits and with which colour: nothing when no image is in
+// the view, the pointer lies beyond it, or the current colour is not a palette index.
+struct Edit {
+    Cell cell;
+    uint8_t colour;
+};
+std::optional<Edit> EditUnderPointer(const PixelGrid& pixels, double x, double y, int zoom, const QLineEdit& text3) {
+    if (!pixels.decoded())
+        return std::nullopt;
+    const Cell cell = MapPointer(x, y, zoom);
+    const std::optional<uint8_t> colour = CurrentColour(text3);
+    if (!pixels.contains(cell.x, cell.y) || !colour)
+        return std::nullopt;
+    return Edit{cell, *colour};
+}
+
 // Sets the zoom x zoom square of pixel (x, y) on the surface, cut off at its edges.
 void PaintSquare(PictureSurface& surface, Cell cell, int zoom, uint32_t argb) {
     QImage& image = surface.image();
@@ -67,12 +83,11 @@ void Form1::onCommand12Click() {
 
 void Form1::onPicture2Press(int, double x, double y) {
     PixelGrid& pixels = doc_.SecondaryPixels;
-    if (!pixels.decoded())
+    const std::optional<Edit> target = EditUnderPointer(pixels, x, y, doc_.Zoom, *Text3);
+    if (!target)
         return;
-    const Cell cell = MapPointer(x, y, doc_.Zoom);
-    const std::optional<uint8_t> colour = CurrentColour(*Text3);
-    if (!pixels.contains(cell.x, cell.y) || !colour)
-        return;
+    const Cell cell = target->cell;
+    const uint8_t colour = target->colour;
     if (!History)
         History = std::make_shared<EditHistory>();
     History->beginStep(); // the press and the drag that may follow are one step
@@ -80,18 +95,18 @@ void Form1::onPicture2Press(int, double x, double y) {
     const uint8_t old = pixels.at(cell.x, cell.y);
     Text4->setText(QString::fromStdString(NumberText(old)));
     if (PenMode) {
-        History->record(cell.x, cell.y, old, *colour);
-        pixels.set(cell.x, cell.y, *colour);
+        History->record(cell.x, cell.y, old, colour);
+        pixels.set(cell.x, cell.y, colour);
         // The pen draws with the palette of the last decode or pick; a redraw uses the
         // image's own.
         const Palette& colours = PaletteColours(doc_, doc_.PrimaryPalette);
-        PaintSquare(*Picture2, cell, doc_.Zoom, ArgbColour(colours[*colour]));
+        PaintSquare(*Picture2, cell, doc_.Zoom, ArgbColour(colours[colour]));
     } else if (ReplaceMode) {
         for (int i = 1; i <= pixels.width(); ++i)
             for (int j = 1; j <= pixels.height(); ++j)
                 if (pixels.at(i, j) == old) {
-                    History->record(i, j, old, *colour);
-                    pixels.set(i, j, *colour);
+                    History->record(i, j, old, colour);
+                    pixels.set(i, j, colour);
                 }
         RedrawSecondary();
     }
@@ -101,18 +116,17 @@ void Form1::onPicture2Move(int buttons, double x, double y) {
     if (buttons != 1) // exactly the left button
         return;
     PixelGrid& pixels = doc_.SecondaryPixels;
-    if (!pixels.decoded())
+    const std::optional<Edit> target = EditUnderPointer(pixels, x, y, doc_.Zoom, *Text3);
+    if (!target)
         return;
-    const Cell cell = MapPointer(x, y, doc_.Zoom);
-    const std::optional<uint8_t> colour = CurrentColour(*Text3);
-    if (!pixels.contains(cell.x, cell.y) || !colour)
-        return;
+    const Cell cell = target->cell;
+    const uint8_t colour = target->colour;
     if (!History)
         History = std::make_shared<EditHistory>();
     const uint8_t old = pixels.at(cell.x, cell.y);
     Text4->setText(QString::fromStdString(NumberText(old)));
-    History->record(cell.x, cell.y, old, *colour);
-    pixels.set(cell.x, cell.y, *colour);
+    History->record(cell.x, cell.y, old, colour);
+    pixels.set(cell.x, cell.y, colour);
     RedrawSecondary();
 }
 

@@ -134,33 +134,19 @@ void Form1::DecodeSecondary(int32_t offset, int32_t length) {
     Picture2->fillFrom(drawn.data(), zoom * visibleWidth, zoom * visibleHeight, zoom * visibleWidth);
 }
 
-void Form1::stepPrimary(int step) {
+void Form1::stepView(int step, int& entryNumber, QLineEdit* nameBox, void (Form1::*showImage)()) {
     if (doc_.IndexNames.empty())
         return; // no index yet
-    int entry = doc_.PrimaryEntry + step;
+    int entry = entryNumber + step;
     // A ring 0..EntryCount; a number left from a larger archive wraps the same way.
     if (entry < 0)
         entry = doc_.EntryCount;
     if (entry > doc_.EntryCount)
         entry = 0;
-    doc_.PrimaryEntry = entry;
-    Text1->setText(byteText(doc_.IndexNames[entry]));
+    entryNumber = entry;
+    nameBox->setText(byteText(doc_.IndexNames[entry]));
     if (IsImageEntryName(doc_.IndexNames[entry]))
-        ShowPrimaryImage();
-}
-
-void Form1::stepSecondary(int step) {
-    if (doc_.IndexNames.empty())
-        return;
-    int entry = doc_.SecondaryEntry + step;
-    if (entry < 0)
-        entry = doc_.EntryCount;
-    if (entry > doc_.EntryCount)
-        entry = 0;
-    doc_.SecondaryEntry = entry;
-    Text2->setText(byteText(doc_.IndexNames[entry]));
-    if (IsImageEntryName(doc_.IndexNames[entry]))
-        ShowSecondaryImage();
+        (this->*showImage)();
 }
 
 void Form1::onCommand1Click() {
@@ -170,16 +156,16 @@ void Form1::onCommand10Click() {
     ShowSecondaryImage();
 }
 void Form1::onCommand3Click() {
-    stepPrimary(-1);
+    stepView(-1, doc_.PrimaryEntry, Text1, &Form1::ShowPrimaryImage);
 }
 void Form1::onCommand4Click() {
-    stepPrimary(1);
+    stepView(1, doc_.PrimaryEntry, Text1, &Form1::ShowPrimaryImage);
 }
 void Form1::onCommand2Click() {
-    stepSecondary(-1);
+    stepView(-1, doc_.SecondaryEntry, Text2, &Form1::ShowSecondaryImage);
 }
 void Form1::onCommand9Click() {
-    stepSecondary(1);
+    stepView(1, doc_.SecondaryEntry, Text2, &Form1::ShowSecondaryImage);
 }
 
 void Form1::onCommand7Click() {

@@ -69,16 +69,9 @@ bool Form1::OpenArchive(const std::string& path, bool reportRefusal) {
         Document loaded;
         LoadIndex(loaded, archive);
         LoadPalettes(loaded, archive);
-        doc_.IndexPos = loaded.IndexPos;
-        doc_.EntryCount = loaded.EntryCount;
-        doc_.IndexTable = std::move(loaded.IndexTable);
-        doc_.IndexNames = std::move(loaded.IndexNames);
-        doc_.EntryNames = std::move(loaded.EntryNames);
-        doc_.FilePos = loaded.FilePos;
-        doc_.PaletteCount = loaded.PaletteCount;
         doc_.PaletteNames = std::move(loaded.PaletteNames);
         doc_.PaletteRGB = std::move(loaded.PaletteRGB);
-        doc_.DamagedEntries = std::move(loaded.DamagedEntries);
+        AdoptIndexTables(doc_, std::move(loaded));
     } catch (const std::exception& error) {
         archive.close();
         showError(error);
