@@ -5,7 +5,8 @@
 //   Photographic: smooth gradients with grain, well over a million distinct colours.
 // The bitmaps and the palette (palette.rgb, 768 bytes) are written to the folder named
 // by DAT_IMPORT_BENCH_DIR (a fresh temporary folder when unset), so that
-// bench/compare_import.py can time another program on the very same files.
+// bench/compare_import.py can time another program on the very same files; with
+// DAT_IMPORT_BENCH_REUSE set, files already there are used as they are.
 #include "bitmap/BitmapImport.h"
 #include "bitmap/BitmapReader.h"
 #include "bitmap/BitmapWriter.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <system_error>
 #include <unordered_set>
 
 namespace {
@@ -87,6 +89,14 @@ const std::filesystem::path& DataFolder() {
                 std::abort();
             }
             path = pattern;
+            // A folder of our own goes when the program ends.
+            static const struct Remover {
+                std::filesystem::path folder;
+                ~Remover() {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(folder, ignored);
+                }
+            } remover{path};
         }
         std::filesystem::create_directories(path);
         if (std::getenv("DAT_IMPORT_BENCH_REUSE") && std::filesystem::exists(path / "photographic.bmp")) {
@@ -123,7 +133,8 @@ void Import(benchmark::State& state, const char* fileName) {
     state.SetItemsProcessed(state.iterations() * Side * Side);
 }
 
-// The three steps one by one, to see where the time goes.
+// The steps one by one, to see where the time goes: 0 reading into colours, 1 matching
+// colours in memory, 2 encoding the rows, 3 reading and matching as the import does.
 void Steps(benchmark::State& state, const char* fileName) {
     const std::filesystem::path path = DataFolder() / fileName;
     const dat::Palette palette = BenchPalette();

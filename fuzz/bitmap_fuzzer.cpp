@@ -1,14 +1,17 @@
 // Feeds arbitrary bytes to the bitmap reader, from memory and as a file, and sends what
 // it reads through the palette matching and the row encoding of the import.
 #include "archive/Format.h"
+#include "bitmap/BitmapImport.h"
 #include "bitmap/BitmapReader.h"
 #include "bitmap/BitmapRowEncoder.h"
 #include "bitmap/PaletteMatcher.h"
 #include "host/DatError.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,14 +33,15 @@ void Check(bool condition) {
         std::abort();
 }
 
-dat::PaletteMatcher& Matcher() {
-    static dat::PaletteMatcher matcher([] {
-        dat::Palette palette;
+const dat::Palette& FuzzPalette() {
+    static const dat::Palette palette = [] {
+        dat::Palette colours;
         for (int i = 0; i < 256; ++i)
-            palette[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), static_cast<uint8_t>(255 - i)};
-        return palette;
-    }());
-    return matcher;
+            colours[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), static_cast<uint8_t>(255 - i)};
+        colours[9] = colours[200]; // a colour twice
+        return colours;
+    }();
+    return palette;
 }
 
 // The message a refusal gives, or nothing when the bytes were read.
@@ -73,11 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(int64_t{fromMemory.width} * fromMemory.height <= dat::MaxSurfacePixels);
     Check(fromMemory.pixels.size() == static_cast<size_t>(fromMemory.width) * static_cast<size_t>(fromMemory.height));
 
-    std::vector<uint8_t> row(static_cast<size_t>(fromMemory.width));
+    // The import's own road gives the plain walk's index for every pixel.
+    const dat::MatchedBitmap matched = dat::ReadAndMatchBitmap("/proc/self/fd/" + std::to_string(fd), FuzzPalette());
+    Check(matched.width == fromMemory.width && matched.height == fromMemory.height);
+    const size_t checked = std::min<size_t>(fromMemory.pixels.size(), 1024);
+    for (size_t i = 0; i < checked; ++i) {
+        const dat::Rgb& c = fromMemory.pixels[i];
+        Check(matched.indexes[i] == dat::MatchPaletteIndexPlain(FuzzPalette(), c[0], c[1], c[2]));
+    }
+    const std::span<const uint8_t> indexes(matched.indexes);
     for (int y = 0; y < fromMemory.height && y < 64; ++y) {
-        for (int x = 0; x < fromMemory.width; ++x)
-            row[static_cast<size_t>(x)] = Matcher().MatchPaletteIndex(fromMemory.at(x, y));
-        const std::string record = dat::EncodeBitmapRow(row);
+        const std::string record =
+            dat::EncodeBitmapRow(indexes.subspan(static_cast<size_t>(y) * static_cast<size_t>(fromMemory.width),
+                                                 static_cast<size_t>(fromMemory.width)));
         Check(record.size() >= 4);
         Check(static_cast<size_t>(static_cast<uint8_t>(record[0]) * 256 + static_cast<uint8_t>(record[1])) ==
               record.size());

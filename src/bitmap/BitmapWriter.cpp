@@ -63,8 +63,10 @@ void WriteBitmap24(const std::filesystem::path& path, int width, int height, con
                    int64_t strideInPixels) {
     const std::string bytes = EncodeBitmap24File(width, height, argbPixels, strideInPixels);
     // Beside the final file, so the rename stays on one file system.
-    const std::filesystem::path scratch = path.parent_path() / ("." + path.filename().string() + ".part");
     const std::string fileName = path.filename().string();
+    std::string scratchName(1, '.');
+    scratchName.append(fileName).append(".part");
+    const std::filesystem::path scratch = path.parent_path() / scratchName;
     DeleteFile(scratch); // a leftover of an earlier failure
     try {
         FileChannel file;

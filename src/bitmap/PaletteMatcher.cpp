@@ -15,7 +15,7 @@ namespace dat {
 
 namespace {
 
-constexpr int MemoryBits = 18;
+constexpr int MemoryBits = 16;
 constexpr uint32_t MemorySize = uint32_t{1} << MemoryBits;
 constexpr uint32_t ColourMask = 0xFFFFFF;
 
@@ -43,7 +43,7 @@ struct PaletteMatcher::Tables {
     std::vector<uint32_t> memory;
     // Scratch lists of one stretch of pixels, kept to spare their allocation.
     std::vector<uint32_t> unknown;
-    std::vector<std::pair<uint32_t, uint32_t>> waiting; // pixel, number in unknown
+    std::vector<uint32_t> waiting;
     std::vector<uint8_t> found;
     // Walks 32 colours (component arrays of 32 bytes); gives the chosen index and
     // whether the walk ended on an exact colour.
@@ -456,37 +456,37 @@ template <size_t redAt, size_t blueAt>
 void MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes, size_t count, uint8_t* indexes) {
     static_assert(std::endian::native == std::endian::little);
     std::vector<uint32_t>& unknown = t.unknown;
-    auto& waiting = t.waiting;
+    std::vector<uint32_t>& waiting = t.waiting; // the pixel of each unknown colour
     std::vector<uint8_t>& found = t.found;
-    unknown.clear();
-    waiting.clear();
-    uint32_t* slots = t.memory.data();
-    // Every pixel asks the memory (no guessing whether it equals its neighbour: the
-    // answer is at hand in the nearest cache, and a guess that fails costs more).
-    uint32_t lastUnknownKey = ~uint32_t{0};
-    for (size_t i = 0; i < count; ++i, bytes += 3) {
-        const uint32_t key = KeyAt<redAt, blueAt>(bytes, i + 1 == count);
+    unknown.resize(count);
+    waiting.resize(count);
+    const uint32_t* slots = t.memory.data();
+    // Every pixel asks the memory and takes its answer; a colour it does not hold is
+    // put on the list as well, which only counts when the answer was wrong. Nothing
+    // here branches on the answer, which would be a poor guess on photographs.
+    size_t unknownCount = 0;
+    const auto match = [&](size_t i, uint32_t key) {
         const uint32_t slot = slots[MemorySlot(key)];
-        if ((slot & ColourMask) == key) [[likely]] {
-            indexes[i] = static_cast<uint8_t>(slot >> 24);
-            continue;
-        }
-        if (key != lastUnknownKey) {
-            lastUnknownKey = key;
-            unknown.push_back(key);
-        }
-        waiting.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(unknown.size() - 1));
+        indexes[i] = static_cast<uint8_t>(slot >> 24);
+        unknown[unknownCount] = key;
+        waiting[unknownCount] = static_cast<uint32_t>(i);
+        unknownCount += (slot & ColourMask) != key;
+    };
+    for (size_t i = 0; i + 1 < count; ++i) {
+        match(i, KeyAt<redAt, blueAt>(bytes + 3 * i, false));
     }
-    if (unknown.empty()) {
+    if (count > 0) {
+        match(count - 1, KeyAt<redAt, blueAt>(bytes + 3 * (count - 1), true));
+    }
+    if (unknownCount == 0) {
         return;
     }
-    found.resize(unknown.size());
-    matcher.WalkPalette(unknown, found.data());
-    for (size_t n = 0; n < unknown.size(); ++n) {
-        slots[MemorySlot(unknown[n])] = unknown[n] | (uint32_t{found[n]} << 24);
-    }
-    for (const auto& [pixel, number] : waiting) {
-        indexes[pixel] = found[number];
+    found.resize(unknownCount);
+    matcher.WalkPalette(std::span(unknown.data(), unknownCount), found.data());
+    uint32_t* memory = t.memory.data();
+    for (size_t n = 0; n < unknownCount; ++n) {
+        memory[MemorySlot(unknown[n])] = unknown[n] | (uint32_t{found[n]} << 24);
+        indexes[waiting[n]] = found[n];
     }
 }
 

@@ -16,8 +16,10 @@ namespace dat {
 // in the third is passed over, and of equal candidates the later one wins.
 //
 // For speed the matcher remembers colours it has matched (a direct-mapped memory of
-// 2^18 colour -> index pairs, so recent colours are answered at once), and walks the
-// palette for 16 or 32 colours side by side, one palette colour at a time.
+// 2^16 colour -> index pairs, 256 KiB, so repeated colours are answered at once), and
+// walks the palette for 32 or 64 colours side by side, one palette colour at a time;
+// with AVX2 it passes over the palette colours that none of 32 nearby colours can move
+// to. Every way gives exactly the plain walk's answer.
 class PaletteMatcher {
 public:
     // How the colours are walked side by side: Best picks the widest the processor

@@ -17,7 +17,7 @@ std::string StoredBitmapBaseName(std::string_view text1) {
         }
     }
     if (name.empty()) {
-        name = "_"; // not ".bmp", which would be a hidden file
+        name.assign(1, '_'); // not ".bmp", which would be a hidden file
     }
     return name;
 }

@@ -62,6 +62,45 @@ struct OpenedArchive {
     }
 };
 
+TEST(ReadAndMatchBitmap, GivesThePlainWalksIndexForEveryPixel) {
+    test::TempFolder folder;
+    const Palette palette = test::RampPalette();
+    // Runs of palette colours, near misses, gradients and repeats, bottom-up and top-down.
+    const int width = 301, height = 37;
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (x % 50 < 20) {
+                pixels.push_back(palette[static_cast<size_t>((x / 7 + y) % 256)]);
+            } else if (x % 50 < 35) {
+                pixels.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(x + y)});
+            } else {
+                const Rgb& near = palette[static_cast<size_t>((x * 13 + y * 7) % 256)];
+                pixels.push_back({static_cast<uint8_t>(near[0] ^ 1), near[1], static_cast<uint8_t>(near[2] ^ 2)});
+            }
+        }
+    }
+    for (int32_t storedHeight : {height, -height}) {
+        test::BmpSpec spec;
+        spec.width = width;
+        spec.height = storedHeight;
+        test::WriteWholeFile(folder / "big.bmp", test::MakeBmp(spec, pixels));
+        const MatchedBitmap matched = ReadAndMatchBitmap(folder / "big.bmp", palette);
+        ASSERT_EQ(matched.width, width);
+        ASSERT_EQ(matched.height, height);
+        ASSERT_EQ(matched.indexes.size(), pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            ASSERT_EQ(matched.indexes[i], MatchPaletteIndexPlain(palette, pixels[i][0], pixels[i][1], pixels[i][2]))
+                << "pixel " << i;
+        }
+        Bitmap24 bitmap;
+        bitmap.width = width;
+        bitmap.height = height;
+        bitmap.pixels = pixels;
+        EXPECT_EQ(MatchBitmapToPalette(bitmap, palette), matched.indexes);
+    }
+}
+
 TEST(ReplaceWithBitmap, TheImageDecodesToTheMatchedIndexes) {
     OpenedArchive a;
     const Palette& palette = a.doc.PaletteRGB[0];

@@ -74,7 +74,11 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
         std::vector<uint8_t> expectedBatch;
         for (int n = 0; n < 3000; ++n) {
             Rgb colour;
-            if (n % 3 == 0) {
+            if (n % 3 == 2) { // clustered, as neighbouring pixels of a photograph are
+                const int base = 40 + (n / 300) * 17 % 160;
+                colour = {static_cast<uint8_t>(base + byte(0, 30)), static_cast<uint8_t>(base / 2 + byte(0, 30)),
+                          static_cast<uint8_t>(200 - base / 2 + byte(0, 30))};
+            } else if (n % 3 == 0) {
                 const Rgb& near = palette[byte(0, 255)];
                 for (int c = 0; c < 3; ++c) {
                     colour[c] = static_cast<uint8_t>(std::clamp(near[c] + byte(0, 8) - 4, 0, 255));
@@ -90,7 +94,16 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
             batch.push_back(uint32_t{colour[0]} | uint32_t{colour[1]} << 8 | uint32_t{colour[2]} << 16);
             expectedBatch.push_back(expected);
         }
-        // Side by side, with each kind of lanes (palette colours repeated included).
+        // Side by side, with each kind of lanes (palette colours repeated included); the
+        // clustered colours also on their own, where the walk skips the far colours.
+        std::vector<uint32_t> clustered;
+        std::vector<uint8_t> expectedClustered;
+        for (size_t n = 2; n < batch.size(); n += 3) {
+            clustered.push_back(batch[n]);
+            expectedClustered.push_back(expectedBatch[n]);
+        }
+        batch.insert(batch.end(), clustered.begin(), clustered.end());
+        expectedBatch.insert(expectedBatch.end(), expectedClustered.begin(), expectedClustered.end());
         for (auto lanes : {PaletteMatcher::Lanes::Avx2, PaletteMatcher::Lanes::Sse2, PaletteMatcher::Lanes::Plain}) {
             std::vector<uint8_t> found(batch.size());
             PaletteMatcher(palette, lanes).WalkPalette(batch, found.data());
