@@ -63,6 +63,13 @@ bool Form1::OpenArchive(const std::string& path, bool reportRefusal) {
                         ": not an archive name (TILEART.DAT, ART.DAT, SPLASH.DAT or FRAMES.DAT)");
         return false;
     }
+    if (!FileExists(path)) {
+        // Opening would create an empty file; a name that leads nowhere gets a message and
+        // leaves nothing behind.
+        showMessage(QString::fromStdString(std::filesystem::path(path).filename().string()) +
+                    ": the archive does not exist");
+        return false;
+    }
     try {
         archive.open(path);
         // Read into fresh tables, so that a refused archive leaves the earlier ones whole.

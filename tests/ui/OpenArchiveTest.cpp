@@ -85,10 +85,11 @@ TEST_F(MainWindowTest, RefusedArchiveLeavesTheEarlierTablesAndClosesTheChannel) 
     EXPECT_EQ(form->Picture1->size(), QSize(3, 2));
 }
 
-TEST_F(MainWindowTest, MissingFileIsCreatedAndItsMissingIndexReported) {
+TEST_F(MainWindowTest, MissingArchiveIsReportedAndNotCreated) {
     openFromMenu("ART.DAT");
-    EXPECT_TRUE(std::filesystem::exists(folder / "ART.DAT"));
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "ART.DAT"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("does not exist"));
     EXPECT_FALSE(archiveOpen());
 }
 

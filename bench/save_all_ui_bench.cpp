@@ -1,0 +1,127 @@
+// "Save all as bitmaps" on an archive of 5,000 small images, through the real main
+// window on Qt's offscreen platform: every image is decoded into the primary view and
+// stored as a bitmap file in the program's folder. Reported beside the time of writing
+// the same number of files of the same size with plain stdio in the same folder.
+#include "archive/PixelGrid.h"
+#include "host/Folders.h"
+#include "image/RowEncoder.h"
+#include "ui/Form1.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ImageCount = 5000;
+constexpr int ImageSide = 24;
+
+std::string BigEndian32(uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+std::string BigEndian16(uint16_t value) { return {static_cast<char>(value >> 8), static_cast<char>(value)}; }
+
+// An archive of one palette and ImageCount images named "0000".."4999".
+std::string ManyImagesArchive() {
+    std::string chunks;
+    std::string entries;
+    auto add = [&](const std::string& name, const std::string& chunk) {
+        entries += name + BigEndian32(static_cast<uint32_t>(13 + chunks.size())) +
+                   BigEndian32(static_cast<uint32_t>(chunk.size()));
+        chunks += chunk;
+    };
+    std::string palette = "CPal" + BigEndian32(14 + 2048) + std::string(14, '\0');
+    for (int c = 0; c < 256; ++c)
+        palette += std::string{0, 0, static_cast<char>(c), 0, static_cast<char>(255 - c), 0, static_cast<char>(c / 2), 0};
+    add("pal0CPal", palette);
+    for (int i = 0; i < ImageCount; ++i) {
+        dat::PixelGrid grid(ImageSide, ImageSide, 0);
+        for (int y = 1; y <= ImageSide; ++y)
+            for (int x = 1; x <= ImageSide; ++x)
+                grid.set(x, y, static_cast<uint8_t>((x / 4 + y / 3 + i) % 250));
+        const std::string rows = dat::EncodeRows(grid);
+        char name[8];
+        std::snprintf(name, sizeof name, "%04d", i);
+        std::string chunk = "RLEi" + BigEndian32(static_cast<uint32_t>(rows.size() + 18)) + name + "pal0" +
+                            std::string(4, '\0') + BigEndian16(ImageSide) + BigEndian16(ImageSide) +
+                            BigEndian16(0) + rows;
+        add(std::string(name) + "RLEi", chunk);
+    }
+    const uint32_t count = ImageCount + 1;
+    std::string index = "Indx" + BigEndian32(10 + 16 * count) + BigEndian16(static_cast<uint16_t>(count)) + entries;
+    return std::string(13, 'H') + chunks + index;
+}
+
+fs::path FreshFolder(const char* name) {
+    fs::path folder = fs::temp_directory_path() / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+void BM_SaveAllAsBitmaps(benchmark::State& state) {
+    const fs::path folder = FreshFolder("save-all-bench");
+    {
+        std::ofstream out(folder / "ART.DAT", std::ios::binary);
+        out << ManyImagesArchive();
+    }
+    dat::SetProgramFolder(folder);
+    dat::Form1::messageBoxHook = [](const QString&, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+    };
+    dat::Form1 form;
+    form.show();
+    if (!form.OpenArchive((folder / "ART.DAT").string(), true))
+        state.SkipWithError("the archive did not open");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& file : fs::directory_iterator(folder))
+            if (file.path().extension() == ".bmp")
+                fs::remove(file.path());
+        state.ResumeTiming();
+        form.onCommand17Click();
+    }
+    state.counters["images"] = ImageCount;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SaveAllAsBitmaps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The baseline: the same number of files of the same size written with plain stdio
+// (not flushed to disk, unlike the editor's bitmaps, which replace a file only whole).
+void BM_WriteSameFilesPlainly(benchmark::State& state) {
+    const fs::path folder = FreshFolder("save-all-baseline");
+    const size_t fileSize = 54 + ImageSide * ((ImageSide * 3 + 3) / 4 * 4);
+    const std::string bytes(fileSize, 'x');
+    for (auto _ : state) {
+        for (int i = 0; i < ImageCount; ++i) {
+            const fs::path path = folder / (std::to_string(i) + ".bmp");
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fflush(file);
+            std::fclose(file);
+        }
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_WriteSameFilesPlainly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
