@@ -106,8 +106,8 @@ void decodeAndDraw(benchmark::State& state, ImageFile& file, int side, int zoom)
     const int64_t screenSide = int64_t{side} * zoom;
     std::vector<uint32_t> screen(static_cast<size_t>(screenSide * screenSide));
     for (auto _ : state) {
-        const dat::DecodedImage image = dat::DecodeImage(file.channel, 0);
-        dat::RenderZoomedInto(image.pixels, image.reached, palette, zoom, 0xFFFFFFFF, screen.data(), screenSide);
+        const dat::DecodedImage image =
+            dat::DecodeAndDrawImage(file.channel, 0, 0, {&palette, zoom, 0xFFFFFFFF, screen.data(), screenSide});
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }

@@ -1,7 +1,9 @@
-// "Save all as bitmaps" on an archive of 5,000 small images, through the real main
-// window on Qt's offscreen platform: every image is decoded into the primary view and
-// stored as a bitmap file in the program's folder. Reported beside the time of writing
-// the same number of files of the same size with plain stdio in the same folder.
+// The main window's heavy commands through the real widgets on Qt's offscreen platform:
+// - "Save all as bitmaps" on an archive of 5,000 small images (every image is decoded
+//   into the primary view and stored as a bitmap file in the program's folder), beside
+//   the time of writing as many files of the same size with plain stdio;
+// - paging with "next" through 512 x 512 images at zoom 4 (one step must stay well under
+//   a frame, 16 ms).
 #include "archive/PixelGrid.h"
 #include "host/Folders.h"
 #include "image/RowEncoder.h"
@@ -31,8 +33,8 @@ std::string BigEndian32(uint32_t value) {
 }
 std::string BigEndian16(uint16_t value) { return {static_cast<char>(value >> 8), static_cast<char>(value)}; }
 
-// An archive of one palette and ImageCount images named "0000".."4999".
-std::string ManyImagesArchive() {
+// An archive of one palette and count images of side x side pixels named "0000"...
+std::string ManyImagesArchive(int count = ImageCount, int side = ImageSide) {
     std::string chunks;
     std::string entries;
     auto add = [&](const std::string& name, const std::string& chunk) {
@@ -44,21 +46,23 @@ std::string ManyImagesArchive() {
     for (int c = 0; c < 256; ++c)
         palette += std::string{0, 0, static_cast<char>(c), 0, static_cast<char>(255 - c), 0, static_cast<char>(c / 2), 0};
     add("pal0CPal", palette);
-    for (int i = 0; i < ImageCount; ++i) {
-        dat::PixelGrid grid(ImageSide, ImageSide, 0);
-        for (int y = 1; y <= ImageSide; ++y)
-            for (int x = 1; x <= ImageSide; ++x)
-                grid.set(x, y, static_cast<uint8_t>((x / 4 + y / 3 + i) % 250));
+    for (int i = 0; i < count; ++i) {
+        dat::PixelGrid grid(side, side, 0);
+        for (int y = 1; y <= side; ++y)
+            for (int x = 1; x <= side; ++x)
+                grid.set(x, y, static_cast<uint8_t>((x / 4 + y / 3 + i + (x * y) % 7 / 6) % 250));
         const std::string rows = dat::EncodeRows(grid);
         char name[8];
         std::snprintf(name, sizeof name, "%04d", i);
         std::string chunk = "RLEi" + BigEndian32(static_cast<uint32_t>(rows.size() + 18)) + name + "pal0" +
-                            std::string(4, '\0') + BigEndian16(ImageSide) + BigEndian16(ImageSide) +
+                            std::string(4, '\0') + BigEndian16(static_cast<uint16_t>(side)) +
+                            BigEndian16(static_cast<uint16_t>(side)) +
                             BigEndian16(0) + rows;
         add(std::string(name) + "RLEi", chunk);
     }
-    const uint32_t count = ImageCount + 1;
-    std::string index = "Indx" + BigEndian32(10 + 16 * count) + BigEndian16(static_cast<uint16_t>(count)) + entries;
+    const uint32_t entryCount = static_cast<uint32_t>(count) + 1;
+    std::string index =
+        "Indx" + BigEndian32(10 + 16 * entryCount) + BigEndian16(static_cast<uint16_t>(entryCount)) + entries;
     return std::string(13, 'H') + chunks + index;
 }
 
@@ -114,6 +118,26 @@ void BM_WriteSameFilesPlainly(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_WriteSameFilesPlainly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_PagingNext512Zoom4(benchmark::State& state) {
+    const fs::path folder = FreshFolder("paging-bench");
+    {
+        std::ofstream out(folder / "ART.DAT", std::ios::binary);
+        out << ManyImagesArchive(40, 512);
+    }
+    dat::SetProgramFolder(folder);
+    dat::Form1 form;
+    form.show();
+    if (!form.OpenArchive((folder / "ART.DAT").string(), true))
+        state.SkipWithError("the archive did not open");
+    form.onCommand7Click(); // Zoom in
+    for (auto _ : state) {
+        form.onCommand4Click(); // next (the index entry and the palette steps included)
+        QApplication::processEvents(); // the repaint
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_PagingNext512Zoom4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
