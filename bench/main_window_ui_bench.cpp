@@ -52,13 +52,12 @@ std::string ManyImagesArchive(int count = ImageCount, int side = ImageSide) {
             for (int x = 1; x <= side; ++x)
                 grid.set(x, y, static_cast<uint8_t>((x / 4 + y / 3 + i + (x * y) % 7 / 6) % 250));
         const std::string rows = dat::EncodeRows(grid);
-        char name[8];
-        std::snprintf(name, sizeof name, "%04d", i);
+        const std::string name = std::to_string(10000 + i).substr(1); // "0000", "0001", ...
         std::string chunk = "RLEi" + BigEndian32(static_cast<uint32_t>(rows.size() + 18)) + name + "pal0" +
                             std::string(4, '\0') + BigEndian16(static_cast<uint16_t>(side)) +
                             BigEndian16(static_cast<uint16_t>(side)) +
                             BigEndian16(0) + rows;
-        add(std::string(name) + "RLEi", chunk);
+        add(name + "RLEi", chunk);
     }
     const uint32_t entryCount = static_cast<uint32_t>(count) + 1;
     std::string index =
