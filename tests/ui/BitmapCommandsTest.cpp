@@ -78,6 +78,29 @@ TEST_F(BitmapCommandsTest, OpenBitmapPreviewsOnlyPathsEndingInBmpOrBMP) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Every file of the public BMP suite: the preview shows exactly what Qt's own reader
+// makes of it, and nothing where Qt reads nothing; none of them is refused loudly.
+TEST_F(BitmapCommandsTest, OpenBitmapPreviewsWhatQtCanReadOfEverySuiteFile) {
+    const std::filesystem::path suite = std::filesystem::path(DAT_SHARED_TESTDATA) / "bmpsuite";
+    int files = 0;
+    for (const char* group : {"g", "q", "b"}) {
+        for (const auto& file : std::filesystem::directory_iterator(suite / group)) {
+            if (file.path().extension() != ".bmp")
+                continue;
+            ++files;
+            form->Picture2->removeBackgroundPicture();
+            openBitmap(file.path().string());
+            const QImage qtReads(QString::fromStdString(file.path().string()));
+            ASSERT_EQ(form->Picture2->hasBackgroundPicture(), !qtReads.isNull()) << file.path();
+            if (!qtReads.isNull()) {
+                EXPECT_EQ(form->Picture2->backgroundPicture().size(), qtReads.size()) << file.path();
+            }
+        }
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(BitmapCommandsTest, ReplaceRefusesABitmapOfAnotherDepthWithTheThreeLineMessage) {
     QImage indexed(4, 3, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
