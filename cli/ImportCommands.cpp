@@ -5,6 +5,7 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
+#include "archive/PaletteAssignment.h"
 #include "bitmap/BitmapImport.h"
 #include "bitmap/BitmapReader.h"
 #include "host/DatError.h"
@@ -100,16 +101,10 @@ void RunSetPalette(const ParsedArguments& arguments, CommandStreams& streams) {
     const int entry = FindImageEntry(archive, arguments.positional[1], false);
     const int palette = ResolvePalette(archive, arguments.positional[2]);
 
-    const int64_t position = int64_t{doc.IndexTable[entry].offset} + 1 + PaletteFieldOffset;
-    if (std::find(doc.DamagedEntries.begin(), doc.DamagedEntries.end(), entry) != doc.DamagedEntries.end() ||
-        position + 3 > archive.channel.length())
+    if (std::find(doc.DamagedEntries.begin(), doc.DamagedEntries.end(), entry) != doc.DamagedEntries.end())
         throw DatError(archive.fileName + ": the chunk of " + PrintableText(doc.EntryNames[entry]) +
                        " runs past the end of the file; its palette field is not written");
-    const std::string tag = doc.PaletteNames[palette].substr(0, 4);
-    if (archive.channel.read(position, 4) == tag)
-        return; // already that palette: the file stays as it is
-    archive.channel.write(position, tag);
-    archive.channel.flush();
+    SetImagePalette(archive.doc, archive.channel, entry, palette);
 }
 
 } // namespace dat::cli

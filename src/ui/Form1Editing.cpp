@@ -4,6 +4,7 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
+#include "archive/PaletteAssignment.h"
 #include "host/DatError.h"
 #include "host/NumberText.h"
 #include "host/qt/PictureSurface.h"
@@ -173,35 +174,15 @@ void Form1::onCommand14Click() {
 void Form1::onList1Click(int row) {
     if (row < 0 || row >= doc_.PaletteCount || static_cast<size_t>(row) >= doc_.PaletteNames.size())
         return;
-    const std::string tag = doc_.PaletteNames[static_cast<size_t>(row)].substr(0, 4);
     List1->hide();
-
     FileChannel& archive = channels_[FileChannels::ArchiveChannel];
-    if (!archive.isOpen()) {
-        showMessage("No archive is open: the palette of the image was not changed.");
-        return;
-    }
-    const std::string name = CompleteEntryName(Text1->text().toLatin1().toStdString());
-    const int entry = FindFirstEntry(doc_, name);
-    if (entry == 0 || !IsImageEntryName(doc_.EntryNames[static_cast<size_t>(entry)]))
-        return;
-    if (!archive.isWritable()) {
-        showMessage(QString::fromStdString(archive.path().filename().string() +
-                                           ": the archive is read-only; the palette of " + name +
-                                           " was not changed."));
-        return;
-    }
-    const int64_t offset = doc_.IndexTable[static_cast<size_t>(entry)].offset;
-    const int64_t fieldPosition = offset + PaletteFieldOffset + 1;
-    if (fieldPosition + 3 > archive.length()) {
-        showMessage(QString::fromStdString(archive.path().filename().string() + ": the image " + name +
-                                           " lies past the end of the file; its palette was not changed."));
-        return;
-    }
-    doc_.FilePos = static_cast<int32_t>(fieldPosition);
     try {
-        archive.write(fieldPosition, tag); // the four bytes of the palette field, in one write
-        archive.flush();
+        if (!archive.isOpen())
+            throw DatError("No archive is open: the palette of the image was not changed.");
+        const int entry = FindFirstEntry(doc_, CompleteEntryName(Text1->text().toLatin1().toStdString()));
+        if (entry == 0 || !IsImageEntryName(doc_.EntryNames[static_cast<size_t>(entry)]))
+            return; // a name that matches no image changes nothing
+        SetImagePalette(doc_, archive, entry, row);
     } catch (const DatError& error) {
         showError(error);
     }

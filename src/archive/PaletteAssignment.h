@@ -1,0 +1,15 @@
+#pragma once
+
+#include "archive/Document.h"
+#include "host/FileChannel.h"
+
+namespace dat {
+
+// Makes image entry `entry` use palette `paletteNumber`: the first four characters of the
+// palette's entry name go into the image's palette field (offset + 13), in one positioned
+// write of four bytes that is flushed to disk before the function returns. Nothing else
+// in the file or in memory changes. Throws DatError, writing nothing, when no archive is
+// open, the archive is read-only, or the field lies past the end of the file.
+void SetImagePalette(Document& doc, FileChannel& archive, int entry, int paletteNumber);
+
+} // namespace dat
