@@ -42,9 +42,12 @@ MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palett
 std::vector<std::string> EncodeBitmapRows(std::span<const uint8_t> indexes, int width, int height) {
     std::vector<std::string> records;
     records.reserve(static_cast<size_t>(height));
+    const auto rowWidth = static_cast<size_t>(width);
+    std::vector<uint8_t> scratch(BitmapRowRecordRoom(rowWidth));
     for (int y = 0; y < height; ++y) {
-        records.push_back(EncodeBitmapRow(
-            indexes.subspan(static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width))));
+        const size_t length = EncodeBitmapRowInto(indexes.subspan(static_cast<size_t>(y) * rowWidth, rowWidth),
+                                                  scratch.data());
+        records.emplace_back(reinterpret_cast<const char*>(scratch.data()), length);
     }
     return records;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,92 +13,110 @@ namespace dat {
 
 namespace {
 
-// How many pixels from p on may join a literal group: each one differs from the pixel
-// after it and is not 255 (at most limit, and never the row's last pixel, which the
-// caller takes itself).
-size_t SinglePixels(const uint8_t* p, const uint8_t* end, size_t limit) {
-    size_t count = 0;
+constexpr size_t MaxRowPixels = 32767;
+constexpr size_t EndWords = (MaxRowPixels + 63) / 64;
+
+// Bit x of ends: pixel x is the last of its stretch of equal indexes (it differs from
+// the next one, or ends the row).
+void FindRunEnds(const uint8_t* row, size_t count, uint64_t* ends) {
+    const size_t words = (count + 63) / 64;
+    for (size_t w = 0; w < words; ++w) {
+        const size_t base = 64 * w;
+        uint64_t bits = 0;
+        size_t x = base;
 #if defined(__SSE2__)
-    // Sixteen at a time while p + count + 16 pixels can be compared with their followers.
-    const __m128i top = _mm_set1_epi8(-1);
-    while (count < limit && p + count + 17 <= end) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + count));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + count + 1));
-        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(here, next), _mm_cmpeq_epi8(here, top));
-        const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(stop));
-        if (mask != 0) {
-            return std::min(limit, count + static_cast<size_t>(std::countr_zero(mask)));
+        // Sixteen pixels at a time while each can be compared with the one after it.
+        for (; x + 17 <= count && x < base + 64; x += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
+            const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+            bits |= uint64_t{~equal & 0xFFFFu} << (x - base);
         }
-        count += 16;
-    }
 #endif
-    while (count < limit && p + count + 1 < end && p[count] != 255 && p[count + 1] != p[count]) {
-        ++count;
+        for (; x < count && x < base + 64; ++x) {
+            if (x + 1 == count || row[x] != row[x + 1]) {
+                bits |= uint64_t{1} << (x - base);
+            }
+        }
+        ends[w] = bits;
     }
-    return std::min(count, limit);
 }
 
-// Length of the run at p: equal indexes, at most BitmapRowMaxRun.
-size_t RunLength(const uint8_t* p, const uint8_t* end) {
-    const size_t limit = std::min(static_cast<size_t>(end - p), static_cast<size_t>(BitmapRowMaxRun));
-    size_t length = 1;
-#if defined(__SSE2__)
-    const __m128i value = _mm_set1_epi8(static_cast<char>(*p));
-    while (length + 16 <= limit) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length));
-        const auto differ = static_cast<uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(block, value)) & 0xFFFF);
-        if (differ != 0) {
-            return length + static_cast<size_t>(std::countr_zero(differ));
+// Writes the codes of the stretches of equal indexes, one stretch at a time.
+class CodeWriter {
+public:
+    explicit CodeWriter(uint8_t* out) : out_(out) {}
+
+    void stretch(uint8_t index, size_t length) {
+        if (index == 255) {
+            group_ = nullptr;
+            for (; length > 0;) {
+                const size_t part = std::min<size_t>(length, BitmapRowMaxRun);
+                *out_++ = 255;
+                *out_++ = static_cast<uint8_t>(part);
+                length -= part;
+            }
+            return;
         }
-        length += 16;
+        if (length >= 2) {
+            group_ = nullptr;
+            for (; length > static_cast<size_t>(BitmapRowMaxRun); length -= BitmapRowMaxRun) {
+                *out_++ = static_cast<uint8_t>(BitmapRowMaxRun);
+                *out_++ = index;
+            }
+            if (length >= 2) {
+                *out_++ = static_cast<uint8_t>(length);
+                *out_++ = index;
+                return;
+            }
+            // What is left of a cut run is a single pixel, which opens a group.
+        }
+        if (group_ == nullptr || *group_ == 128 + BitmapRowMaxGroup) {
+            group_ = out_++;
+            *group_ = 128;
+        }
+        ++*group_;
+        *out_++ = index;
     }
-#endif
-    while (length < limit && p[length] == *p) {
-        ++length;
-    }
-    return length;
-}
+
+    uint8_t* end() const { return out_; }
+
+private:
+    uint8_t* out_;
+    uint8_t* group_ = nullptr; // the count byte of the open literal group
+};
 
 } // namespace
 
-std::string EncodeBitmapRow(std::span<const uint8_t> row) {
-    // The longest record: every pixel an escape run of its own (two bytes each).
-    std::string record(2 * row.size() + 2, '\0');
-    auto* out = reinterpret_cast<uint8_t*>(record.data()) + 2;
-    const uint8_t* pixel = row.data();
-    const uint8_t* const end = pixel + row.size();
-    while (pixel < end) {
-        const uint8_t index = *pixel;
-        const size_t run = RunLength(pixel, end);
-        if (index == 255) {
-            *out++ = 255;
-            *out++ = static_cast<uint8_t>(run);
-            pixel += run;
-        } else if (run >= 2) {
-            *out++ = static_cast<uint8_t>(run);
-            *out++ = index;
-            pixel += run;
-        } else {
-            // A literal group takes in every directly following single pixel other than
-            // 255: a pixel is single when the next one differs (a run was cut before it).
-            uint8_t* const header = out++;
-            size_t members = 1 + SinglePixels(pixel + 1, end, BitmapRowMaxGroup - 1);
-            // The row's last pixel is single too when it is not 255.
-            if (members < BitmapRowMaxGroup && pixel + members + 1 == end && pixel[members] != 255 &&
-                pixel[members] != pixel[members - 1]) {
-                ++members;
-            }
-            std::memcpy(out, pixel, members);
-            out += members;
-            pixel += members;
-            *header = static_cast<uint8_t>(128 + members);
+size_t EncodeBitmapRowInto(std::span<const uint8_t> row, uint8_t* record) {
+    const size_t count = row.size();
+    uint64_t rowEnds[EndWords];
+    std::vector<uint64_t> longRowEnds; // rows too wide for a record still encode
+    uint64_t* ends = rowEnds;
+    if (count > MaxRowPixels) {
+        longRowEnds.resize((count + 63) / 64);
+        ends = longRowEnds.data();
+    }
+    FindRunEnds(row.data(), count, ends);
+    CodeWriter writer(record + 2);
+    size_t start = 0;
+    for (size_t w = 0; w * 64 < count; ++w) {
+        for (uint64_t bits = ends[w]; bits != 0; bits &= bits - 1) {
+            const size_t last = 64 * w + static_cast<size_t>(std::countr_zero(bits));
+            writer.stretch(row[start], last + 1 - start);
+            start = last + 1;
         }
     }
-    const size_t length = static_cast<size_t>(out - reinterpret_cast<uint8_t*>(record.data()));
-    record.resize(length);
-    record[0] = static_cast<char>((length >> 8) & 0xFF);
-    record[1] = static_cast<char>(length & 0xFF);
-    return record;
+    const auto length = static_cast<size_t>(writer.end() - record);
+    record[0] = static_cast<uint8_t>((length >> 8) & 0xFF);
+    record[1] = static_cast<uint8_t>(length & 0xFF);
+    return length;
+}
+
+std::string EncodeBitmapRow(std::span<const uint8_t> row) {
+    std::vector<uint8_t> scratch(BitmapRowRecordRoom(row.size()));
+    const size_t length = EncodeBitmapRowInto(row, scratch.data());
+    return std::string(reinterpret_cast<const char*>(scratch.data()), length);
 }
 
 } // namespace dat

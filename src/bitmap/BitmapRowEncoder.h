@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,5 +17,10 @@ inline constexpr int BitmapRowMaxGroup = 126;
 // a run code (n, v); directly following single pixels other than 255 form literal
 // groups (128 + m, then m indexes) of at most 126. Rows of 1..32767 pixels.
 std::string EncodeBitmapRow(std::span<const uint8_t> row);
+
+// The same record written to record, which has room for BitmapRowRecordRoom(row.size())
+// bytes; gives the record's length.
+size_t EncodeBitmapRowInto(std::span<const uint8_t> row, uint8_t* record);
+inline constexpr size_t BitmapRowRecordRoom(size_t pixels) { return 2 * pixels + 2; }
 
 } // namespace dat

@@ -54,10 +54,10 @@ struct OpenedArchive {
     }
 
     std::filesystem::path bitmap(const std::vector<Rgb>& pixels, int width = 3, int height = 2) {
-        test::BmpSpec spec;
-        spec.width = width;
-        spec.height = height;
-        test::WriteWholeFile(folder / "new.bmp", test::MakeBmp(spec, pixels));
+        test::BmpLayout layout;
+        layout.width = width;
+        layout.height = height;
+        test::WriteWholeFile(folder / "new.bmp", test::MakeBmp(layout, pixels));
         return folder / "new.bmp";
     }
 };
@@ -81,10 +81,10 @@ TEST(ReadAndMatchBitmap, GivesThePlainWalksIndexForEveryPixel) {
         }
     }
     for (int32_t storedHeight : {height, -height}) {
-        test::BmpSpec spec;
-        spec.width = width;
-        spec.height = storedHeight;
-        test::WriteWholeFile(folder / "big.bmp", test::MakeBmp(spec, pixels));
+        test::BmpLayout layout;
+        layout.width = width;
+        layout.height = storedHeight;
+        test::WriteWholeFile(folder / "big.bmp", test::MakeBmp(layout, pixels));
         const MatchedBitmap matched = ReadAndMatchBitmap(folder / "big.bmp", palette);
         ASSERT_EQ(matched.width, width);
         ASSERT_EQ(matched.height, height);
@@ -149,7 +149,7 @@ TEST(ReplaceWithBitmap, WritesNothingWhenItCannotReplace) {
         EXPECT_NE(message.find("3 x 2"), std::string::npos) << message;
     }
 
-    test::BmpSpec eightBit;
+    test::BmpLayout eightBit;
     eightBit.width = 3;
     eightBit.bitsPerPixel = 8;
     test::WriteWholeFile(a.folder / "eight.bmp", test::MakeBmp(eightBit, {}));

@@ -12,7 +12,7 @@
 namespace dat {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::MakeBmp;
 using test::PatternPixels;
 
@@ -24,11 +24,11 @@ TEST(ReadBitmap24, GivesThePixelsTopRowFirstWhateverTheRowOrderAndPadding) {
     test::TempFolder folder;
     for (int width : {1, 2, 3, 4, 5}) {
         for (int32_t height : {3, -3}) {
-            BmpSpec spec;
-            spec.width = width;
-            spec.height = height;
+            BmpLayout layout;
+            layout.width = width;
+            layout.height = height;
             const auto pixels = PatternPixels(width, 3);
-            test::WriteWholeFile(folder / "pic.bmp", MakeBmp(spec, pixels));
+            test::WriteWholeFile(folder / "pic.bmp", MakeBmp(layout, pixels));
             const Bitmap24 bitmap = ReadBitmap24(folder / "pic.bmp");
             EXPECT_EQ(bitmap.width, width);
             EXPECT_EQ(bitmap.height, 3);
@@ -38,27 +38,27 @@ TEST(ReadBitmap24, GivesThePixelsTopRowFirstWhateverTheRowOrderAndPadding) {
 }
 
 TEST(ReadBitmap24, ReadsTheRowsFromThePixelDataOffset) {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.pixelOffset = 54 + 1024 + 3; // a colour table and odd bytes before the rows
+    BmpLayout layout;
+    layout.width = 3;
+    layout.pixelOffset = 54 + 1024 + 3; // a colour table and odd bytes before the rows
     const auto pixels = PatternPixels(3, 2);
-    EXPECT_EQ(Parse(MakeBmp(spec, pixels)).pixels, pixels);
+    EXPECT_EQ(Parse(MakeBmp(layout, pixels)).pixels, pixels);
 }
 
 TEST(ReadBitmap24, AcceptsAFileWithoutTheLastRowsPadding) {
-    BmpSpec spec;
-    spec.width = 1;
+    BmpLayout layout;
+    layout.width = 1;
     const auto pixels = PatternPixels(1, 2);
-    std::string bytes = MakeBmp(spec, pixels);
+    std::string bytes = MakeBmp(layout, pixels);
     bytes.resize(bytes.size() - 1);
     EXPECT_EQ(Parse(bytes).pixels, pixels);
 }
 
 TEST(ReadBitmap24, RefusesAnotherBitDepthWithTheThreeLineMessage) {
-    BmpSpec spec;
-    spec.bitsPerPixel = 8;
+    BmpLayout layout;
+    layout.bitsPerPixel = 8;
     try {
-        Parse(MakeBmp(spec, {}));
+        Parse(MakeBmp(layout, {}));
         FAIL() << "an 8-bit bitmap was read";
     } catch (const BitDepthError& error) {
         EXPECT_STREQ(error.what(), "        ERROR\rBitmap files should be\r 24 Bits per pixel.");
@@ -90,14 +90,14 @@ std::string Patched(std::string bytes, size_t offset, uint32_t value, int count 
 }
 
 TEST(ReadBitmap24, RefusesUnusableFilesWithAMessageNamingTheFault) {
-    BmpSpec plain;
+    BmpLayout plain;
     plain.width = 3;
     const std::string good = MakeBmp(plain, PatternPixels(3, 2));
-    BmpSpec compressed = plain;
+    BmpLayout compressed = plain;
     compressed.compression = 1;
-    BmpSpec bitFields = plain;
+    BmpLayout bitFields = plain;
     bitFields.compression = 3;
-    BmpSpec shortHeader = plain;
+    BmpLayout shortHeader = plain;
     shortHeader.infoLength = 16;
     const std::vector<BadBitmap> cases = {
         {"empty file", "", "too short"},
@@ -132,10 +132,10 @@ TEST(ReadBitmap24, RefusesUnusableFilesWithAMessageNamingTheFault) {
 
 TEST(ReadBitmap24, FileAndBytesGiveTheSameAnswer) {
     test::TempFolder folder;
-    BmpSpec spec;
-    spec.width = 5;
-    spec.height = -4;
-    const std::string bytes = MakeBmp(spec, PatternPixels(5, 4));
+    BmpLayout layout;
+    layout.width = 5;
+    layout.height = -4;
+    const std::string bytes = MakeBmp(layout, PatternPixels(5, 4));
     test::WriteWholeFile(folder / "pic.bmp", bytes);
     EXPECT_EQ(ReadBitmap24(folder / "pic.bmp").pixels, Parse(bytes).pixels);
     test::WriteWholeFile(folder / "pic.bmp", bytes.substr(0, 60));

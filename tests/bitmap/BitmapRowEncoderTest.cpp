@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace dat {
@@ -69,6 +70,61 @@ TEST(EncodeBitmapRow, TheWidestRowStaysWithinTheLengthField) {
     const std::string record = EncodeBitmapRow(row);
     EXPECT_EQ(static_cast<size_t>(static_cast<uint8_t>(record[0]) * 256 + static_cast<uint8_t>(record[1])),
               record.size());
+}
+
+// The codes written plainly, pixel by pixel: a run of up to 125 equal pixels, an escape
+// run for 255, else a group of the single pixels that follow (each differs from the next
+// one and is not 255), at most 126.
+std::string PlainRecord(const std::vector<uint8_t>& row) {
+    std::string codes;
+    size_t x = 0;
+    const auto runAt = [&](size_t at) {
+        size_t run = 1;
+        while (at + run < row.size() && row[at + run] == row[at] && run < 125) {
+            ++run;
+        }
+        return run;
+    };
+    while (x < row.size()) {
+        const size_t run = runAt(x);
+        if (row[x] == 255 || run >= 2) {
+            codes += static_cast<char>(row[x] == 255 ? 255 : run);
+            codes += static_cast<char>(row[x] == 255 ? run : row[x]);
+            x += run;
+            continue;
+        }
+        std::string group(1, static_cast<char>(row[x++]));
+        while (group.size() < 126 && x < row.size() && row[x] != 255 && (x + 1 == row.size() || row[x + 1] != row[x])) {
+            group += static_cast<char>(row[x++]);
+        }
+        codes += static_cast<char>(128 + group.size());
+        codes += group;
+    }
+    const size_t length = codes.size() + 2;
+    return std::string{static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)} + codes;
+}
+
+TEST(EncodeBitmapRow, EqualsThePlainCodesOnRandomRows) {
+    std::mt19937 random(77);
+    for (int trial = 0; trial < 2000; ++trial) {
+        // Few values (runs and 255s abound), stretches of singles, and long runs.
+        const int values = 1 + trial % 5;
+        const size_t width = 1 + random() % (trial % 10 == 0 ? 2000 : 300);
+        std::vector<uint8_t> row;
+        while (row.size() < width) {
+            const uint8_t value = random() % 4 == 0 ? 255 : static_cast<uint8_t>(random() % values);
+            const size_t repeat = random() % 8 == 0 ? random() % 300 : 1 + random() % 2;
+            for (size_t n = 0; n < repeat && row.size() < width; ++n) {
+                row.push_back(value);
+            }
+            if (random() % 3 == 0) { // singles
+                for (size_t n = random() % 200; n > 0 && row.size() < width; --n) {
+                    row.push_back(static_cast<uint8_t>(row.size() % 2 == 0 ? 10 : 20));
+                }
+            }
+        }
+        ASSERT_EQ(EncodeBitmapRow(row), PlainRecord(row)) << "trial " << trial << " width " << width;
+    }
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace dat::test {
 
 // The fields of a bitmap file that tests vary; the rest are those of a plain file.
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 2;
     int32_t height = 2; // negative: rows stored top row first
     uint16_t bitsPerPixel = 24;
@@ -26,26 +26,26 @@ inline void PutLittleEndian(std::string& bytes, size_t offset, uint32_t value, i
 
 // A bitmap file from pixels given top row first (width x |height| of them; with another
 // bit depth the rows are still three bytes a pixel, which is enough to be refused).
-inline std::string MakeBmp(const BmpSpec& spec, const std::vector<Rgb>& pixels) {
-    const int64_t width = spec.width > 0 ? spec.width : 0;
-    const int64_t height = spec.height < 0 ? -int64_t{spec.height} : spec.height;
+inline std::string MakeBmp(const BmpLayout& layout, const std::vector<Rgb>& pixels) {
+    const int64_t width = layout.width > 0 ? layout.width : 0;
+    const int64_t height = layout.height < 0 ? -int64_t{layout.height} : layout.height;
     const int64_t stride = (width * 3 + 3) / 4 * 4;
-    std::string bytes(spec.pixelOffset, '\0');
+    std::string bytes(layout.pixelOffset, '\0');
     if (bytes.size() < 54) {
         bytes.resize(54);
     }
     bytes[0] = 'B';
     bytes[1] = 'M';
-    PutLittleEndian(bytes, 10, spec.pixelOffset, 4);
-    PutLittleEndian(bytes, 14, spec.infoLength, 4);
-    PutLittleEndian(bytes, 18, static_cast<uint32_t>(spec.width), 4);
-    PutLittleEndian(bytes, 22, static_cast<uint32_t>(spec.height), 4);
+    PutLittleEndian(bytes, 10, layout.pixelOffset, 4);
+    PutLittleEndian(bytes, 14, layout.infoLength, 4);
+    PutLittleEndian(bytes, 18, static_cast<uint32_t>(layout.width), 4);
+    PutLittleEndian(bytes, 22, static_cast<uint32_t>(layout.height), 4);
     PutLittleEndian(bytes, 26, 1, 2);
-    PutLittleEndian(bytes, 28, spec.bitsPerPixel, 2);
-    PutLittleEndian(bytes, 30, spec.compression, 4);
-    bytes.resize(spec.pixelOffset);
+    PutLittleEndian(bytes, 28, layout.bitsPerPixel, 2);
+    PutLittleEndian(bytes, 30, layout.compression, 4);
+    bytes.resize(layout.pixelOffset);
     for (int64_t fileRow = 0; fileRow < height; ++fileRow) {
-        const int64_t y = spec.height < 0 ? fileRow : height - 1 - fileRow;
+        const int64_t y = layout.height < 0 ? fileRow : height - 1 - fileRow;
         std::string row(static_cast<size_t>(stride), '\0');
         for (int64_t x = 0; x < width; ++x) {
             const size_t at = static_cast<size_t>(y * width + x);
