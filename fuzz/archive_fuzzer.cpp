@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the index and palette loaders as if they were an archive.
+#include "FuzzSupport.h"
+
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
 #include "host/DatError.h"
@@ -7,36 +9,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-// One in-memory file, rewritten for each input; FileChannel opens it by path.
-int MemoryFile() {
-    static const int fd = [] {
-        const int created = ::memfd_create("archive_fuzzer", 0);
-        if (created < 0)
-            std::abort();
-        return created;
-    }();
-    return fd;
-}
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using dat::fuzz::Check;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int fd = MemoryFile();
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        std::abort();
-
     dat::FileChannel archive;
-    archive.openExisting("/proc/self/fd/" + std::to_string(fd));
+    archive.openExisting(dat::fuzz::InputAsFile(data, size));
     dat::Document doc;
     try {
         dat::LoadIndex(doc, archive);

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the bitmap reader, from memory and as a file, and sends what
 // it reads through the palette matching and the row encoding of the import.
+#include "FuzzSupport.h"
+
 #include "archive/Format.h"
 #include "bitmap/BitmapImport.h"
 #include "bitmap/BitmapReader.h"
@@ -13,25 +15,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-int MemoryFile() {
-    static const int fd = [] {
-        const int created = ::memfd_create("bitmap_fuzzer", 0);
-        if (created < 0)
-            std::abort();
-        return created;
-    }();
-    return fd;
-}
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using dat::fuzz::Check;
 
 const dat::Palette& FuzzPalette() {
     static const dat::Palette palette = [] {
@@ -62,12 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dat::Bitmap24 fromMemory;
     const auto memoryRefusal = Refusal([&] { return dat::ParseBitmap24({data, size}, "fuzz.bmp"); }, fromMemory);
 
-    const int fd = MemoryFile();
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        std::abort();
+    const std::string path = dat::fuzz::InputAsFile(data, size);
     dat::Bitmap24 fromFile;
-    const auto fileRefusal =
-        Refusal([&] { return dat::ReadBitmap24("/proc/self/fd/" + std::to_string(fd)); }, fromFile);
+    const auto fileRefusal = Refusal([&] { return dat::ReadBitmap24(path); }, fromFile);
     Check(memoryRefusal.has_value() == fileRefusal.has_value());
     if (memoryRefusal)
         return 0;
@@ -78,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(fromMemory.pixels.size() == static_cast<size_t>(fromMemory.width) * static_cast<size_t>(fromMemory.height));
 
     // The import's own road gives the plain walk's index for every pixel.
-    const dat::MatchedBitmap matched = dat::ReadAndMatchBitmap("/proc/self/fd/" + std::to_string(fd), FuzzPalette());
+    const dat::MatchedBitmap matched = dat::ReadAndMatchBitmap(path, FuzzPalette());
     Check(matched.width == fromMemory.width && matched.height == fromMemory.height);
     const size_t checked = std::min<size_t>(fromMemory.pixels.size(), 1024);
     for (size_t i = 0; i < checked; ++i) {

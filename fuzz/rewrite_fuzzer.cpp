@@ -1,5 +1,7 @@
 // Saves and mirrors images of arbitrary archives: nothing may crash, and no byte outside
 // the target chunk and the index may change (a refused operation changes nothing).
+#include "FuzzSupport.h"
+
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
 #include "archive/IndexLoader.h"
@@ -28,10 +30,7 @@ public:
     int flushFolder(const fs::path&) override { return 0; }
 };
 
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using dat::fuzz::Check;
 
 // A folder of the fuzzer's own, removed when the run ends.
 class FuzzFolder {
