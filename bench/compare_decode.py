@@ -6,11 +6,14 @@ run-length TGA decoder, and prints both times and their ratio.
 
 The picture (runs, stretches of single pixels, runs of index 255) comes from
 `decode_bench --write-pixels`; Pillow encodes it as an 8-bit run-length TGA in memory
-and the timing covers Image.open and load, which decodes every pixel.
+and the timing covers Image.open and load, which decodes every pixel. Both sides report
+their best time (Pillow: best of 40 runs; ours: best of 10 repetitions, each the mean of
+many iterations); our median is printed beside it.
 """
 import io
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -32,17 +35,19 @@ def pillow_decode_ms(tga_bytes, repeats=40):
 
 
 def our_times_ms(bench):
+    """Best and median over the repetitions (each the mean of many iterations); the best
+    is the figure that compares with Pillow's best of its repeats."""
     output = subprocess.run(
-        [bench, "--benchmark_filter=BM_Decode2048|BM_DecodeAndDraw2048Zoom1",
-         "--benchmark_format=json", "--benchmark_repetitions=5",
-         "--benchmark_report_aggregates_only=true"],
+        [bench, "--benchmark_filter=BM_Decode2048|BM_DecodeAndDraw2048Zoom1$",
+         "--benchmark_format=json", "--benchmark_repetitions=10"],
         check=True, capture_output=True, text=True).stdout
-    times = {}
+    runs = {}
     for run in json.loads(output)["benchmarks"]:
-        if run.get("aggregate_name") == "median":
+        if run.get("run_type") == "iteration":
             scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[run["time_unit"]]
-            times[run["run_name"]] = run["real_time"] * scale
-    return times["BM_Decode2048"], times["BM_DecodeAndDraw2048Zoom1"]
+            runs.setdefault(run["run_name"], []).append(run["real_time"] * scale)
+    summary = {name: (min(times), statistics.median(times)) for name, times in runs.items()}
+    return summary["BM_Decode2048"], summary["BM_DecodeAndDraw2048Zoom1"]
 
 
 def main():
@@ -62,11 +67,13 @@ def main():
         assert check.tobytes() == pixels, "Pillow did not read back the picture"
 
     pillow_ms = pillow_decode_ms(tga)
-    decode_ms, draw_ms = our_times_ms(bench)
+    (decode_ms, decode_median), (draw_ms, draw_median) = our_times_ms(bench)
     print(f"picture: {SIDE} x {SIDE}, TGA RLE {len(tga)} bytes")
-    print(f"Pillow TGA RLE open+load:        {pillow_ms:8.2f} ms")
-    print(f"our decode (indexes + mask):     {decode_ms:8.2f} ms   {pillow_ms / decode_ms:5.2f}x Pillow's speed")
-    print(f"our decode + draw at zoom 1:     {draw_ms:8.2f} ms   {pillow_ms / draw_ms:5.2f}x Pillow's speed")
+    print(f"Pillow TGA RLE open+load (best): {pillow_ms:8.2f} ms")
+    print(f"our decode (indexes + mask):     {decode_ms:8.2f} ms   {pillow_ms / decode_ms:5.2f}x Pillow's speed"
+          f"   (median {decode_median:.2f} ms)")
+    print(f"our decode + draw at zoom 1:     {draw_ms:8.2f} ms   {pillow_ms / draw_ms:5.2f}x Pillow's speed"
+          f"   (median {draw_median:.2f} ms)")
 
 
 if __name__ == "__main__":

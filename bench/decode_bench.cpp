@@ -1,7 +1,8 @@
 // Decoding and drawing an image chunk: a 2048 x 2048 picture of mixed content (runs,
-// literal groups, escape runs of 255) at zoom 1 and 4, each beside a memset of the same
-// output buffer in the same run, and a 512 x 512 picture at zoom 4 (one paging step of
-// the editor). `decode_bench --write-pixels=PATH` writes the 2048 x 2048 picture's raw
+// literal groups, escape runs of 255) at zoom 1 and 4, drawn while decoding
+// (DecodeAndDrawImage), each beside a memset of the same output buffer in the same run;
+// at zoom 1 also decoded first and drawn after (RenderZoomedInto); and a 512 x 512
+// picture at zoom 4 (one paging step of the editor). `decode_bench --write-pixels=PATH` writes the 2048 x 2048 picture's raw
 // indexes (top row first) for bench/compare_decode.py and exits.
 #include "archive/Format.h"
 #include "archive/PixelGrid.h"
@@ -115,6 +116,20 @@ void decodeAndDraw(benchmark::State& state, ImageFile& file, int side, int zoom)
     state.counters["encoded_bytes"] = static_cast<double>(file.encodedBytes);
 }
 
+// Decoding, then drawing from the decoded grid in a second pass (what RenderZoomedInto
+// callers pay), for comparison with drawing while decoding.
+void BM_DecodeThenDraw2048Zoom1(benchmark::State& state) {
+    const dat::Palette palette = rampPalette();
+    std::vector<uint32_t> screen(size_t{2048} * 2048);
+    for (auto _ : state) {
+        const dat::DecodedImage image = dat::DecodeImage(picture2048().channel, 0);
+        dat::RenderZoomedInto(image.pixels, image.reached, palette, 1, 0xFFFFFFFF, screen.data(), 2048);
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2048 * 2048);
+}
+
 // The floor for drawing: writing the output buffer once.
 void memsetBuffer(benchmark::State& state, int side, int zoom) {
     const int64_t screenSide = int64_t{side} * zoom;
@@ -143,6 +158,7 @@ void BM_Memset512Zoom4(benchmark::State& state) { memsetBuffer(state, 512, 4); }
 
 BENCHMARK(BM_Decode2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndDraw2048Zoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeThenDraw2048Zoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memset2048Zoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndDraw2048Zoom4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memset2048Zoom4)->Unit(benchmark::kMillisecond);

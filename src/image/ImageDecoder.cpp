@@ -1,6 +1,6 @@
 #include "ImageDecoder.h"
 
-#include "RowReader.h"
+#include "RowDecoder.h"
 #include "archive/Format.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
@@ -24,55 +24,6 @@ std::string describeImage(const Document& doc, const FileChannel& archive, int32
 
 enum class View { Primary, Secondary };
 
-// Codes are written in whole 16-byte stores where the row has room: the bytes past a
-// code are overwritten by the next code or cleared after the row. Cheaper than a memset
-// call for the short runs that make up most rows.
-constexpr int WideStore = 16;
-
-// memcpy for the short literal groups of a row (at most 126 bytes), in overlapping
-// fixed-size moves rather than a call or a string instruction.
-inline void copyShort(uint8_t* to, const uint8_t* from, int count) {
-    if (count >= 16) {
-        for (int at = 0; at + 16 <= count; at += 16)
-            std::memcpy(to + at, from + at, 16);
-        std::memcpy(to + count - 16, from + count - 16, 16);
-    } else if (count >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + count - 8, from + count - 8, 8);
-    } else if (count >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + count - 4, from + count - 4, 4);
-    } else {
-        for (int at = 0; at < count; ++at)
-            to[at] = from[at];
-    }
-}
-
-struct RowFiller {
-    uint8_t* cells;
-    int width;
-    int reachedEnd = 0;
-
-    void operator()(const RowCode& code) {
-        const int from = code.column - 1;
-        const int rounded = (code.count + WideStore - 1) & ~(WideStore - 1);
-        if (from + rounded <= width) {
-            uint8_t pattern[WideStore];
-            std::memset(pattern, code.index, sizeof pattern);
-            for (int at = 0; at < rounded; at += WideStore)
-                std::memcpy(cells + from + at, pattern, sizeof pattern);
-        } else if (code.count > 0) {
-            std::memset(cells + from, code.index, static_cast<size_t>(code.count));
-        }
-        reachedEnd = from + code.count;
-    }
-    void literals(const RowCode& first, const uint8_t* indexes, int count) {
-        const int from = first.column - 1;
-        copyShort(cells + from, indexes, count);
-        reachedEnd = from + count;
-    }
-};
-
 ShownImage decodeIntoView(Document& doc, const FileChannel& archive, int32_t offset, View view) {
     const ImageHeader header = ReadImageHeader(archive, offset);
     CheckViewSize(describeImage(doc, archive, offset), header.width, header.height, doc.Zoom);
@@ -91,26 +42,25 @@ ShownImage decodeIntoView(Document& doc, const FileChannel& archive, int32_t off
 
 namespace {
 
-// Fills image.pixels (already sized from the header) row by row and sets image.reached.
-void decodeRows(RowReader& reader, DecodedImage& image) {
+// The bytes the rows of a chunk are expected to take: its size field less the rest of
+// the header, and the byte a last code may spill into; no more than height records can hold.
+int64_t expectedRowBytes(const ImageHeader& header) {
+    const int64_t fromSize = int64_t{header.size} - (ImageHeaderLength - 8) + 1;
+    const int64_t mostRowsCanTake = int64_t{header.height} * (0xFFFF + 1) + 1;
+    return std::clamp<int64_t>(fromSize, 0, mostRowsCanTake);
+}
+
+// Fills image.pixels (already sized from the header) row by row, drawing when asked,
+// and sets image.reached.
+void decodeRows(RowBytes& bytes, DecodedImage& image, const RowDrawing* drawing) {
     const int width = image.pixels.width();
     const int height = image.pixels.height();
     // Codes follow each other from column 1, so the pixels a row's codes reach are its
     // first ones, up to the end of the last code: one number a row says what is reached.
-    std::vector<int> reachedEnds(static_cast<size_t>(height), 0);
-    bool everyPixelReached = true;
-    for (int y = 1; y <= height; ++y) {
-        uint8_t* cells = image.pixels.row(y);
-        RowFiller filler{cells, width};
-        reader.readRow(filler);
-        const int reachedEnd = filler.reachedEnd;
-        // Wide stores may have written a few bytes past the last code: those pixels were
-        // reached by nothing and hold 0.
-        if (reachedEnd < width)
-            std::memset(cells + reachedEnd, 0, static_cast<size_t>(std::min(width - reachedEnd, WideStore)));
-        reachedEnds[static_cast<size_t>(y - 1)] = reachedEnd;
-        everyPixelReached = everyPixelReached && reachedEnd == width;
-    }
+    std::vector<int> reachedEnds;
+    DecodeRowRecords(bytes, width, height, height > 0 ? image.pixels.row(1) : nullptr, drawing, reachedEnds);
+    const bool everyPixelReached =
+        std::all_of(reachedEnds.begin(), reachedEnds.end(), [width](int end) { return end == width; });
     if (!everyPixelReached) {
         image.reached.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         for (int y = 1; y <= height; ++y) {
@@ -123,15 +73,31 @@ void decodeRows(RowReader& reader, DecodedImage& image) {
     image.pixels.markDecoded();
 }
 
-} // namespace
-
-DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber) {
+DecodedImage decodeFromFile(const FileChannel& archive, int32_t offset, int paletteNumber,
+                            const RowDrawing* drawing) {
     DecodedImage image;
     image.header = ReadImageHeader(archive, offset);
     image.pixels = PixelGrid(image.header.width, image.header.height, paletteNumber);
-    RowReader reader(archive, int64_t{offset} + 1 + ImageHeaderLength, image.header.width);
-    decodeRows(reader, image);
+    RowBytes bytes(archive, int64_t{offset} + 1 + ImageHeaderLength, expectedRowBytes(image.header));
+    decodeRows(bytes, image, drawing);
     return image;
+}
+
+} // namespace
+
+DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber) {
+    return decodeFromFile(archive, offset, paletteNumber, nullptr);
+}
+
+DecodedImage DecodeAndDrawImage(const FileChannel& archive, int32_t offset, int paletteNumber,
+                                const ImageDrawing& drawing) {
+    if (!drawing.colours || !drawing.out)
+        return DecodeImage(archive, offset, paletteNumber);
+    std::array<uint32_t, 256> argb;
+    for (size_t c = 0; c < argb.size(); ++c)
+        argb[c] = ArgbColour((*drawing.colours)[c]);
+    const RowDrawing rowDrawing{argb.data(), drawing.zoom, drawing.background, drawing.out, drawing.strideInPixels};
+    return decodeFromFile(archive, offset, paletteNumber, &rowDrawing);
 }
 
 DecodedImage DecodeImageBytes(std::span<const uint8_t> chunk, int paletteNumber) {
@@ -140,8 +106,8 @@ DecodedImage DecodeImageBytes(std::span<const uint8_t> chunk, int paletteNumber)
     DecodedImage image;
     image.header = ParseImageHeader(headerBytes);
     image.pixels = PixelGrid(image.header.width, image.header.height, paletteNumber);
-    RowReader reader(chunk, 1 + ImageHeaderLength, image.header.width);
-    decodeRows(reader, image);
+    RowBytes bytes(chunk, 1 + ImageHeaderLength);
+    decodeRows(bytes, image, nullptr);
     return image;
 }
 

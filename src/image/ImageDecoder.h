@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ImageHeader.h"
+#include "ZoomedRender.h"
 #include "archive/Document.h"
 #include "archive/PixelGrid.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,7 +32,21 @@ struct DecodedImage {
 // file are zeros. Allocates width x height bytes (twice when some pixel is not reached);
 // callers that draw check the zoomed size first (CheckViewSize).
 DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber = 0);
-// The same for a chunk held in memory, starting at its tag.
+// Where DecodeAndDrawImage draws: zoom x width by zoom x height pixels of 0xFFRRGGBB,
+// rows strideInPixels apart, as RenderZoomedInto draws them.
+struct ImageDrawing {
+    const Palette* colours = nullptr;
+    int zoom = 1;
+    uint32_t background = ViewBackgroundArgb;
+    uint32_t* out = nullptr;
+    ptrdiff_t strideInPixels = 0;
+};
+// DecodeImage, and the picture drawn in the same pass, so that each pixel is written once:
+// out ends up as RenderZoomedInto(result.pixels, result.reached, ...) would leave it.
+// The caller sizes out from the header (ReadImageHeader) and checks it (CheckViewSize).
+DecodedImage DecodeAndDrawImage(const FileChannel& archive, int32_t offset, int paletteNumber,
+                                const ImageDrawing& drawing);
+// The same as DecodeImage for a chunk held in memory, starting at its tag.
 DecodedImage DecodeImageBytes(std::span<const uint8_t> chunk, int paletteNumber = 0);
 
 // Throws DatError when zoom x width by zoom x height exceeds MaxSurfacePixels; what

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace dat {
+
+class FileChannel;
+
+// The bytes of an image's row records, from the first record on, in one buffer: read
+// from the source as far as the rows reach, zeros past its end (and before its start).
+// The buffer grows by doubling, so the bytes read stay within twice what the rows need
+// and never beyond the source, and only the zeros the rows reach are made.
+class RowBytes {
+public:
+    // expectedLength: the bytes the rows are thought to take (from the chunk's size field),
+    // read in one go at the first reach.
+    RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength);
+    // Memory source: byte i of the span (0-based) is at position i + 1.
+    RowBytes(std::span<const uint8_t> source, int64_t firstPosition);
+
+    // Bytes 0..end - 1 of the rows (byte 0 at the first position); valid until the next call.
+    const uint8_t* reach(int64_t end) {
+        if (end > size_)
+            grow(end);
+        return data_;
+    }
+
+private:
+    void grow(int64_t end);
+
+    const FileChannel* file_ = nullptr;
+    std::span<const uint8_t> memory_;
+    int64_t first_ = 1;
+    int64_t inSource_ = 0; // bytes from first_ to the end of the source
+    int64_t expected_ = 0;
+    std::unique_ptr<uint8_t[]> owned_;
+    const uint8_t* data_ = nullptr;
+    int64_t size_ = 0;
+};
+
+// Where the rows are drawn while they are decoded, pixel (x, y) as the zoom x zoom
+// square at (zoom (x - 1), zoom (y - 1)) of 0xFFRRGGBB pixels, rows strideInPixels apart.
+struct RowDrawing {
+    const uint32_t* argb = nullptr; // the 256 colours
+    int zoom = 1;
+    uint32_t background = 0; // for pixels no code reaches
+    uint32_t* out = nullptr;
+    ptrdiff_t strideInPixels = 0;
+};
+
+// Decodes height row records of width pixels into cells (row y, 1-based, at
+// cells + (y - 1) width; all zeros on entry) exactly as RowReader reads them, and draws
+// them when drawing is given. reachedEnds[y - 1] becomes the number of leading pixels of
+// row y that codes reached. Work is bounded by the bytes the rows cover plus width x height.
+void DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
+                      std::vector<int>& reachedEnds);
+
+} // namespace dat

@@ -1,0 +1,160 @@
+// The decoders' fast path (whole-chunk buffer, wide stores, drawing while decoding)
+// against the plain code-by-code row reader, over random rows: well-formed ones,
+// random bytes (rows spilling into the next record, lengths below 2, escapes inside
+// groups), wrong size fields and files cut short.
+#include "image/ImageDecoder.h"
+#include "image/RowEncoder.h"
+#include "image/RowReader.h"
+#include "image/ZoomedRender.h"
+
+#include "host/FileChannel.h"
+#include "support/ArchiveBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace dat {
+namespace {
+
+struct Reference {
+    PixelGrid pixels;
+    std::vector<uint8_t> reached; // empty when every pixel was reached
+};
+
+// Decodes the rows code by code through RowReader (no literal spans), the way the
+// format reads: bytes past the end of the file are zeros.
+Reference referenceDecode(const std::string& file, int64_t firstRowPosition, int width, int height) {
+    Reference result{PixelGrid(width, height, 0), {}};
+    std::vector<uint8_t> reached(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    RowReader reader({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, firstRowPosition, width);
+    for (int y = 1; y <= height; ++y) {
+        reader.readRow([&](const RowCode& code) {
+            for (int i = 0; i < code.count; ++i) {
+                result.pixels.set(code.column + i, y, code.index);
+                reached[static_cast<size_t>(y - 1) * static_cast<size_t>(width) +
+                        static_cast<size_t>(code.column - 1 + i)] = 1;
+            }
+        });
+    }
+    if (std::find(reached.begin(), reached.end(), 0) != reached.end())
+        result.reached = reached;
+    result.pixels.markDecoded();
+    return result;
+}
+
+// A row of runs, literal stretches and runs of 255, as the editor writes them.
+std::string wellFormedRow(std::mt19937& random, int width) {
+    std::vector<uint8_t> row(static_cast<size_t>(width));
+    for (int x = 0; x < width;) {
+        const int kind = static_cast<int>(random() % 3);
+        const int length = std::min(width - x, 1 + static_cast<int>(random() % (kind == 0 ? 300 : 60)));
+        for (int i = 0; i < length; ++i) {
+            row[static_cast<size_t>(x + i)] = kind == 0   ? static_cast<uint8_t>(x % 7)
+                                              : kind == 1 ? static_cast<uint8_t>(random() % 256)
+                                                          : uint8_t{255};
+        }
+        x += length;
+    }
+    return EncodeRow(row);
+}
+
+// A record of random codes; its length may be off by a little, or below 2.
+std::string randomRecord(std::mt19937& random, int width) {
+    const int codeCount = static_cast<int>(random() % static_cast<unsigned>(2 * width + 8));
+    std::string codes;
+    for (int i = 0; i < codeCount; ++i) {
+        const unsigned pick = random() % 8;
+        // Bias toward group headers, escapes and counts that fit the row.
+        const int byte = pick == 0   ? 129 + static_cast<int>(random() % 126)
+                         : pick == 1 ? 255
+                         : pick == 2 ? static_cast<int>(random() % 40)
+                                     : static_cast<int>(random() % 256);
+        codes.push_back(static_cast<char>(byte));
+    }
+    int length = codeCount + 2;
+    if (random() % 6 == 0)
+        length = static_cast<int>(random() % 4); // 0..3: no codes, or a single one
+    else if (random() % 4 == 0)
+        length += static_cast<int>(random() % 5) - 2;
+    return test::BigEndian16(static_cast<uint16_t>(std::clamp(length, 0, 0xFFFF))) + codes;
+}
+
+struct Case {
+    std::string file;
+    int32_t offset = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Case randomCase(std::mt19937& random) {
+    Case c;
+    c.width = 1 + static_cast<int>(random() % (random() % 3 == 0 ? 40 : 600));
+    c.height = 1 + static_cast<int>(random() % 8);
+    std::string rows;
+    const bool wellFormed = random() % 2 == 0;
+    for (int y = 0; y < c.height; ++y)
+        rows += wellFormed && random() % 8 != 0 ? wellFormedRow(random, c.width) : randomRecord(random, c.width);
+    // The size field says the rows' length, or something else.
+    const unsigned sizePick = random() % 4;
+    const uint32_t size = sizePick == 0   ? 0
+                          : sizePick == 1 ? static_cast<uint32_t>(random())
+                                          : static_cast<uint32_t>(18 + rows.size());
+    c.offset = static_cast<int32_t>(random() % 5);
+    c.file = std::string(static_cast<size_t>(c.offset), 'x') + "RLEi" + test::BigEndian32(size) + "nam0pal0" +
+             std::string(4, '\0') + test::BigEndian16(static_cast<uint16_t>(c.width)) +
+             test::BigEndian16(static_cast<uint16_t>(c.height)) + test::BigEndian16(0) + rows;
+    if (random() % 3 == 0)
+        c.file.resize(c.file.size() - random() % std::min<size_t>(c.file.size() - c.offset - 26 + 1, 400));
+    else if (random() % 3 == 0)
+        c.file += std::string(random() % 300, static_cast<char>(random() % 256)); // bytes after the chunk
+    return c;
+}
+
+TEST(RowDecoder, MatchesTheCodeByCodeReaderOnRandomRows) {
+    std::mt19937 random(20240611);
+    test::TempFolder folder;
+    Palette colours{};
+    for (int c = 0; c < 256; ++c)
+        colours[static_cast<size_t>(c)] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c * 3), 7};
+    constexpr uint32_t background = 0xFF123456, untouched = 0xDEADBEEF;
+
+    for (int round = 0; round < 400; ++round) {
+        const Case c = randomCase(random);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height) + ", file of " + std::to_string(c.file.size()) + " bytes");
+        const Reference expected = referenceDecode(c.file, c.offset + 1 + 26, c.width, c.height);
+
+        const std::string chunk = c.file.substr(static_cast<size_t>(c.offset));
+        const DecodedImage fromMemory =
+            DecodeImageBytes({reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()});
+        EXPECT_EQ(fromMemory.pixels, expected.pixels);
+        EXPECT_EQ(fromMemory.reached, expected.reached);
+
+        test::WriteWholeFile(folder / "ART.DAT", c.file);
+        FileChannel archive;
+        archive.openExisting(folder / "ART.DAT");
+        const DecodedImage fromFile = DecodeImage(archive, c.offset);
+        EXPECT_EQ(fromFile.pixels, expected.pixels);
+        EXPECT_EQ(fromFile.reached, expected.reached);
+
+        // Drawing while decoding leaves the picture as drawing afterwards does, and
+        // touches nothing beyond each screen row (the stride is wider than the picture).
+        const int zoom = 1 + static_cast<int>(random() % 3);
+        const ptrdiff_t stride = static_cast<ptrdiff_t>(c.width) * zoom + 5;
+        const size_t screenSize = static_cast<size_t>(stride) * static_cast<size_t>(c.height * zoom);
+        std::vector<uint32_t> drawnAfter(screenSize, untouched), drawnWhile(screenSize, untouched);
+        RenderZoomedInto(expected.pixels, expected.reached, colours, zoom, background, drawnAfter.data(), stride);
+        const DecodedImage drawn =
+            DecodeAndDrawImage(archive, c.offset, 0, {&colours, zoom, background, drawnWhile.data(), stride});
+        EXPECT_EQ(drawn.pixels, expected.pixels);
+        EXPECT_TRUE(drawnWhile == drawnAfter) << "zoom " << zoom;
+        archive.close();
+    }
+}
+
+} // namespace
+} // namespace dat
