@@ -9,7 +9,8 @@ packages=(
     libgtest-dev libgmock-dev              # unit tests
     libbenchmark-dev                       # benchmarks
     clang libclang-rt-14-dev               # libFuzzer targets and their sanitizer runtimes
-    xvfb xauth imagemagick python3-pil     # screenshot and image comparison scripts
+    xvfb xauth x11-utils imagemagick       # the screenshot script (xvfb-run, xwininfo, import)
+    python3-pil                            # the benchmark comparison scripts
 )
 
 missing=()
