@@ -112,7 +112,7 @@ TEST(EncodeBitmapRow, EqualsThePlainCodesOnRandomRows) {
         const size_t width = 1 + random() % (trial % 10 == 0 ? 2000 : 300);
         std::vector<uint8_t> row;
         while (row.size() < width) {
-            const uint8_t value = random() % 4 == 0 ? 255 : static_cast<uint8_t>(random() % values);
+            const uint8_t value = static_cast<uint8_t>(random() % 4 == 0 ? 255u : random() % values);
             const size_t repeat = random() % 8 == 0 ? random() % 300 : 1 + random() % 2;
             for (size_t n = 0; n < repeat && row.size() < width; ++n) {
                 row.push_back(value);
