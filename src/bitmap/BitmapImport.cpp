@@ -22,6 +22,7 @@ MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palett
                                  const std::function<void(int width, int height)>& sized) {
     MatchedBitmap matched;
     PaletteMatcher matcher(palette);
+    const uint8_t* previous = nullptr; // the indexes of the row handed before
     ReadBitmap24Rows(
         path,
         [&](int width, int height) {
@@ -33,9 +34,11 @@ MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palett
             matched.indexes.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         },
         [&](int y, const uint8_t* bgr) {
-            matcher.MatchBgrPixels(bgr, static_cast<size_t>(matched.width),
-                                   matched.indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(matched.width));
+            uint8_t* row = matched.indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(matched.width);
+            matcher.MatchBgrRow(bgr, static_cast<size_t>(matched.width), row, previous);
+            previous = row;
         });
+    matcher.FinishRows();
     return matched;
 }
 

@@ -25,7 +25,14 @@ inline uint32_t ColourKey(uint8_t red, uint8_t green, uint8_t blue) {
     return uint32_t{red} | (uint32_t{green} << 8) | (uint32_t{blue} << 16);
 }
 
-inline uint32_t MemorySlot(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - MemoryBits); }
+inline uint32_t MemorySlot(uint32_t key, uint32_t multiplier) { return (key * multiplier) >> (32 - MemoryBits); }
+
+// Multipliers tried in turn until the palette's colours all get slots of their own.
+constexpr uint32_t SlotMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u,
+                                        0xD3A2646Cu | 1u, 0xFD7046C5u, 0xB55A4F09u, 0x2545F491u, 0x5851F42Du};
+
+// Colours of a stretch of rows left for the walk before they are walked together.
+constexpr size_t MaxPending = 65536;
 
 // Colours walked side by side: at most this many at a time.
 constexpr size_t MaxLanes = 32;
@@ -41,6 +48,21 @@ struct PaletteMatcher::Tables {
     alignas(64) uint8_t blue[256];
     uint8_t firstOfColour[256]; // lowest index bearing the same colour
     std::vector<uint32_t> memory;
+    uint32_t multiplier = SlotMultipliers[0];
+    // Bit per slot: 1 where the slot holds a palette colour, never replaced (8 KiB, so
+    // that asking it costs little beside the memory's own writes).
+    std::vector<uint64_t> pinned;
+    bool isPinned(uint32_t slot) const { return (pinned[slot / 64] >> (slot % 64)) & 1u; }
+    // Rows handed one after the other: the colours of the last one, and per block of
+    // eight pixels whether its indexes still wait for the walk.
+    std::vector<uint32_t> rowColours, lastRowColours;
+    std::vector<uint8_t> rowWaits, lastRowWaits;
+    std::vector<uint32_t> pendingColours;   // distinct within a run, to be walked
+    std::vector<uint8_t*> pendingPlaces;    // where each waiting pixel's index goes
+    std::vector<uint32_t> pendingOf;        // which of pendingColours it waits for
+    std::vector<uint8_t> pendingFound;
+    bool vectorRows = false;
+    bool busyRows = false;
     // Scratch lists of one stretch of pixels, kept to spare their allocation.
     std::vector<uint32_t> unknown;
     std::vector<uint32_t> waiting;
@@ -333,8 +355,38 @@ PaletteMatcher::PaletteMatcher(const Palette& palette, Lanes lanes) : tables_(st
 #else
     (void)lanes;
 #endif
+    // The walk ends on a palette colour at its first exact copy, so the palette's colours
+    // are known before any walk; they go into the memory first and stay there.
+    for (const uint32_t multiplier : SlotMultipliers) {
+        t.multiplier = multiplier;
+        bool apart = true;
+        std::vector<uint8_t> used(MemorySize, 0);
+        for (int i = 0; i < 256 && apart; ++i) {
+            if (t.firstOfColour[i] != i) {
+                continue;
+            }
+            uint8_t& slot = used[MemorySlot(ColourKey(t.red[i], t.green[i], t.blue[i]), multiplier)];
+            apart = slot == 0;
+            slot = 1;
+        }
+        if (apart) {
+            break;
+        }
+    }
     const uint32_t black = uint32_t{WalkPalette(0, 0, 0)} << 24;
     t.memory.assign(MemorySize, black);
+    t.pinned.assign(MemorySize / 64, 0);
+    for (int i = 255; i >= 0; --i) { // the lowest index of a colour written last
+        const uint32_t key = ColourKey(t.red[i], t.green[i], t.blue[i]);
+        const uint32_t slot = MemorySlot(key, t.multiplier);
+        if (!t.isPinned(slot) || (t.memory[slot] & ColourMask) == key) {
+            t.memory[slot] = key | (uint32_t{t.firstOfColour[i]} << 24);
+            t.pinned[slot / 64] |= uint64_t{1} << (slot % 64);
+        }
+    }
+#if defined(DAT_X86_VECTORS)
+    t.vectorRows = (lanes == Lanes::Best || lanes == Lanes::Avx2) && __builtin_cpu_supports("avx2");
+#endif
 }
 
 PaletteMatcher::~PaletteMatcher() = default;
@@ -424,12 +476,15 @@ uint8_t PaletteMatcher::WalkPalette(uint8_t red, uint8_t green, uint8_t blue) co
 
 uint8_t PaletteMatcher::MatchPaletteIndex(uint8_t red, uint8_t green, uint8_t blue) {
     const uint32_t key = ColourKey(red, green, blue);
-    uint32_t& slot = tables_->memory[MemorySlot(key)];
+    const uint32_t place = MemorySlot(key, tables_->multiplier);
+    uint32_t& slot = tables_->memory[place];
     if ((slot & ColourMask) == key) {
         return static_cast<uint8_t>(slot >> 24);
     }
     const uint8_t index = WalkPalette(red, green, blue);
-    slot = key | (uint32_t{index} << 24);
+    if (!tables_->isPinned(place)) {
+        slot = key | (uint32_t{index} << 24);
+    }
     return index;
 }
 
@@ -453,7 +508,8 @@ uint32_t KeyAt(const uint8_t* bytes, bool last) {
 }
 
 template <size_t redAt, size_t blueAt>
-void MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes, size_t count, uint8_t* indexes) {
+size_t MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes, size_t count, uint8_t* indexes,
+                    uint32_t* colours = nullptr) {
     static_assert(std::endian::native == std::endian::little);
     std::vector<uint32_t>& unknown = t.unknown;
     std::vector<uint32_t>& waiting = t.waiting; // the pixel of each unknown colour
@@ -466,8 +522,11 @@ void MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes
     // here branches on the answer, which would be a poor guess on photographs.
     size_t unknownCount = 0;
     const auto match = [&](size_t i, uint32_t key) {
-        const uint32_t slot = slots[MemorySlot(key)];
+        const uint32_t slot = slots[MemorySlot(key, t.multiplier)];
         indexes[i] = static_cast<uint8_t>(slot >> 24);
+        if (colours != nullptr) {
+            colours[i] = key;
+        }
         unknown[unknownCount] = key;
         waiting[unknownCount] = static_cast<uint32_t>(i);
         unknownCount += (slot & ColourMask) != key;
@@ -479,15 +538,19 @@ void MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes
         match(count - 1, KeyAt<redAt, blueAt>(bytes + 3 * (count - 1), true));
     }
     if (unknownCount == 0) {
-        return;
+        return 0;
     }
     found.resize(unknownCount);
     matcher.WalkPalette(std::span(unknown.data(), unknownCount), found.data());
     uint32_t* memory = t.memory.data();
     for (size_t n = 0; n < unknownCount; ++n) {
-        memory[MemorySlot(unknown[n])] = unknown[n] | (uint32_t{found[n]} << 24);
+        const uint32_t place = MemorySlot(unknown[n], t.multiplier);
+        if (!t.isPinned(place)) {
+            memory[place] = unknown[n] | (uint32_t{found[n]} << 24);
+        }
         indexes[waiting[n]] = found[n];
     }
+    return unknownCount;
 }
 
 } // namespace
@@ -507,6 +570,188 @@ void PaletteMatcher::MatchPixels(std::span<const Rgb> pixels, uint8_t* indexes) 
         MatchStretch<0, 2>(*this, *tables_, bytes + 3 * start, std::min(Stretch, pixels.size() - start),
                            indexes + start);
     }
+}
+
+namespace {
+
+// One pixel the memory could not answer: its index waits for the walk.
+inline void Postpone(Tables& t, uint32_t key, uint8_t* place) {
+    // A run of a new colour is walked once.
+    if (t.pendingColours.empty() || t.pendingColours.back() != key) {
+        t.pendingColours.push_back(key);
+    }
+    t.pendingPlaces.push_back(place);
+    t.pendingOf.push_back(static_cast<uint32_t>(t.pendingColours.size() - 1));
+}
+
+// Pixels first .. width of a row, one at a time. A pixel of the colour above takes its
+// index unless that one still waits.
+void MatchRowPlain(Tables& t, const uint8_t* bgr, size_t first, size_t width, uint8_t* indexes,
+                   const uint8_t* previous) {
+    const uint32_t* memory = t.memory.data();
+    for (size_t x = first; x < width; ++x) {
+        const uint8_t* pixel = bgr + 3 * x;
+        const uint32_t key = ColourKey(pixel[2], pixel[1], pixel[0]);
+        t.rowColours[x] = key;
+        t.rowWaits[x] = 0;
+        if (previous != nullptr && t.lastRowColours[x] == key && t.lastRowWaits[x] == 0) {
+            indexes[x] = previous[x];
+            continue;
+        }
+        const uint32_t slot = memory[MemorySlot(key, t.multiplier)];
+        indexes[x] = static_cast<uint8_t>(slot >> 24);
+        if ((slot & ColourMask) != key) {
+            Postpone(t, key, indexes + x);
+            t.rowWaits[x] = 0xFF;
+        }
+    }
+}
+
+#if defined(DAT_X86_VECTORS)
+constexpr size_t BlockPixels = 8;
+
+// Eight lanes of 32 bits made into eight bytes, the high byte of each.
+__attribute__((target("avx2"))) inline __m128i HighBytesAvx2(__m256i lanes) {
+    const __m256i highBytes = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, //
+                                               3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, highBytes), halves));
+}
+
+// Eight pixels at a time and without branches: their colours made from 24 bytes by one
+// shuffle, looked up in the memory (eight plain loads, quicker here than a gather), and
+// taken from the row above where equal to it. The pixels the memory could not answer are put aside afterwards. Gives how far
+// it went: it reads 4 bytes past the eight pixels, so it leaves the last few.
+__attribute__((target("avx2"))) size_t MatchRowAvx2(Tables& t, const uint8_t* bgr, size_t width,
+                                                    uint8_t* indexes, const uint8_t* previous) {
+    const __m256i toColours = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, //
+                                               2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m256i colourMask = _mm256_set1_epi32(static_cast<int>(ColourMask));
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(t.multiplier));
+    const __m256i ones = _mm256_set1_epi8(-1);
+    const auto* memory = reinterpret_cast<const int*>(t.memory.data());
+    uint32_t* colours = t.rowColours.data();
+    const uint32_t* above = previous != nullptr ? t.lastRowColours.data() : colours;
+    const uint8_t* aboveWaits = previous != nullptr ? t.lastRowWaits.data() : t.rowWaits.data();
+    const uint8_t* aboveIndexes = previous != nullptr ? previous : indexes;
+    const __m256i noAbove = previous != nullptr ? _mm256_setzero_si256() : ones;
+    uint8_t* waits = t.rowWaits.data();
+    size_t x = 0;
+    for (; 3 * x + 28 <= 3 * width; x += BlockPixels) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 12));
+        const __m256i keys = _mm256_shuffle_epi8(_mm256_set_m128i(high, low), toColours);
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colours + x), keys);
+        const __m256i beforeWaits = _mm256_or_si256(
+            _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aboveWaits + x))), noAbove);
+        const __m256i fromAbove = _mm256_andnot_si256(beforeWaits, _mm256_cmpeq_epi32(keys, before));
+        const __m256i slots = _mm256_srli_epi32(_mm256_mullo_epi32(keys, multiplier), 32 - MemoryBits);
+        alignas(32) uint32_t at[BlockPixels];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), slots);
+        const __m256i pairs = _mm256_setr_epi32(memory[at[0]], memory[at[1]], memory[at[2]], memory[at[3]],
+                                                memory[at[4]], memory[at[5]], memory[at[6]], memory[at[7]]);
+        const __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(pairs, colourMask), keys);
+        const __m128i useAbove = HighBytesAvx2(fromAbove);
+        const __m128i chosen =
+            _mm_blendv_epi8(HighBytesAvx2(pairs), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aboveIndexes + x)),
+                            useAbove);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(indexes + x), chosen);
+        const __m128i waiting = HighBytesAvx2(_mm256_xor_si256(_mm256_or_si256(hit, fromAbove), ones));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(waits + x), waiting);
+    }
+    // The waiting pixels, put aside block by block.
+    for (size_t first = 0; first < x; first += BlockPixels) {
+        uint64_t block;
+        std::memcpy(&block, waits + first, BlockPixels);
+        while (block != 0) {
+            const auto lane = static_cast<size_t>(std::countr_zero(block) / 8);
+            block &= ~(uint64_t{0xFF} << (8 * lane));
+            Postpone(t, colours[first + lane], indexes + first + lane);
+        }
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+void PaletteMatcher::MatchBgrRow(const uint8_t* bgr, size_t width, uint8_t* indexes, const uint8_t* previous) {
+    Tables& t = *tables_;
+    if (t.pendingPlaces.size() >= MaxPending) {
+        FinishRows();
+    }
+    if (previous == nullptr || t.lastRowColours.size() != width) {
+        previous = nullptr;
+    }
+    // Rows where most colours are new (photographs) gain nothing from the row above and
+    // lose by putting so many pixels aside: they are matched and walked there and then,
+    // and the next row is not compared with them.
+    if (t.busyRows) {
+        const size_t unknown = MatchStretch<2, 0>(*this, t, bgr, width, indexes);
+        t.busyRows = unknown > width / 4;
+        t.lastRowColours.clear();
+        return;
+    }
+    t.rowColours.resize(width);
+    t.rowWaits.resize(width);
+    const size_t pendingBefore = t.pendingPlaces.size();
+    size_t x = 0;
+#if defined(DAT_X86_VECTORS)
+    if (t.vectorRows) {
+        x = MatchRowAvx2(t, bgr, width, indexes, previous);
+    }
+#endif
+    MatchRowPlain(t, bgr, x, width, indexes, previous);
+    t.busyRows = width >= 64 && t.pendingPlaces.size() - pendingBefore > width / 4;
+    std::swap(t.rowColours, t.lastRowColours);
+    std::swap(t.rowWaits, t.lastRowWaits);
+}
+
+void PaletteMatcher::FinishRows() {
+    Tables& t = *tables_;
+    if (!t.pendingColours.empty()) {
+        // Scattered colours are put in order of their place in a coarse grid of the
+        // colour cube, so that the colours walked side by side are near each other.
+        const size_t count = t.pendingColours.size();
+        std::vector<uint32_t>& order = t.unknown;
+        std::vector<uint32_t>& sorted = t.waiting;
+        order.resize(count);
+        sorted.resize(count);
+        std::vector<uint32_t> starts(513, 0);
+        const auto cell = [](uint32_t key) { return ((key >> 5) & 7) | ((key >> 10) & 56) | ((key >> 15) & 448); };
+        for (const uint32_t key : t.pendingColours) {
+            ++starts[cell(key) + 1];
+        }
+        for (size_t c = 1; c < starts.size(); ++c) {
+            starts[c] += starts[c - 1];
+        }
+        for (size_t n = 0; n < count; ++n) {
+            const uint32_t at = starts[cell(t.pendingColours[n])]++;
+            order[at] = static_cast<uint32_t>(n);
+            sorted[at] = t.pendingColours[n];
+        }
+        t.found.resize(count);
+        WalkPalette(sorted, t.found.data());
+        t.pendingFound.resize(count);
+        for (size_t n = 0; n < count; ++n) {
+            t.pendingFound[order[n]] = t.found[n];
+        }
+        for (size_t n = 0; n < t.pendingColours.size(); ++n) {
+            const uint32_t place = MemorySlot(t.pendingColours[n], t.multiplier);
+            if (!t.isPinned(place)) {
+                t.memory[place] = t.pendingColours[n] | (uint32_t{t.pendingFound[n]} << 24);
+            }
+        }
+        for (size_t n = 0; n < t.pendingPlaces.size(); ++n) {
+            *t.pendingPlaces[n] = t.pendingFound[t.pendingOf[n]];
+        }
+    }
+    t.pendingColours.clear();
+    t.pendingPlaces.clear();
+    t.pendingOf.clear();
+    // Every index handed is in place now, so the last row can be copied from again.
+    std::fill(t.lastRowWaits.begin(), t.lastRowWaits.end(), uint8_t{0});
 }
 
 uint8_t MatchPaletteIndexPlain(const Palette& palette, uint8_t red, uint8_t green, uint8_t blue) {

@@ -16,7 +16,8 @@ namespace dat {
 // in the third is passed over, and of equal candidates the later one wins.
 //
 // For speed the matcher remembers colours it has matched (a direct-mapped memory of
-// 2^16 colour -> index pairs, 256 KiB, so repeated colours are answered at once), and
+// 2^16 colour -> index pairs, 256 KiB, so repeated colours are answered at once; the
+// palette's own colours are placed there first and never pushed out), and
 // walks the palette for 32 or 64 colours side by side, one palette colour at a time;
 // with AVX2 it passes over the palette colours that none of 32 nearby colours can move
 // to. Every way gives exactly the plain walk's answer.
@@ -40,6 +41,15 @@ public:
     // The indexes of count pixels stored as bitmap files hold them: blue, green, red.
     void MatchBgrPixels(const uint8_t* bgr, size_t count, uint8_t* indexes);
     void MatchPixels(std::span<const Rgb> pixels, uint8_t* indexes);
+
+    // A picture row after row: each row of width pixels (blue, green, red, as bitmap
+    // files hold them) is compared with the row handed just before, whose indexes the
+    // caller gives as previous (nullptr when there is none or it had another width), and
+    // a stretch equal to it takes its indexes. Colours the memory lacks are walked
+    // together later, so the indexes of every row handed must stay in place; they are
+    // all written once FinishRows() has returned.
+    void MatchBgrRow(const uint8_t* bgr, size_t width, uint8_t* indexes, const uint8_t* previous);
+    void FinishRows();
 
     // The walk itself, without the memory of earlier colours: for one colour, and for
     // many side by side (colours as red + 256 green + 65536 blue).

@@ -127,5 +127,70 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
     }
 }
 
+// Pictures matched row after row as the import does, against the plain walk: rows with
+// runs, rows repeating the one before (wholly or in part), random colours, palette
+// colours (duplicated in the palette, too) and colours near them; every width from 1
+// to 100 and a wide one, for each way of comparing pixels. A palette row in the middle
+// switches between photograph-like rows and rows mostly answered from memory.
+TEST(MatchPaletteIndex, RowsMatchThePlainWalk) {
+    std::mt19937 random(4242);
+    Palette palette;
+    for (auto& colour : palette) {
+        colour = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+    }
+    palette[200] = palette[17];
+    palette[201] = palette[3];
+    std::vector<size_t> widths;
+    for (size_t width = 1; width <= 100; ++width) {
+        widths.push_back(width);
+    }
+    widths.push_back(1500);
+    for (auto lanes : {PaletteMatcher::Lanes::Best, PaletteMatcher::Lanes::Sse2, PaletteMatcher::Lanes::Plain}) {
+        for (const size_t width : widths) {
+            const size_t height = width == 1500 ? 40 : 12;
+            PaletteMatcher matcher(palette, lanes);
+            std::vector<uint8_t> bgr(width * 3 * height + 8);
+            std::vector<Rgb> colours(width * height);
+            for (size_t y = 0; y < height; ++y) {
+                const unsigned kind = static_cast<unsigned>(random() % 5);
+                for (size_t x = 0; x < width; ++x) {
+                    Rgb& c = colours[y * width + x];
+                    const unsigned roll = static_cast<unsigned>(random() % 100);
+                    if (y > 0 && (kind == 0 || (kind == 1 && roll < 90))) {
+                        c = colours[(y - 1) * width + x]; // the row above
+                    } else if (x > 0 && roll < 50 && kind != 4) {
+                        c = colours[y * width + x - 1]; // a run
+                    } else if (kind == 2 || kind == 4) {
+                        c = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                             static_cast<uint8_t>(random())};
+                    } else {
+                        c = palette[random() % 256];
+                        if (roll % 3 == 0) {
+                            c[random() % 3] = static_cast<uint8_t>(c[random() % 3] + random() % 5 - 2);
+                        }
+                    }
+                    bgr[3 * (y * width + x)] = c[2];
+                    bgr[3 * (y * width + x) + 1] = c[1];
+                    bgr[3 * (y * width + x) + 2] = c[0];
+                }
+            }
+            // Rows handed bottom row first, as bitmap files hold them.
+            std::vector<uint8_t> indexes(width * height, 0xEE);
+            const uint8_t* previous = nullptr;
+            for (size_t n = 0; n < height; ++n) {
+                const size_t y = height - 1 - n;
+                matcher.MatchBgrRow(bgr.data() + 3 * y * width, width, indexes.data() + y * width, previous);
+                previous = indexes.data() + y * width;
+            }
+            matcher.FinishRows();
+            for (size_t i = 0; i < colours.size(); ++i) {
+                const Rgb& c = colours[i];
+                ASSERT_EQ(indexes[i], MatchPaletteIndexPlain(palette, c[0], c[1], c[2]))
+                    << "width " << width << " pixel " << i << " lanes " << static_cast<int>(lanes);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace dat
