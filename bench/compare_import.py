@@ -3,7 +3,7 @@
 Pillow's quantize(palette=..., dither=NONE) of the very same 2048 x 2048 bitmaps to the
 very same palette, in one run, and prints both times and their ratio.
 
-    bench/compare_import.py [path/to/import_bench]
+    bench/compare_import.py [BUILD_DIR or path/to/import_bench]
 
 Pillow is timed from opening the file to the finished 8-bit image (best of several
 runs), as import_bench times reading the file to the finished row records.
@@ -25,7 +25,9 @@ CASES = [
 
 def find_bench():
     if len(sys.argv) > 1:
-        return sys.argv[1]
+        given = sys.argv[1]
+        # A build folder, as the other comparison scripts take, or the program itself.
+        return os.path.join(given, "bench", "import_bench") if os.path.isdir(given) else given
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     for folder in sorted(os.listdir(root)):
         candidate = os.path.join(root, folder, "bench", "import_bench")
