@@ -83,6 +83,8 @@ void Form1::onCommand12Click() {
 }
 
 void Form1::onPicture2Press(int, double x, double y) {
+    if (History)
+        History->endStep(); // every press ends the step before it, one beyond the image too
     PixelGrid& pixels = doc_.SecondaryPixels;
     const std::optional<Edit> target = EditUnderPointer(pixels, x, y, doc_.Zoom, *Text3);
     if (!target)

@@ -132,8 +132,10 @@ TEST_F(EditingTest, ARightButtonDragPaintsNothingThoughItsPressActs) {
     EXPECT_EQ(cell(1, 1), 11); // the press, in pen mode
     EXPECT_EQ(cell(2, 1), 3);
     EXPECT_EQ(cell(3, 1), 0);
-    // Left and right held together is not a drag either.
+    // Left and right held together is not a drag either, nor left with a side button.
     moveWith(Qt::LeftButton | Qt::RightButton, 4, 0);
+    EXPECT_EQ(cell(5, 1), 2);
+    moveWith(Qt::LeftButton | Qt::XButton1, 4, 0);
     EXPECT_EQ(cell(5, 1), 2);
 }
 
@@ -191,6 +193,24 @@ TEST_F(EditingTest, UndoAndRedoADragAndAReplacementByKeyboard) {
     form->setFocus();
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(doc().SecondaryPixels, reloaded);
+}
+
+TEST_F(EditingTest, APressBeyondTheImageEndsTheStepBeforeIt) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::mouseClick(form->Command11, Qt::LeftButton);
+    form->Text3->setText("11");
+    press(0, 0);
+    release(0, 0);
+    // A drag that starts beyond the 6 x 5 image and comes into it is a step of its own.
+    drag(Qt::LeftButton, {QPoint(100, 100), QPoint(2, 0)});
+    ASSERT_EQ(cell(3, 1), 11);
+
+    form->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(3, 1), 0);
+    EXPECT_EQ(cell(1, 1), 11); // the pen press before it stays
 }
 
 // --- The palette list ---

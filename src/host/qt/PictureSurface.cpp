@@ -187,6 +187,8 @@ int PictureSurface::buttonMask(Qt::MouseButtons buttons) {
         mask |= 2;
     if (buttons & Qt::MiddleButton)
         mask |= 4;
+    if (buttons & ~(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))
+        mask |= 8; // any further button, so that "left alone" stays recognisable
     return mask;
 }
 

@@ -59,7 +59,7 @@ public:
     void saveBitmap(const std::filesystem::path& file) const;
 
 signals:
-    // Button mask: 1 left, 2 right, 4 middle; X and Y in picture pixels.
+    // Button mask: 1 left, 2 right, 4 middle, 8 any other; X and Y in picture pixels.
     void mousePressed(int buttons, double x, double y);
     void mouseMoved(int buttons, double x, double y);
     void mouseReleased(int buttons, double x, double y);
