@@ -189,7 +189,9 @@ int FlipNamedImages(Document& doc, FileChannel& archive, std::string_view text1,
     for (int i = 1; i <= doc.EntryCount && static_cast<size_t>(i) < doc.EntryNames.size() &&
                     static_cast<size_t>(i) < doc.IndexTable.size();
          ++i) {
-        if (doc.EntryNames[static_cast<size_t>(i)] != text1)
+        // Only image entries are mirrored: another entry's chunk is left alone, even one
+        // whose bytes happen to start like an image.
+        if (doc.EntryNames[static_cast<size_t>(i)] != text1 || !IsImageEntryName(text1))
             continue;
         if (FlipImage(doc, archive, doc.IndexTable[static_cast<size_t>(i)].offset, ops) !=
             FlipOutcome::NotAnImage)

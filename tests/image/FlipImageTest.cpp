@@ -93,6 +93,12 @@ TEST(FlipImage, NamesAreTakenAsTyped) {
     EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "pal0CPal"), 0); // not an image
     EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "ccccDATA"), 0);
     EXPECT_EQ(file.bytes(), file.original);
+
+    // An entry that is not named as an image is left alone, whatever its chunk holds.
+    const std::string imageBytes = test::ImageChunk("u000", "pal0", 4, 1, Bytes({0, 7, 132, 1, 2, 3, 4}));
+    RewriteArchive disguised(ArchiveBuilder().chunk("p000CPal", imageBytes).build());
+    EXPECT_EQ(FlipNamedImages(disguised.doc, disguised.archive, "p000CPal"), 0);
+    EXPECT_EQ(disguised.bytes(), disguised.original);
 }
 
 TEST(FlipImage, MirrorsEveryEntryOfTheName) {
