@@ -157,6 +157,37 @@ void BM_StepsPhotographic(benchmark::State& state) { Steps(state, "photographic.
 BENCHMARK(BM_StepsPaletteEdits)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 BENCHMARK(BM_StepsPhotographic)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
+// The row matching alone, as the import hands the rows (bottom row first), for each way
+// of comparing rows: 4 sixteen pixels at a time (AVX-512), 1 eight (AVX2).
+void MatchRows(benchmark::State& state, const char* fileName) {
+    const dat::Bitmap24 bitmap = dat::ReadBitmap24(DataFolder() / fileName);
+    const auto width = static_cast<size_t>(bitmap.width);
+    const auto height = static_cast<size_t>(bitmap.height);
+    std::vector<uint8_t> bgr(3 * width * height + 64);
+    for (size_t i = 0; i < width * height; ++i) {
+        bgr[3 * i] = bitmap.pixels[i][2];
+        bgr[3 * i + 1] = bitmap.pixels[i][1];
+        bgr[3 * i + 2] = bitmap.pixels[i][0];
+    }
+    std::vector<uint8_t> indexes(width * height);
+    const auto lanes = static_cast<dat::PaletteMatcher::Lanes>(state.range(0));
+    for (auto _ : state) {
+        dat::PaletteMatcher matcher(BenchPalette(), lanes);
+        const uint8_t* previous = nullptr;
+        for (size_t n = 0; n < height; ++n) {
+            const size_t y = height - 1 - n;
+            matcher.MatchBgrRow(bgr.data() + 3 * y * width, width, indexes.data() + y * width, previous);
+            previous = indexes.data() + y * width;
+        }
+        matcher.FinishRows();
+        benchmark::DoNotOptimize(indexes.data());
+    }
+}
+void BM_MatchRowsPaletteEdits(benchmark::State& state) { MatchRows(state, "palette-edits.bmp"); }
+void BM_MatchRowsPhotographic(benchmark::State& state) { MatchRows(state, "photographic.bmp"); }
+BENCHMARK(BM_MatchRowsPaletteEdits)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(1);
+BENCHMARK(BM_MatchRowsPhotographic)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(1);
+
 // The walk alone, for colours that are all different.
 void BM_WalkDistinctColours(benchmark::State& state) {
     const dat::PaletteMatcher matcher(BenchPalette(), static_cast<dat::PaletteMatcher::Lanes>(state.range(0)));

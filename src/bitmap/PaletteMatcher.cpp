@@ -57,11 +57,13 @@ struct PaletteMatcher::Tables {
     // eight pixels whether its indexes still wait for the walk.
     std::vector<uint32_t> rowColours, lastRowColours;
     std::vector<uint8_t> rowWaits, lastRowWaits;
+    std::vector<uint32_t> askSlots, askPlaces; // pixels of a row left to ask the memory
     std::vector<uint32_t> pendingColours;   // distinct within a run, to be walked
     std::vector<uint8_t*> pendingPlaces;    // where each waiting pixel's index goes
     std::vector<uint32_t> pendingOf;        // which of pendingColours it waits for
     std::vector<uint8_t> pendingFound;
-    bool vectorRows = false;
+    bool vectorRows = false; // rows compared eight pixels at a time (AVX2)
+    bool wideRows = false;   // rows compared sixteen pixels at a time (AVX-512)
     bool busyRows = false;
     // Scratch lists of one stretch of pixels, kept to spare their allocation.
     std::vector<uint32_t> unknown;
@@ -346,7 +348,8 @@ PaletteMatcher::PaletteMatcher(const Palette& palette, Lanes lanes) : tables_(st
     }
     t.walkLanes = WalkLanesPlain;
 #if defined(DAT_X86_VECTORS)
-    if ((lanes == Lanes::Best || lanes == Lanes::Avx2) && __builtin_cpu_supports("avx2")) {
+    const bool avx2 = lanes != Lanes::Sse2 && lanes != Lanes::Plain && __builtin_cpu_supports("avx2");
+    if (avx2) {
         t.walkNear = WalkLanesAvx2Near;
         t.walkWide = WalkLanesAvx2Wide;
     } else if (lanes != Lanes::Plain) {
@@ -385,7 +388,10 @@ PaletteMatcher::PaletteMatcher(const Palette& palette, Lanes lanes) : tables_(st
         }
     }
 #if defined(DAT_X86_VECTORS)
-    t.vectorRows = (lanes == Lanes::Best || lanes == Lanes::Avx2) && __builtin_cpu_supports("avx2");
+    t.vectorRows = avx2;
+    t.wideRows = (lanes == Lanes::Best || lanes == Lanes::Avx512) && __builtin_cpu_supports("avx512f") &&
+                 __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                 __builtin_cpu_supports("avx512vbmi");
 #endif
 }
 
@@ -672,6 +678,67 @@ __attribute__((target("avx2"))) size_t MatchRowAvx2(Tables& t, const uint8_t* bg
     }
     return x;
 }
+
+constexpr size_t WideBlockPixels = 16;
+
+// Sixteen pixels at a time: their colours made from 48 bytes by one byte permute and
+// compared with the row above in one mask; the pixels that differ from it are listed
+// (their places and slots) and asked of the memory afterwards, one after the other. Those
+// are mostly colours met for the first time, whose slots are far from the processor:
+// asked in a loop that does nothing else, many are fetched at once. Gives how far it
+// went: it reads 16 bytes past the sixteen pixels, so it leaves the last few.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) size_t
+MatchRowAvx512(Tables& t, const uint8_t* bgr, size_t width, uint8_t* indexes, const uint8_t* previous) {
+    const __m512i toColours = _mm512_set_epi8(                      //
+        0, 45, 46, 47, 0, 42, 43, 44, 0, 39, 40, 41, 0, 36, 37, 38, //
+        0, 33, 34, 35, 0, 30, 31, 32, 0, 27, 28, 29, 0, 24, 25, 26, //
+        0, 21, 22, 23, 0, 18, 19, 20, 0, 15, 16, 17, 0, 12, 13, 14, //
+        0, 9, 10, 11, 0, 6, 7, 8, 0, 3, 4, 5, 0, 0, 1, 2);
+    constexpr __mmask64 colourBytes = 0x7777777777777777ull;
+    const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(t.multiplier));
+    const __m512i laneNumbers = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    uint32_t* colours = t.rowColours.data();
+    const uint32_t* above = previous != nullptr ? t.lastRowColours.data() : colours;
+    const uint8_t* aboveWaits = previous != nullptr ? t.lastRowWaits.data() : t.rowWaits.data();
+    const uint8_t* aboveIndexes = previous != nullptr ? previous : indexes;
+    const __mmask16 hasAbove = previous != nullptr ? 0xFFFF : 0;
+    uint8_t* waits = t.rowWaits.data();
+    t.askSlots.resize(width + WideBlockPixels);
+    t.askPlaces.resize(width + WideBlockPixels);
+    uint32_t* askSlots = t.askSlots.data();
+    uint32_t* askPlaces = t.askPlaces.data();
+    size_t asks = 0;
+    size_t x = 0;
+    for (; 3 * x + 64 <= 3 * width; x += WideBlockPixels) {
+        const __m512i keys = _mm512_maskz_permutexvar_epi8(colourBytes, toColours, _mm512_loadu_si512(bgr + 3 * x));
+        _mm512_storeu_si512(colours + x, keys);
+        const __m128i beforeWaits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aboveWaits + x));
+        const auto ready = static_cast<__mmask16>(hasAbove & ~_mm_test_epi8_mask(beforeWaits, beforeWaits));
+        const __mmask16 fromAbove = _mm512_mask_cmpeq_epi32_mask(ready, keys, _mm512_loadu_si512(above + x));
+        const auto need = static_cast<__mmask16>(~fromAbove);
+        const __m512i slots =
+            _mm512_maskz_srli_epi32(0xFFFF, _mm512_mullo_epi32(keys, multiplier), 32 - MemoryBits);
+        _mm512_storeu_si512(askSlots + asks, _mm512_maskz_compress_epi32(need, slots));
+        _mm512_storeu_si512(askPlaces + asks,
+                            _mm512_maskz_compress_epi32(
+                                need, _mm512_add_epi32(laneNumbers, _mm512_set1_epi32(static_cast<int>(x)))));
+        asks += static_cast<size_t>(std::popcount(static_cast<unsigned>(need)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indexes + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(aboveIndexes + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(waits + x), _mm_setzero_si128());
+    }
+    const uint32_t* memory = t.memory.data();
+    for (size_t n = 0; n < asks; ++n) {
+        const uint32_t place = askPlaces[n];
+        const uint32_t pair = memory[askSlots[n]];
+        indexes[place] = static_cast<uint8_t>(pair >> 24);
+        if (((pair ^ colours[place]) & ColourMask) != 0) {
+            waits[place] = 0xFF;
+            Postpone(t, colours[place], indexes + place);
+        }
+    }
+    return x;
+}
 #endif
 
 } // namespace
@@ -698,7 +765,9 @@ void PaletteMatcher::MatchBgrRow(const uint8_t* bgr, size_t width, uint8_t* inde
     const size_t pendingBefore = t.pendingPlaces.size();
     size_t x = 0;
 #if defined(DAT_X86_VECTORS)
-    if (t.vectorRows) {
+    if (t.wideRows) {
+        x = MatchRowAvx512(t, bgr, width, indexes, previous);
+    } else if (t.vectorRows) {
         x = MatchRowAvx2(t, bgr, width, indexes, previous);
     }
 #endif

@@ -25,8 +25,9 @@ class PaletteMatcher {
 public:
     // How the colours are walked side by side: Best picks the widest the processor
     // offers; the others are there so that tests can hold each one to the plain walk.
-    // A kind the processor lacks falls back to the next narrower one.
-    enum class Lanes { Best, Avx2, Sse2, Plain };
+    // A kind the processor lacks falls back to the next narrower one. Avx512 differs
+    // from Avx2 only in how rows are compared (16 pixels at a time).
+    enum class Lanes { Best, Avx2, Sse2, Plain, Avx512 };
 
     explicit PaletteMatcher(const Palette& palette, Lanes lanes = Lanes::Best);
     ~PaletteMatcher();

@@ -130,7 +130,7 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
 // Pictures matched row after row as the import does, against the plain walk: rows with
 // runs, rows repeating the one before (wholly or in part), random colours, palette
 // colours (duplicated in the palette, too) and colours near them; every width from 1
-// to 100 and a wide one, for each way of comparing pixels. A palette row in the middle
+// to 100 and a wide one, for each way of comparing pixels (16, 8 or 1 at a time). A palette row in the middle
 // switches between photograph-like rows and rows mostly answered from memory.
 TEST(MatchPaletteIndex, RowsMatchThePlainWalk) {
     std::mt19937 random(4242);
@@ -145,7 +145,8 @@ TEST(MatchPaletteIndex, RowsMatchThePlainWalk) {
         widths.push_back(width);
     }
     widths.push_back(1500);
-    for (auto lanes : {PaletteMatcher::Lanes::Best, PaletteMatcher::Lanes::Sse2, PaletteMatcher::Lanes::Plain}) {
+    for (auto lanes : {PaletteMatcher::Lanes::Avx512, PaletteMatcher::Lanes::Avx2, PaletteMatcher::Lanes::Sse2,
+                       PaletteMatcher::Lanes::Plain}) {
         for (const size_t width : widths) {
             const size_t height = width == 1500 ? 40 : 12;
             PaletteMatcher matcher(palette, lanes);
