@@ -173,13 +173,7 @@ void MatchRows(benchmark::State& state, const char* fileName) {
     const auto lanes = static_cast<dat::PaletteMatcher::Lanes>(state.range(0));
     for (auto _ : state) {
         dat::PaletteMatcher matcher(BenchPalette(), lanes);
-        const uint8_t* previous = nullptr;
-        for (size_t n = 0; n < height; ++n) {
-            const size_t y = height - 1 - n;
-            matcher.MatchBgrRow(bgr.data() + 3 * y * width, width, indexes.data() + y * width, previous);
-            previous = indexes.data() + y * width;
-        }
-        matcher.FinishRows();
+        matcher.MatchBgrPicture(bgr.data(), width, height, indexes.data());
         benchmark::DoNotOptimize(indexes.data());
     }
 }

@@ -845,4 +845,14 @@ uint8_t MatchPaletteIndexPlain(const Palette& palette, uint8_t red, uint8_t gree
     return static_cast<uint8_t>(chosen);
 }
 
+void PaletteMatcher::MatchBgrPicture(const uint8_t* bgr, size_t width, size_t height, uint8_t* indexes) {
+    const uint8_t* previous = nullptr;
+    for (size_t n = 0; n < height; ++n) {
+        const size_t y = height - 1 - n;
+        MatchBgrRow(bgr + 3 * y * width, width, indexes + y * width, previous);
+        previous = indexes + y * width;
+    }
+    FinishRows();
+}
+
 } // namespace dat

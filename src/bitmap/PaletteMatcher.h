@@ -51,6 +51,9 @@ public:
     // all written once FinishRows() has returned.
     void MatchBgrRow(const uint8_t* bgr, size_t width, uint8_t* indexes, const uint8_t* previous);
     void FinishRows();
+    // A whole picture held top row first (3 x width bytes a row), its rows handed bottom
+    // row first as a bitmap file stores them, then finished: indexes holds width x height.
+    void MatchBgrPicture(const uint8_t* bgr, size_t width, size_t height, uint8_t* indexes);
 
     // The walk itself, without the memory of earlier colours: for one colour, and for
     // many side by side (colours as red + 256 green + 65536 blue).

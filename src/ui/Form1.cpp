@@ -1,6 +1,7 @@
 #include "ui/Form1.h"
 
 #include "host/qt/PictureSurface.h"
+#include "ui/EditHistory.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -16,7 +17,7 @@ namespace {
 const QString ProgramTitle = QStringLiteral("Veskard dat file editor 4.1 by Tesmorin");
 }
 
-Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+Form1::Form1(QWidget* parent) : QMainWindow(parent), History(std::make_shared<EditHistory>()) {
     setObjectName("Form1");
     setWindowTitle(ProgramTitle);
     // The layout's captions were measured in a small, narrow sans-serif face.

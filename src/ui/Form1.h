@@ -127,7 +127,7 @@ public:
     std::filesystem::path BitmapPath;
     int CollageKntr = 0;
     QPointer<Form2> CollageWindow;        // created on first use by "Append to Collage", gone when closed
-    std::shared_ptr<EditHistory> History; // undo history of the secondary view, made on first use
+    std::shared_ptr<EditHistory> History; // undo history of the secondary view
 
 public slots:
     // Menu.

@@ -83,16 +83,13 @@ void Form1::onCommand12Click() {
 }
 
 void Form1::onPicture2Press(int, double x, double y) {
-    if (History)
-        History->endStep(); // every press ends the step before it, one beyond the image too
+    History->endStep(); // every press ends the step before it, one beyond the image too
     PixelGrid& pixels = doc_.SecondaryPixels;
     const std::optional<Edit> target = EditUnderPointer(pixels, x, y, doc_.Zoom, *Text3);
     if (!target)
         return;
     const Cell cell = target->cell;
     const uint8_t colour = target->colour;
-    if (!History)
-        History = std::make_shared<EditHistory>();
     History->beginStep(); // the press and the drag that may follow are one step
 
     const uint8_t old = pixels.at(cell.x, cell.y);
@@ -124,8 +121,6 @@ void Form1::onPicture2Move(int buttons, double x, double y) {
         return;
     const Cell cell = target->cell;
     const uint8_t colour = target->colour;
-    if (!History)
-        History = std::make_shared<EditHistory>();
     const uint8_t old = pixels.at(cell.x, cell.y);
     Text4->setText(QString::fromStdString(NumberText(old)));
     History->record(cell.x, cell.y, old, colour);
@@ -159,12 +154,12 @@ void Form1::RedrawSecondary() {
 }
 
 void Form1::undo() {
-    if (History && History->undo(doc_.SecondaryPixels))
+    if (History->undo(doc_.SecondaryPixels))
         RedrawSecondary();
 }
 
 void Form1::redo() {
-    if (History && History->redo(doc_.SecondaryPixels))
+    if (History->redo(doc_.SecondaryPixels))
         RedrawSecondary();
 }
 

@@ -105,8 +105,7 @@ void Form1::DecodePrimary(int32_t offset, int32_t length) {
 
 void Form1::DecodeSecondary(int32_t offset, int32_t length) {
     ShownImage shown = dat::DecodeSecondary(doc_, channels_[FileChannels::ArchiveChannel], offset, length);
-    if (History)
-        History->clear(); // the edits of the image shown before cannot be undone on this one
+    History->clear(); // the edits of the image shown before cannot be undone on this one
     showHeaderBoxes(shown.headerTexts);
     Picture2->clear();
     const PixelGrid& pixels = doc_.SecondaryPixels;

@@ -177,13 +177,7 @@ TEST(MatchPaletteIndex, RowsMatchThePlainWalk) {
             }
             // Rows handed bottom row first, as bitmap files hold them.
             std::vector<uint8_t> indexes(width * height, 0xEE);
-            const uint8_t* previous = nullptr;
-            for (size_t n = 0; n < height; ++n) {
-                const size_t y = height - 1 - n;
-                matcher.MatchBgrRow(bgr.data() + 3 * y * width, width, indexes.data() + y * width, previous);
-                previous = indexes.data() + y * width;
-            }
-            matcher.FinishRows();
+            matcher.MatchBgrPicture(bgr.data(), width, height, indexes.data());
             for (size_t i = 0; i < colours.size(); ++i) {
                 const Rgb& c = colours[i];
                 ASSERT_EQ(indexes[i], MatchPaletteIndexPlain(palette, c[0], c[1], c[2]))
