@@ -2,8 +2,8 @@
 // literal groups, escape runs of 255) at zoom 1 and 4, drawn while decoding
 // (DecodeAndDrawImage), each beside a memset of the same output buffer in the same run;
 // at zoom 1 also decoded first and drawn after (RenderZoomedInto); and a 512 x 512
-// picture at zoom 4 (one paging step of the editor). `decode_bench --write-pixels=PATH` writes the 2048 x 2048 picture's raw
-// indexes (top row first) for bench/compare_decode.py and exits.
+// picture at zoom 4 (one paging step of the editor). `decode_bench --write-pixels=PATH` writes the 2048 x
+// 2048 picture's raw indexes (top row first) for bench/compare_decode.py and exits.
 #include "archive/Format.h"
 #include "archive/PixelGrid.h"
 #include "host/FileChannel.h"
@@ -36,7 +36,7 @@ dat::PixelGrid mixedPicture(int width, int height) {
         int x = 0;
         while (x < width) {
             const auto kind = random() % 3;
-            int length = kind == 0 ? 2 + static_cast<int>(random() % 99)
+            int length = kind == 0   ? 2 + static_cast<int>(random() % 99)
                          : kind == 1 ? 1 + static_cast<int>(random() % 40)
                                      : 1 + static_cast<int>(random() % 8);
             length = std::min(length, width - x);
@@ -44,7 +44,8 @@ dat::PixelGrid mixedPicture(int width, int height) {
                 for (int i = 0; i < length; ++i)
                     row[x + i] = static_cast<uint8_t>((x + i) * 7 % 254); // neighbours differ
             } else {
-                std::memset(row + x, kind == 2 ? 255 : static_cast<int>(random() % 255), static_cast<size_t>(length));
+                std::memset(row + x, kind == 2 ? 255 : static_cast<int>(random() % 255),
+                            static_cast<size_t>(length));
             }
             x += length;
         }
@@ -69,7 +70,8 @@ public:
                             bigEndian(static_cast<uint32_t>(grid.height()), 2) + bigEndian(0, 2) + rows;
         path_ = std::filesystem::temp_directory_path() /
                 ("decode-bench-" + std::to_string(::getpid()) + "-" + std::to_string(grid.width()) + ".rle");
-        std::ofstream(path_, std::ios::binary).write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        std::ofstream(path_, std::ios::binary)
+            .write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         channel.openExisting(path_);
         encodedBytes = static_cast<int64_t>(chunk.size());
     }
@@ -107,8 +109,8 @@ void decodeAndDraw(benchmark::State& state, ImageFile& file, int side, int zoom)
     const int64_t screenSide = int64_t{side} * zoom;
     std::vector<uint32_t> screen(static_cast<size_t>(screenSide * screenSide));
     for (auto _ : state) {
-        const dat::DecodedImage image =
-            dat::DecodeAndDrawImage(file.channel, 0, 0, {&palette, zoom, 0xFFFFFFFF, screen.data(), screenSide});
+        const dat::DecodedImage image = dat::DecodeAndDrawImage(
+            file.channel, 0, 0, {&palette, zoom, 0xFFFFFFFF, screen.data(), screenSide});
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }
@@ -149,12 +151,24 @@ void BM_Decode2048(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
-void BM_DecodeAndDraw2048Zoom1(benchmark::State& state) { decodeAndDraw(state, picture2048(), 2048, 1); }
-void BM_Memset2048Zoom1(benchmark::State& state) { memsetBuffer(state, 2048, 1); }
-void BM_DecodeAndDraw2048Zoom4(benchmark::State& state) { decodeAndDraw(state, picture2048(), 2048, 4); }
-void BM_Memset2048Zoom4(benchmark::State& state) { memsetBuffer(state, 2048, 4); }
-void BM_DecodeAndDraw512Zoom4(benchmark::State& state) { decodeAndDraw(state, picture512(), 512, 4); }
-void BM_Memset512Zoom4(benchmark::State& state) { memsetBuffer(state, 512, 4); }
+void BM_DecodeAndDraw2048Zoom1(benchmark::State& state) {
+    decodeAndDraw(state, picture2048(), 2048, 1);
+}
+void BM_Memset2048Zoom1(benchmark::State& state) {
+    memsetBuffer(state, 2048, 1);
+}
+void BM_DecodeAndDraw2048Zoom4(benchmark::State& state) {
+    decodeAndDraw(state, picture2048(), 2048, 4);
+}
+void BM_Memset2048Zoom4(benchmark::State& state) {
+    memsetBuffer(state, 2048, 4);
+}
+void BM_DecodeAndDraw512Zoom4(benchmark::State& state) {
+    decodeAndDraw(state, picture512(), 512, 4);
+}
+void BM_Memset512Zoom4(benchmark::State& state) {
+    memsetBuffer(state, 512, 4);
+}
 
 BENCHMARK(BM_Decode2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndDraw2048Zoom1)->Unit(benchmark::kMillisecond);
@@ -177,8 +191,9 @@ public:
             if (name.rfind("BM_Memset", 0) == 0) {
                 const std::string partner = prefix + name.substr(std::strlen("BM_Memset"));
                 if (times_.count(partner) && run.GetAdjustedRealTime() > 0)
-                    GetOutputStream() << "    " << partner << " / memset of its buffer: "
-                                      << times_[partner] / run.GetAdjustedRealTime() << "\n";
+                    GetOutputStream()
+                        << "    " << partner
+                        << " / memset of its buffer: " << times_[partner] / run.GetAdjustedRealTime() << "\n";
             }
         }
     }

@@ -31,7 +31,8 @@ dat::Palette BenchPalette() {
     std::mt19937 random(7);
     dat::Palette palette;
     for (auto& colour : palette) {
-        colour = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+        colour = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                  static_cast<uint8_t>(random())};
     }
     return palette;
 }
@@ -71,8 +72,8 @@ std::vector<uint32_t> PhotographicPicture() {
             const double g = 120 + 80 * std::sin(4.0 * v - 3.0 * u) + 25 * std::sin(23.0 * u);
             const double b = 110 + 70 * std::cos(5.0 * u + 5.0 * v) + 35 * std::sin(19.0 * v);
             const auto grain = [&] { return static_cast<int>(random() % 13) - 6; };
-            pixels[static_cast<size_t>(y) * Side + x] =
-                Argb(static_cast<int>(r) + grain(), static_cast<int>(g) + grain(), static_cast<int>(b) + grain());
+            pixels[static_cast<size_t>(y) * Side + x] = Argb(
+                static_cast<int>(r) + grain(), static_cast<int>(g) + grain(), static_cast<int>(b) + grain());
         }
     }
     return pixels;
@@ -127,7 +128,8 @@ void Import(benchmark::State& state, const char* fileName) {
     }
     for (auto _ : state) {
         const dat::MatchedBitmap bitmap = dat::ReadAndMatchBitmap(path, palette);
-        const std::vector<std::string> rows = dat::EncodeBitmapRows(bitmap.indexes, bitmap.width, bitmap.height);
+        const std::vector<std::string> rows =
+            dat::EncodeBitmapRows(bitmap.indexes, bitmap.width, bitmap.height);
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * Side * Side);
@@ -152,13 +154,17 @@ void Steps(benchmark::State& state, const char* fileName) {
         }
     }
 }
-void BM_StepsPaletteEdits(benchmark::State& state) { Steps(state, "palette-edits.bmp"); }
-void BM_StepsPhotographic(benchmark::State& state) { Steps(state, "photographic.bmp"); }
+void BM_StepsPaletteEdits(benchmark::State& state) {
+    Steps(state, "palette-edits.bmp");
+}
+void BM_StepsPhotographic(benchmark::State& state) {
+    Steps(state, "photographic.bmp");
+}
 BENCHMARK(BM_StepsPaletteEdits)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 BENCHMARK(BM_StepsPhotographic)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 // The row matching alone, as the import hands the rows (bottom row first), for each way
-// of comparing rows: 4 sixteen pixels at a time (AVX-512), 1 eight (AVX2).
+// of comparing rows: 1 eight pixels at a time (AVX2), 3 one by one.
 void MatchRows(benchmark::State& state, const char* fileName) {
     const dat::Bitmap24 bitmap = dat::ReadBitmap24(DataFolder() / fileName);
     const auto width = static_cast<size_t>(bitmap.width);
@@ -177,14 +183,19 @@ void MatchRows(benchmark::State& state, const char* fileName) {
         benchmark::DoNotOptimize(indexes.data());
     }
 }
-void BM_MatchRowsPaletteEdits(benchmark::State& state) { MatchRows(state, "palette-edits.bmp"); }
-void BM_MatchRowsPhotographic(benchmark::State& state) { MatchRows(state, "photographic.bmp"); }
-BENCHMARK(BM_MatchRowsPaletteEdits)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(1);
-BENCHMARK(BM_MatchRowsPhotographic)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(1);
+void BM_MatchRowsPaletteEdits(benchmark::State& state) {
+    MatchRows(state, "palette-edits.bmp");
+}
+void BM_MatchRowsPhotographic(benchmark::State& state) {
+    MatchRows(state, "photographic.bmp");
+}
+BENCHMARK(BM_MatchRowsPaletteEdits)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(3);
+BENCHMARK(BM_MatchRowsPhotographic)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(3);
 
 // The walk alone, for colours that are all different.
 void BM_WalkDistinctColours(benchmark::State& state) {
-    const dat::PaletteMatcher matcher(BenchPalette(), static_cast<dat::PaletteMatcher::Lanes>(state.range(0)));
+    const dat::PaletteMatcher matcher(BenchPalette(),
+                                      static_cast<dat::PaletteMatcher::Lanes>(state.range(0)));
     std::mt19937 random(5);
     std::vector<uint32_t> colours(1 << 20);
     for (uint32_t& colour : colours) {
@@ -199,8 +210,12 @@ void BM_WalkDistinctColours(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkDistinctColours)->Unit(benchmark::kMillisecond)->DenseRange(1, 3);
 
-void BM_ImportPaletteEdits(benchmark::State& state) { Import(state, "palette-edits.bmp"); }
-void BM_ImportPhotographic(benchmark::State& state) { Import(state, "photographic.bmp"); }
+void BM_ImportPaletteEdits(benchmark::State& state) {
+    Import(state, "palette-edits.bmp");
+}
+void BM_ImportPhotographic(benchmark::State& state) {
+    Import(state, "photographic.bmp");
+}
 
 BENCHMARK(BM_ImportPaletteEdits)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportPhotographic)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -2,12 +2,13 @@
 // - "Save all as bitmaps" on an archive of 5,000 small images (every image is decoded
 //   into the primary view and stored as a bitmap file in the program's folder), beside
 //   the time of writing as many files of the same size with plain stdio;
-// - paging with "next" through 512 x 512 images at zoom 4 (one step must stay well under
-//   a frame, 16 ms).
+// - paging with "next" through 512 x 512 images at zoom 4 and 8, in either view (one step
+//   must stay well under a frame, 16 ms).
 #include "archive/PixelGrid.h"
 #include "host/Folders.h"
 #include "image/RowEncoder.h"
-#include "ui/Form1.h"
+#include "ui/EditorSettings.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,7 +32,9 @@ std::string BigEndian32(uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
             static_cast<char>(value)};
 }
-std::string BigEndian16(uint16_t value) { return {static_cast<char>(value >> 8), static_cast<char>(value)}; }
+std::string BigEndian16(uint16_t value) {
+    return {static_cast<char>(value >> 8), static_cast<char>(value)};
+}
 
 // An archive of one palette and count images of side x side pixels named "0000"...
 std::string ManyImagesArchive(int count = ImageCount, int side = ImageSide) {
@@ -44,7 +47,8 @@ std::string ManyImagesArchive(int count = ImageCount, int side = ImageSide) {
     };
     std::string palette = "CPal" + BigEndian32(14 + 2048) + std::string(14, '\0');
     for (int c = 0; c < 256; ++c)
-        palette += std::string{0, 0, static_cast<char>(c), 0, static_cast<char>(255 - c), 0, static_cast<char>(c / 2), 0};
+        palette += std::string{
+            0, 0, static_cast<char>(c), 0, static_cast<char>(255 - c), 0, static_cast<char>(c / 2), 0};
     add("pal0CPal", palette);
     for (int i = 0; i < count; ++i) {
         dat::PixelGrid grid(side, side, 0);
@@ -55,8 +59,7 @@ std::string ManyImagesArchive(int count = ImageCount, int side = ImageSide) {
         const std::string name = std::to_string(10000 + i).substr(1); // "0000", "0001", ...
         std::string chunk = "RLEi" + BigEndian32(static_cast<uint32_t>(rows.size() + 18)) + name + "pal0" +
                             std::string(4, '\0') + BigEndian16(static_cast<uint16_t>(side)) +
-                            BigEndian16(static_cast<uint16_t>(side)) +
-                            BigEndian16(0) + rows;
+                            BigEndian16(static_cast<uint16_t>(side)) + BigEndian16(0) + rows;
         add(name + "RLEi", chunk);
     }
     const uint32_t entryCount = static_cast<uint32_t>(count) + 1;
@@ -79,12 +82,13 @@ void BM_SaveAllAsBitmaps(benchmark::State& state) {
         out << ManyImagesArchive();
     }
     dat::SetProgramFolder(folder);
-    dat::Form1::messageBoxHook = [](const QString&, const QString& text) {
+    dat::MainWindow::messageBoxHook = [](const QString&, const QString& text) {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
     };
-    dat::Form1 form;
+    dat::MainWindow form(
+        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
     form.show();
-    if (!form.OpenArchive((folder / "ART.DAT").string(), true))
+    if (!form.openArchive((folder / "ART.DAT").string(), true))
         state.SkipWithError("the archive did not open");
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,7 +96,7 @@ void BM_SaveAllAsBitmaps(benchmark::State& state) {
             if (file.path().extension() == ".bmp")
                 fs::remove(file.path());
         state.ResumeTiming();
-        form.onCommand17Click();
+        form.onSaveAllAsBitmapsClick();
     }
     state.counters["images"] = ImageCount;
     fs::remove_all(folder);
@@ -118,25 +122,49 @@ void BM_WriteSameFilesPlainly(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSameFilesPlainly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-void BM_PagingNext512Zoom4(benchmark::State& state) {
+// Arguments: the zoom, and 0 for the primary view or 1 for the secondary one.
+void BM_PagingNext512(benchmark::State& state) {
     const fs::path folder = FreshFolder("paging-bench");
     {
         std::ofstream out(folder / "ART.DAT", std::ios::binary);
         out << ManyImagesArchive(40, 512);
     }
     dat::SetProgramFolder(folder);
-    dat::Form1 form;
+    dat::MainWindow form(
+        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
     form.show();
-    if (!form.OpenArchive((folder / "ART.DAT").string(), true))
+    if (!form.openArchive((folder / "ART.DAT").string(), true))
         state.SkipWithError("the archive did not open");
-    form.onCommand7Click(); // Zoom in
+    const bool secondary = state.range(1) != 0;
+    const auto view = secondary ? dat::EditorDocument::View::Secondary : dat::EditorDocument::View::Primary;
+    dat::MainWindow::messageBoxHook = [&state](const QString&, const QString& text) {
+        static std::string message;
+        message = text.toStdString();
+        state.SkipWithError(message.c_str());
+    };
+    if (secondary) {
+        form.controls().secondaryNameBox->setText("0000");
+        form.onLoadSecondImageClick();
+    }
+    form.setViewZoom(view, static_cast<int>(state.range(0)));
+    QApplication::processEvents();
     for (auto _ : state) {
-        form.onCommand4Click(); // next (the index entry and the palette steps included)
+        // next (the index entry and the palette steps included)
+        if (secondary)
+            form.onSecondaryNextClick();
+        else
+            form.onPrimaryNextClick();
         QApplication::processEvents(); // the repaint
     }
+    dat::MainWindow::messageBoxHook = nullptr;
     fs::remove_all(folder);
 }
-BENCHMARK(BM_PagingNext512Zoom4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PagingNext512)
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -4,6 +4,7 @@
 //
 // The archives are written to DAT_BENCH_DIR (default: the system's temporary folder) and
 // removed at the end.
+#include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
 #include "archive/PixelGrid.h"
 #include "host/FileChannel.h"
@@ -129,16 +130,18 @@ void SaveOneImage(benchmark::State& state) {
     dat::LoadIndex(doc, archive);
     ResetPeakResident();
     const int64_t before = PeakResidentKilobytes();
-    int round = 0;
-    for (auto _ : state) {
-        doc.SecondaryPixels = grids[round++ % 2];
-        if (!dat::SaveImage(doc, archive, "imga"))
-            state.SkipWithError("the image was not found");
+    const std::vector<int> target = dat::ResolveEntryName(doc, "imga", dat::NameMatch::Last);
+    if (target.empty()) {
+        state.SkipWithError("the image was not found");
+        return;
     }
+    int round = 0;
+    for (auto _ : state)
+        dat::SaveImage(doc, archive, target.front(), grids[round++ % 2]);
     state.counters["peak_rss_mb"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
     state.counters["rss_before_mb"] = static_cast<double>(before) / 1024.0;
     state.counters["archive_mb"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
-    state.counters["largest_image_chunk_mb"] = static_cast<double>(doc.IndexTable[2].length) / (1 << 20);
+    state.counters["largest_image_chunk_mb"] = static_cast<double>(doc.IndexTable[1].length) / (1 << 20);
 }
 
 void Shell(benchmark::State& state, const std::string& command) {

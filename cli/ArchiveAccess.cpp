@@ -1,13 +1,16 @@
 #include "ArchiveAccess.h"
 
+#include "archive/Archive.h"
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
+#include "archive/NamePattern.h"
 #include "host/DatError.h"
 
 #include <charconv>
 #include <cstdio>
 #include <ostream>
 #include <system_error>
+#include <unordered_set>
 
 namespace dat::cli {
 
@@ -17,28 +20,45 @@ void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, Arch
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         throw DatError(path.string() + ": no such archive file");
-    if (access == ArchiveAccess::ReadOnly) {
-        archive.channel.openExisting(path);
-    } else {
-        archive.channel.open(path);
-        if (!archive.channel.isWritable())
-            throw DatError(path.string() + ": the archive cannot be written");
-    }
-    archive.doc.ArchivePath = path;
-    LoadIndex(archive.doc, archive.channel);
-    LoadPalettes(archive.doc, archive.channel);
-    if (std::string warning = DamageWarning(archive.doc, archive.fileName); !warning.empty())
+    if (access == ArchiveAccess::ReadWrite)
+        archive.lock = std::make_unique<ArchiveWriteLock>(path);
+    Archive opened = Archive::Open(path, access == ArchiveAccess::ReadOnly ? Archive::Access::ReadOnly
+                                                                           : Archive::Access::ReadWrite);
+    if (access == ArchiveAccess::ReadWrite && opened.readOnly())
+        throw DatError(path.string() + ": the archive cannot be written");
+    if (std::string warning = opened.damageWarning(); !warning.empty())
         err << "dat-tool: warning: " << warning << '\n';
+    archive.doc = std::move(opened.tables);
+    archive.channel = std::move(opened.file);
 }
 
 int FindImageEntry(const OpenedArchive& archive, std::string_view typedName, bool last) {
-    std::string name = CompleteEntryName(typedName);
-    int entry = last ? FindLastEntry(archive.doc, name) : FindFirstEntry(archive.doc, name);
-    if (entry == 0)
+    const std::string name = CompleteEntryName(typedName); // as messages name it
+    const std::vector<int> found =
+        ResolveEntryName(archive.doc, typedName, last ? NameMatch::Last : NameMatch::First);
+    const int entry = found.empty() ? NoEntry : found.front();
+    if (entry == NoEntry)
         throw DatError(archive.fileName + ": no entry named \"" + PrintableText(name) + "\"");
     if (!IsImageEntryName(name))
         throw DatError(archive.fileName + ": \"" + PrintableText(name) + "\" is not an image (RLEi) entry");
     return entry;
+}
+
+std::vector<int> FindImageEntries(const OpenedArchive& archive, std::string_view typedName) {
+    if (!IsNamePattern(typedName))
+        return {FindImageEntry(archive, typedName, false)};
+    const std::string pattern = CompleteEntryName(typedName);
+    const Document& doc = archive.doc;
+    std::vector<int> entries;
+    std::unordered_set<std::string_view> seen; // a name met again is the same picture
+    for (int entry = 0; entry < doc.EntryCount; ++entry) {
+        const std::string& name = doc.EntryNames[entry];
+        if (IsImageEntryName(name) && MatchesNamePattern(pattern, name) && seen.insert(name).second)
+            entries.push_back(entry);
+    }
+    if (entries.empty())
+        throw DatError(archive.fileName + ": no picture matches \"" + PrintableText(pattern) + "\"");
+    return entries;
 }
 
 int ResolvePalette(const OpenedArchive& archive, std::string_view text) {

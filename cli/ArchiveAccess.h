@@ -1,26 +1,35 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "host/ArchiveLock.h"
 #include "host/FileChannel.h"
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dat::cli {
 
 // An archive opened for one command, its index and palettes loaded.
 struct OpenedArchive {
+    std::unique_ptr<ArchiveWriteLock> lock; // a writing command's, for the whole command
     Document doc;
     FileChannel channel;
     std::string fileName; // as messages name it
+    // How pictures are drawn, as the editor's primary view draws them: the zoom, and the
+    // palette drawn with last (an image whose palette field names none keeps it).
+    int zoom = 1;
+    int16_t shownPalette = 0;
 };
 
 enum class ArchiveAccess { ReadOnly, ReadWrite };
 
 // Opens path (never creating it), loads the index and the palettes, and writes the
-// warning about damaged entries to err. A refused archive throws DatError.
+// warning about damaged entries to err. A refused archive throws DatError. ReadWrite
+// takes the archive's write lock first and keeps it until the archive is destroyed.
 void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, ArchiveAccess access,
                  std::ostream& err);
 
@@ -28,6 +37,12 @@ void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, Arch
 // eight characters): the first or the last entry of that name. Throws DatError when
 // there is none or the entry is not an image.
 int FindImageEntry(const OpenedArchive& archive, std::string_view typedName, bool last);
+
+// The pictures a NAME argument stands for. A plain name gives FindImageEntry's first entry.
+// A shell pattern ("u0*", "u01?", "[ab]*"; completed with "RLEi" as a name is) gives the
+// first entry of every picture name that matches, in index order. Throws DatError when
+// nothing matches.
+std::vector<int> FindImageEntries(const OpenedArchive& archive, std::string_view typedName);
 
 // A PALETTE argument: a palette number, a full palette entry name or its first four
 // characters. Throws DatError when it names no palette of the archive.

@@ -25,5 +25,11 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams);
 void RunImport(const ParsedArguments& arguments, CommandStreams& streams);
 void RunFlip(const ParsedArguments& arguments, CommandStreams& streams);
 void RunSetPalette(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteExport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteImport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams);
+void RunAdd(const ParsedArguments& arguments, CommandStreams& streams);
+void RunDelete(const ParsedArguments& arguments, CommandStreams& streams);
+void RunRename(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

@@ -2,6 +2,7 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "bitmap/qt/LibraryMessages.h"
 #include "host/DatError.h"
 
 #include <array>
@@ -37,11 +38,18 @@ constexpr size_t Unbounded = static_cast<size_t>(-1);
 
 constexpr std::array<OptionDefinition, 0> NoOptions{};
 constexpr std::array JsonOption{OptionDefinition{"--json", false}};
+constexpr std::array JsonOrLinesOptions{OptionDefinition{"--json", false},
+                                        OptionDefinition{"--json-lines", false}};
 constexpr std::array ExportOptions{OptionDefinition{"--zoom", true}, OptionDefinition{"--indexed", false}};
 constexpr std::array ExportAllOptions{OptionDefinition{"--format", true}, OptionDefinition{"--zoom", true},
-                                      OptionDefinition{"--indexed", false}};
-constexpr std::array ImportOptions{OptionDefinition{"--palette", true}};
-constexpr std::array CollageOptions{OptionDefinition{"--zoom", true}};
+                                      OptionDefinition{"--indexed", false}, OptionDefinition{"--only", true},
+                                      OptionDefinition{"--strict", false}};
+constexpr std::array ImportOptions{OptionDefinition{"--palette", true},
+                                   OptionDefinition{"--transparent", true}};
+constexpr std::array CollageOptions{OptionDefinition{"--zoom", true}, OptionDefinition{"--strict", false}};
+constexpr std::array AddOptions{OptionDefinition{"--palette", true}};
+constexpr std::array DeleteOptions{OptionDefinition{"--all", false}, OptionDefinition{"--force", false}};
+constexpr std::array RenameOptions{OptionDefinition{"--retype", false}};
 
 constexpr std::string_view NameRule =
     "A NAME shorter than 8 characters gets \"RLEi\" appended; an 8-character name is used as given.\n";
@@ -50,21 +58,25 @@ constexpr std::string_view PaletteRule =
     "(or its first four characters).\n";
 
 const std::array Commands{
-    Command{"info", "ARCHIVE",
+    Command{"info", "ARCHIVE [--json]",
             "Prints the index position (the 1-based file position of the \"Indx\" tag) and the numbers\n"
-            "of entries, palettes and images, one \"key: value\" a line.\n",
-            NoOptions, 1, 1, cli::RunInfo},
-    Command{"list", "ARCHIVE [--json]",
+            "of entries, palettes and images, one \"key: value\" a line.\n"
+            "  --json  one JSON object: index-position, entries, palettes, images\n",
+            JsonOption, 1, 1, cli::RunInfo},
+    Command{"list", "ARCHIVE [--json | --json-lines]",
             "Prints one line per index entry: number, name, offset, length.\n"
-            "  --json  one JSON object a line: number, name, type, offset, length\n",
-            JsonOption, 1, 1, cli::RunList},
-    Command{"palettes", "ARCHIVE [--json]",
+            "  --json        one JSON array of objects: number, name, type, offset, length\n"
+            "  --json-lines  the same objects, one a line (JSON Lines)\n",
+            JsonOrLinesOptions, 1, 1, cli::RunList},
+    Command{"palettes", "ARCHIVE [--json | --json-lines]",
             "Prints each palette: its number, its entry name and its 256 colours.\n"
-            "  --json  one JSON object a palette: number, name, colours as [red, green, blue]\n",
-            JsonOption, 1, 1, cli::RunPalettes},
+            "  --json        one JSON array of objects: number, name, colours as [red, green, blue]\n"
+            "  --json-lines  the same objects, one a line (JSON Lines)\n",
+            JsonOrLinesOptions, 1, 1, cli::RunPalettes},
     Command{"header", "ARCHIVE NAME [--json]",
-            "Prints the image's header fields as the editor's header row shows them.\n"
-            "  --json  one JSON object with plain numbers\n",
+            "Prints the image's header fields as the editor's header row shows them. NAME may be a\n"
+            "shell pattern (u0*, u01?, [ab]*): then every matching picture, each led by its entry name.\n"
+            "  --json  one JSON object with plain numbers (for a pattern, an array of them)\n",
             JsonOption, 2, 2, cli::RunHeader},
     Command{"export", "ARCHIVE NAME OUT [--zoom N] [--indexed]",
             "Writes the image as the editor's primary view draws it. OUT ends in .bmp (24-bit) or .png.\n"
@@ -72,29 +84,84 @@ const std::array Commands{
             "  --indexed  an 8-bit indexed file: pixel values are the palette indexes, the colour\n"
             "             table is the image's palette, pixels no code reaches are 0\n",
             ExportOptions, 3, 3, cli::RunExport},
-    Command{"export-all", "ARCHIVE DIR [--format bmp|png] [--zoom N] [--indexed]",
+    Command{"export-all", "ARCHIVE DIR [--format bmp|png] [--zoom N] [--indexed] [--only PATTERN] [--strict]",
             "Writes every image into DIR (made when missing), named after its entry. Characters a\n"
             "file name cannot hold become \"_\"; a name met again gets \"-2\", \"-3\", ... appended.\n"
+            "An image that cannot be written (no pixels, larger than a view, rows the file does not\n"
+            "hold) is left out with a warning line. All files are written, or none.\n"
+            "DIR/manifest.json lists each picture: entry number and name, file, palette, width, height\n"
+            "and the four flags.\n"
             "  --format   bmp (default) or png\n"
             "  --zoom N   magnification 1 to 16 (default 1)\n"
-            "  --indexed  8-bit indexed files, as for export\n",
+            "  --indexed  8-bit indexed files, as for export\n"
+            "  --only PATTERN  only the pictures whose names match the shell pattern (completed like a\n"
+            "                  NAME); a pattern that matches nothing is a failure\n"
+            "  --strict   an image left out is a failure: nothing is written\n",
             ExportAllOptions, 2, 2, cli::RunExportAll},
-    Command{"import", "ARCHIVE NAME IN [--palette PALETTE]",
+    Command{"import", "ARCHIVE NAME IN [--palette PALETTE] [--transparent INDEX]",
             "Replaces the image (the last entry of that name) with the picture IN, of the image's width\n"
-            "and height. An 8-bit indexed IN (PNG or BMP) gives its indexes as they are; a 24-bit BMP\n"
-            "is matched to the palette. The archive is rewritten whole and swapped in at once.\n"
-            "  --palette PALETTE  the palette a 24-bit BMP is matched to (default: the image's own)\n",
+            "and height, in any format Qt reads (PNG, BMP, GIF, ...). A file with a palette (1, 2, 4 or\n"
+            "8 bits per pixel: PNG, BMP, GIF) gives its indexes as they are; any other (greyscale,\n"
+            "truecolour, alpha) is matched to the palette colour by colour, as a 24-bit BMP is. The\n"
+            "archive is rewritten whole and swapped in at once; an unreadable or damaged IN changes\n"
+            "nothing.\n"
+            "  --palette PALETTE    the palette colours are matched to (default: the image's own)\n"
+            "  --transparent INDEX  every pixel with alpha below 128 (a GIF: its transparent index)\n"
+            "                       becomes INDEX (0 to 255)\n",
             ImportOptions, 3, 3, cli::RunImport},
+    Command{"import-all", "ARCHIVE DIR",
+            "Replaces every image that a picture file in DIR stands for: a .bmp or .png file named as\n"
+            "export-all names them, or a file that DIR/manifest.json maps to an entry. Each file is read\n"
+            "as import reads it (a true-colour one is matched to the palette the picture was exported\n"
+            "with) and must have the image's width and height. Files equal to what the archive holds\n"
+            "change nothing. All pictures go in with one rewrite, or none does.\n",
+            NoOptions, 2, 2, cli::RunImportAll},
+    Command{"add", "ARCHIVE NAME FILE [--palette PALETTE]",
+            "Adds the picture FILE (read as import reads it) as a new image NAME, which no entry may bear\n"
+            "yet: its chunk goes after the last chunk before the index, its entry at the end of the index.\n"
+            "The header names NAME's first four characters and the palette; the flags are 0.\n"
+            "  --palette PALETTE  the palette the image names, and a true-colour FILE is matched to\n"
+            "                     (default: the first palette)\n",
+            AddOptions, 3, 3, cli::RunAdd},
+    Command{"delete", "ARCHIVE NAME [--all] [--force]",
+            "Deletes the first entry of that name from the index; its chunk leaves the file unless\n"
+            "another entry shares it, and the chunks after it move up. The index cannot be deleted.\n"
+            "  --all    every entry of that name\n"
+            "  --force  delete a palette that images still name\n",
+            DeleteOptions, 2, 2, cli::RunDelete},
+    Command{"rename", "ARCHIVE NAME NEWNAME [--retype]",
+            "Gives the first entry of that name the name NEWNAME (completed as NAME is), which no other\n"
+            "entry may bear; an image's header name field takes its first four characters. A palette\n"
+            "that images name keeps its first four characters.\n"
+            "  --retype  let the type (the last four characters) change\n",
+            RenameOptions, 3, 3, cli::RunRename},
     Command{"flip", "ARCHIVE NAME",
-            "Mirrors the image left to right inside the archive (each entry of that name).\n", NoOptions, 2,
-            2, cli::RunFlip},
+            "Mirrors the image left to right inside the archive (each entry of that name). NAME may be\n"
+            "a shell pattern: every matching picture is mirrored.\n",
+            NoOptions, 2, 2, cli::RunFlip},
     Command{"set-palette", "ARCHIVE NAME PALETTE",
-            "Makes the image use another palette (its header's palette field).\n", NoOptions, 3, 3,
-            cli::RunSetPalette},
-    Command{"collage", "ARCHIVE OUT.bmp [NAME ...] [--zoom N]",
-            "Tiles the named images (default: all images) as the editor's collage window does, 16 to a\n"
-            "row on a white 960 x 800 canvas, and saves the canvas (OUT ends in .bmp or .png).\n"
-            "  --zoom N  magnification 1 to 16 (default 1)\n",
+            "Makes the image use another palette (its header's palette field). NAME may be a shell\n"
+            "pattern: every matching picture gets the palette.\n",
+            NoOptions, 3, 3, cli::RunSetPalette},
+    Command{"palette-export", "ARCHIVE PALETTE OUT",
+            "Writes the palette's 256 colours as a palette file, its kind chosen by OUT's ending:\n"
+            "  .gpl  GIMP palette       .pal  JASC palette       .act  Adobe colour table (768 bytes)\n",
+            NoOptions, 3, 3, cli::RunPaletteExport},
+    Command{
+        "palette-import", "ARCHIVE PALETTE IN",
+        "Writes the colours of the palette file IN (.gpl, .pal or .act, by its ending) into the\n"
+        "palette's records: only their red, green and blue bytes change, nothing else in the file.\n"
+        "A file of fewer than 256 colours changes the first ones only; more than 256 are refused.\n"
+        "The archive is rewritten whole and swapped in at once; colours it already holds write nothing.\n",
+        NoOptions, 3, 3, cli::RunPaletteImport},
+    Command{"collage", "ARCHIVE OUT.bmp [NAME ...] [--zoom N] [--strict]",
+            "Tiles the named images (default: all images) as the editor's collage window does on a\n"
+            "white 960 x 800 canvas, and saves the canvas (OUT ends in .bmp or .png). Each tile goes\n"
+            "right of the one before, at most 16 a row; one that would cross the right edge starts a\n"
+            "new row below the tallest tile of the row before. Images that fit nowhere, or cannot\n"
+            "be drawn, are left out with a warning line.\n"
+            "  --zoom N  magnification 1 to 16 (default 1)\n"
+            "  --strict  an image left out is a failure: nothing is written\n",
             CollageOptions, 2, Unbounded, cli::RunCollage},
 };
 
@@ -132,6 +199,15 @@ void PrintProgramHelp(std::ostream& out) {
         << "Exit status: 0 on success, 1 on a failure (nothing is written), 2 on a usage error.\n";
 }
 
+// A full disk or a closed pipe must not pass for success with a short output.
+int OutputWritten(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out)
+        return 0;
+    err << "dat-tool: the output could not be written (standard output failed)\n";
+    return 1;
+}
+
 int UsageFailure(std::ostream& err, std::string_view message, const Command* command) {
     err << "dat-tool: " << OneLine(message) << '\n';
     if (command)
@@ -151,7 +227,7 @@ int RunCommand(const Command& command, std::span<const std::string> arguments, s
     }
     if (parsed.help) {
         PrintCommandHelp(command, out);
-        return 0;
+        return OutputWritten(out, err);
     }
     if (parsed.positional.size() < command.minimumPositional)
         return UsageFailure(err, "too few arguments", &command);
@@ -159,16 +235,18 @@ int RunCommand(const Command& command, std::span<const std::string> arguments, s
         return UsageFailure(err, "too many arguments", &command);
 
     CommandStreams streams{out, err};
+    // Qt's own messages never reach stderr by themselves: a failure's line carries them.
+    LibraryMessageCollector libraryMessages;
     try {
         command.run(parsed, streams);
-        out.flush();
-        return 0;
+        return OutputWritten(out, err);
     } catch (const UsageError& error) {
         return UsageFailure(err, error.what(), &command);
     } catch (const std::bad_alloc&) {
         err << "dat-tool: out of memory\n";
     } catch (const std::exception& error) {
-        err << "dat-tool: " << OneLine(error.what()) << '\n';
+        const std::string library = libraryMessages.takeJoined();
+        err << "dat-tool: " << OneLine(error.what() + (library.empty() ? "" : " (" + library + ")")) << '\n';
     }
     return 1;
 }
@@ -181,11 +259,11 @@ int RunDatTool(std::span<const std::string> args, std::ostream& out, std::ostrea
     const std::string& first = args[0];
     if (first == "--help" || first == "-h" || first == "help") {
         PrintProgramHelp(out);
-        return 0;
+        return OutputWritten(out, err);
     }
     if (first == "--version") {
         out << "dat-tool " << DAT_VERSION << '\n';
-        return 0;
+        return OutputWritten(out, err);
     }
     for (const Command& command : Commands) {
         if (command.name == first)

@@ -1,18 +1,23 @@
 // export, export-all, collage: pictures drawn as the primary view draws them.
 #include "ArchiveAccess.h"
 #include "Commands.h"
+#include "ExportManifest.h"
 #include "ImageFiles.h"
-#include "OutputFiles.h"
 
 #include "archive/EntryLookup.h"
+#include "archive/Format.h"
+#include "archive/NamePattern.h"
 #include "bitmap/CollagePlacement.h"
+#include "bitmap/IndexedBitmapWriter.h"
 #include "bitmap/StoredBitmapName.h"
 #include "host/DatError.h"
+#include "host/OutputFiles.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -38,8 +43,8 @@ PictureFormat OutputFormat(const std::filesystem::path& path) {
     return *format;
 }
 
-// One entry decoded into the primary view at the document's Zoom, the palette chosen
-// from its palette field as the editor chooses it (PrimaryPalette carries over).
+// One entry decoded as the primary view shows it at the command's zoom, the palette chosen
+// from its palette field as the editor chooses it (the one shown last carries over).
 struct DrawnImage {
     int width = 0; // zoomed
     int height = 0;
@@ -47,14 +52,16 @@ struct DrawnImage {
 };
 
 ShownImage DecodeEntry(OpenedArchive& archive, int entry) {
-    const IndexRow& row = archive.doc.IndexTable[entry];
-    return DecodePrimary(archive.doc, archive.channel, row.offset, row.length);
+    ShownImage shown = DecodeForView(archive.doc, archive.channel, archive.doc.IndexTable[entry].offset,
+                                     archive.zoom, archive.shownPalette);
+    archive.shownPalette = shown.palette;
+    return shown;
 }
 
 DrawnImage DrawEntry(OpenedArchive& archive, int entry) {
     ShownImage shown = DecodeEntry(archive, entry);
     const PixelGrid& pixels = shown.image.pixels;
-    const int zoom = archive.doc.Zoom;
+    const int zoom = archive.zoom;
     return {pixels.width() * zoom, pixels.height() * zoom,
             RenderZoomed(pixels, shown.image.reached, PaletteColours(archive.doc, pixels.paletteNumber()),
                          zoom, ViewBackgroundArgb)};
@@ -64,6 +71,48 @@ bool HasPixels(const OpenedArchive& archive, int entry) {
     const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
     return header.width > 0 && header.height > 0;
 }
+
+// Why a picture of a batch (export-all, collage) is left out, judged from its header and
+// the bytes the file holds before anything is decoded; empty when it can be drawn.
+std::string SkipReason(const OpenedArchive& archive, int entry) {
+    const int64_t offset = archive.doc.IndexTable[entry].offset;
+    const ImageHeader header = ReadImageHeader(archive.channel, offset);
+    const std::string name = PrintableText(archive.doc.EntryNames[entry]);
+    if (header.width == 0 || header.height == 0)
+        return name + " has no pixels";
+    try {
+        CheckViewSize(name, header.width, header.height, archive.zoom);
+    } catch (const DatError& error) {
+        return error.what();
+    }
+    // Every row record takes two bytes at least: a picture claiming more rows than its
+    // chunk (as the index gives its length, within the file) can hold would be drawn from
+    // bytes that are not its own.
+    const int64_t chunkEnd =
+        std::min(offset + archive.doc.IndexTable[entry].length, archive.channel.length());
+    const int64_t bytesForRows = chunkEnd - offset - ImageHeaderLength;
+    if (bytesForRows < 2 * int64_t{header.height})
+        return name + " claims " + std::to_string(header.height) +
+               " rows, but its chunk holds the bytes of " +
+               std::to_string(std::max<int64_t>(bytesForRows, 0) / 2) + " at most";
+    return {};
+}
+
+// Pictures a batch leaves out: each reported on its own warning line, or with --strict the
+// first one fails the command before anything is written.
+class Skips {
+public:
+    Skips(std::ostream& err, bool strict) : err_(err), strict_(strict) {}
+    void skip(const std::string& reason) {
+        if (strict_)
+            throw DatError(reason + " (--strict: nothing was written)");
+        err_ << "dat-tool: warning: " << reason << "; it is left out\n";
+    }
+
+private:
+    std::ostream& err_;
+    bool strict_;
+};
 
 // The entry as a picture file: drawn in colour, or as its palette indexes with the
 // image's palette as the colour table.
@@ -77,7 +126,7 @@ std::string EntryPicture(OpenedArchive& archive, int entry, PictureFormat format
     }
     ShownImage shown = DecodeEntry(archive, entry);
     const PixelGrid& pixels = shown.image.pixels;
-    const int zoom = archive.doc.Zoom;
+    const int zoom = archive.zoom;
     // Drawn through a palette whose colour c is c itself, the zoomed picture carries
     // each pixel's index in its low byte; unreached pixels hold index 0 in the grid.
     Palette identity{};
@@ -89,6 +138,47 @@ std::string EntryPicture(OpenedArchive& archive, int entry, PictureFormat format
                    [](uint32_t value) { return uint8_t(value & 0xFF); });
     return EncodeIndexedPicture(format, pixels.width() * zoom, pixels.height() * zoom, indexes,
                                 PaletteColours(archive.doc, pixels.paletteNumber()));
+}
+
+// An indexed bitmap goes to the file band by band as the image is decoded, so that the
+// picture is never held whole (not as indexes, colours, nor the encoded file), and the
+// disk is busy from the first rows on.
+void AddIndexedBitmap(OpenedArchive& archive, int entry, OutputFileSet& files,
+                      const std::filesystem::path& out) {
+    if (!HasPixels(archive, entry))
+        throw DatError(archive.fileName + ": " + PrintableText(archive.doc.EntryNames[entry]) +
+                       " has no pixels: there is no picture to write");
+    Document& doc = archive.doc;
+    const int32_t offset = doc.IndexTable[entry].offset;
+    const ImageHeader header = ReadImageHeader(archive.channel, offset);
+    const int zoom = archive.zoom;
+    CheckViewSize(archive.fileName + ": " + doc.EntryNames[entry], header.width, header.height, zoom);
+    const int16_t palette = SelectPalette(doc, header.palette, archive.shownPalette);
+    const auto width = static_cast<size_t>(header.width);
+    constexpr int BandRows = 32;
+
+    files.add(out, [&](ScratchWriter& file) {
+        const auto write = [&](int64_t at, std::span<const uint8_t> piece) {
+            file.write(at, {reinterpret_cast<const char*>(piece.data()), piece.size()});
+        };
+        IndexedBitmapWriter writer(header.width * zoom, header.height * zoom, PaletteColours(doc, palette),
+                                   write);
+        std::vector<uint8_t> zoomedRow(width * static_cast<size_t>(zoom));
+        // Pixels no code reaches are index 0, which is what the file shows for them.
+        DecodeImageInBands(archive.channel, offset, BandRows, [&](int, int count, const uint8_t* cells) {
+            for (int k = 0; k < count; ++k) {
+                const uint8_t* row = cells + static_cast<size_t>(k) * width;
+                if (zoom > 1) {
+                    for (size_t x = 0; x < width; ++x)
+                        std::fill_n(zoomedRow.data() + x * static_cast<size_t>(zoom), zoom, row[x]);
+                    row = zoomedRow.data();
+                }
+                for (int copy = 0; copy < zoom; ++copy)
+                    writer.addRow(row);
+            }
+        });
+        writer.finish();
+    });
 }
 
 // A folder made for export-all is removed again when the command fails.
@@ -125,10 +215,13 @@ void RunExport(const ParsedArguments& arguments, CommandStreams& streams) {
     const int zoom = ZoomOption(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
-    archive.doc.Zoom = static_cast<int16_t>(zoom);
+    archive.zoom = zoom;
     const int entry = FindImageEntry(archive, arguments.positional[1], false);
-    PendingFiles files;
-    files.add(out, EntryPicture(archive, entry, format, arguments.has("--indexed")));
+    OutputFileSet files;
+    if (format == PictureFormat::Bmp && arguments.has("--indexed"))
+        AddIndexedBitmap(archive, entry, files, out);
+    else
+        files.add(out, EntryPicture(archive, entry, format, arguments.has("--indexed")));
     files.commit();
 }
 
@@ -147,30 +240,48 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     const bool indexed = arguments.has("--indexed");
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
-    archive.doc.Zoom = static_cast<int16_t>(zoom);
+    archive.zoom = zoom;
+
+    // --only PATTERN: the pictures whose names match; one that matches nothing is a failure.
+    std::optional<std::string> only;
+    if (auto pattern = arguments.value("--only")) {
+        only = CompleteEntryName(*pattern);
+        bool any = false;
+        for (int i = 0; i < archive.doc.EntryCount && !any; ++i)
+            any = IsImageEntryName(archive.doc.EntryNames[i]) &&
+                  MatchesNamePattern(*only, archive.doc.EntryNames[i]);
+        if (!any)
+            throw DatError(archive.fileName + ": no picture matches \"" + PrintableText(*only) + "\"");
+    }
 
     CreatedFolder createdFolder(folder);
-    PendingFiles files;
-    std::set<std::string> usedNames;
+    OutputFileSet files;
+    ExportFileNames fileNames(ExtensionOf(format));
+    std::vector<ManifestPicture> manifest;
     std::vector<std::string> written;
-    for (int i = 1; i <= archive.doc.EntryCount; ++i) {
+    Skips skips(streams.err, arguments.has("--strict"));
+    for (int i = 0; i < archive.doc.EntryCount; ++i) {
         if (!IsImageEntryName(archive.doc.EntryNames[i]))
             continue;
-        if (!HasPixels(archive, i)) {
-            streams.err << "dat-tool: warning: " << PrintableText(archive.doc.EntryNames[i])
-                        << " has no pixels and is not written\n";
+        if (only && !MatchesNamePattern(*only, archive.doc.EntryNames[i]))
+            continue;
+        if (const std::string reason = SkipReason(archive, i); !reason.empty()) {
+            skips.skip(reason);
             continue;
         }
-        // A name met again (or equal once made safe) gets a number, so no image
-        // silently replaces another.
-        const std::string base = StoredBitmapBaseName(archive.doc.EntryNames[i]);
-        std::string name = base + std::string(ExtensionOf(format));
-        for (int copy = 2; usedNames.count(name); ++copy)
-            name = base + "-" + std::to_string(copy) + std::string(ExtensionOf(format));
-        usedNames.insert(name);
-        files.add(folder / name, EntryPicture(archive, i, format, indexed));
+        std::string picture;
+        try {
+            picture = EntryPicture(archive, i, format, indexed);
+        } catch (const DatError& error) {
+            skips.skip(error.what());
+            continue;
+        }
+        const std::string name = fileNames.next(archive.doc.EntryNames[i]);
+        files.add(folder / name, picture);
+        manifest.push_back(DescribeExportedPicture(archive, i, name));
         written.push_back(name);
     }
+    files.add(folder / std::string(ManifestFileName), ManifestText(archive.fileName, zoom, manifest));
     files.commit();
     createdFolder.keep();
     for (const std::string& name : written)
@@ -183,36 +294,53 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
     const int zoom = ZoomOption(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
-    archive.doc.Zoom = static_cast<int16_t>(zoom);
+    archive.zoom = zoom;
 
     std::vector<int> entries;
     if (arguments.positional.size() > 2) {
         for (size_t i = 2; i < arguments.positional.size(); ++i)
             entries.push_back(FindImageEntry(archive, arguments.positional[i], false));
     } else {
-        for (int i = 1; i <= archive.doc.EntryCount; ++i) {
+        for (int i = 0; i < archive.doc.EntryCount; ++i) {
             if (IsImageEntryName(archive.doc.EntryNames[i]))
                 entries.push_back(i);
         }
     }
 
+    // Placed from the headers first: only tiles that land on the canvas are decoded, so the
+    // work is bounded by the canvas, whatever sizes the headers claim.
     std::vector<uint32_t> canvas(size_t{CollageWidth} * CollageHeight, CollageBackgroundArgb);
-    for (size_t k = 0; k < entries.size(); ++k) {
-        DrawnImage tile = DrawEntry(archive, entries[k]);
-        const TilePoint corner =
-            TilePosition(static_cast<int>(std::min<size_t>(k, 1u << 30)), tile.width, tile.height);
-        if (!TileTouchesCanvas(corner, tile.width, tile.height))
+    CollageLayout layout;
+    Skips skips(streams.err, arguments.has("--strict"));
+    std::vector<std::string> missed;
+    for (int entry : entries) {
+        if (const std::string reason = SkipReason(archive, entry); !reason.empty()) {
+            skips.skip(reason);
             continue;
-        // Copied unscaled; whatever falls outside the canvas is cut off.
-        const int64_t firstX = std::max<int64_t>(corner.x, 0);
-        const int64_t lastX = std::min<int64_t>(corner.x + tile.width, CollageWidth);
-        const int64_t lastY = std::min<int64_t>(corner.y + tile.height, CollageHeight);
-        for (int64_t y = std::max<int64_t>(corner.y, 0); y < lastY; ++y) {
-            const uint32_t* from = tile.argb.data() + (y - corner.y) * tile.width + (firstX - corner.x);
-            std::copy(from, from + (lastX - firstX), canvas.data() + y * CollageWidth + firstX);
+        }
+        const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
+        const std::optional<TilePoint> corner = layout.place(header.width * zoom, header.height * zoom);
+        if (!corner) {
+            missed.push_back(PrintableText(archive.doc.EntryNames[entry]));
+            continue;
+        }
+        const DrawnImage tile = DrawEntry(archive, entry);
+        for (int y = 0; y < tile.height; ++y) {
+            const uint32_t* from = tile.argb.data() + static_cast<size_t>(y) * tile.width;
+            std::copy(from, from + tile.width, canvas.data() + (corner->y + y) * CollageWidth + corner->x);
         }
     }
-    PendingFiles files;
+    if (!missed.empty()) {
+        std::string names;
+        for (size_t i = 0; i < missed.size() && i < 8; ++i)
+            names += (i ? ", " : "") + missed[i];
+        if (missed.size() > 8)
+            names += " and " + std::to_string(missed.size() - 8) + " more";
+        skips.skip(std::to_string(missed.size()) + (missed.size() == 1 ? " picture does" : " pictures do") +
+                   " not fit on the " + std::to_string(CollageWidth) + " x " + std::to_string(CollageHeight) +
+                   " canvas: " + names);
+    }
+    OutputFileSet files;
     files.add(out, EncodeColourPicture(format, CollageWidth, CollageHeight, canvas));
     files.commit();
 }

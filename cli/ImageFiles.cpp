@@ -1,6 +1,7 @@
 #include "ImageFiles.h"
 
 #include "bitmap/BitmapWriter.h"
+#include "bitmap/qt/LibraryMessages.h"
 #include "host/DatError.h"
 
 #include <QBuffer>
@@ -19,8 +20,12 @@ std::string SaveWithQt(const QImage& image, PictureFormat format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
-    if (!writer.write(image))
-        throw DatError("cannot encode the picture: " + writer.errorString().toStdString());
+    LibraryMessageCollector messages(LibraryMessageCollector::Scope::CaptureStandardError);
+    if (!writer.write(image)) {
+        const std::string library = messages.takeJoined();
+        throw DatError("cannot encode the picture: " + writer.errorString().toStdString() +
+                       (library.empty() ? "" : " (" + library + ")"));
+    }
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
@@ -64,23 +69,6 @@ std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
         std::memcpy(image.scanLine(y), indexes.data() + static_cast<size_t>(y) * width,
                     static_cast<size_t>(width));
     return SaveWithQt(image, format);
-}
-
-ReadPicture ReadPictureFile(const std::string& bytes) {
-    ReadPicture picture;
-    QImage image;
-    if (!image.loadFromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))))
-        return picture;
-    picture.width = image.width();
-    picture.height = image.height();
-    if (image.format() != QImage::Format_Indexed8)
-        return picture;
-    picture.indexed = true;
-    picture.indexes.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(picture.indexes.data() + static_cast<size_t>(y) * picture.width, image.constScanLine(y),
-                    static_cast<size_t>(picture.width));
-    return picture;
 }
 
 } // namespace dat::cli

@@ -11,8 +11,8 @@
 
 namespace dat::cli {
 
-// Picture files: the one place where dat-tool uses Qt (QImage reads and writes PNG and
-// BMP). Everything works on bytes in memory; OutputFiles puts them on disk.
+// Picture files written with Qt (QImage writes PNG and BMP). Everything works on bytes
+// in memory; host/OutputFiles puts them on disk. Reading is bitmap/qt/PictureFile's.
 
 enum class PictureFormat { Bmp, Png };
 
@@ -29,17 +29,5 @@ std::string EncodeColourPicture(PictureFormat format, int width, int height,
 // table is the 256 colours of palette.
 std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
                                  const std::vector<uint8_t>& indexes, const Palette& palette);
-
-// A picture file read for import.
-struct ReadPicture {
-    bool indexed = false; // an 8-bit picture of palette indexes
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> indexes; // indexed only: width x height, top row first
-};
-
-// Reads a picture file's bytes with QImage. A file QImage cannot read gives
-// indexed = false (the caller may still try it as a 24-bit BMP).
-ReadPicture ReadPictureFile(const std::string& bytes);
 
 } // namespace dat::cli

@@ -1,13 +1,12 @@
 // import, flip, set-palette: the commands that change the archive.
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "ImageFiles.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
 #include "archive/PaletteAssignment.h"
 #include "bitmap/BitmapImport.h"
-#include "bitmap/BitmapReader.h"
+#include "bitmap/qt/PictureFile.h"
 #include "host/DatError.h"
 #include "image/ArchiveRewrite.h"
 #include "image/FlipImage.h"
@@ -15,96 +14,135 @@
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
 
+#include "PictureImport.h"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 namespace dat::cli {
 
 namespace {
 
-std::string ReadInputFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        throw DatError(path.string() + ": no such file");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in && !in.eof())
-        throw DatError(path.string() + ": cannot be read");
-    return bytes.str();
+// A command over several pictures refuses before its first write when any of the entries
+// it will write points at a chunk that is no picture.
+void RequirePictureChunks(const OpenedArchive& archive, const std::vector<int>& entries) {
+    for (int entry : entries)
+        if (archive.channel.read(int64_t{archive.doc.IndexTable[entry].offset} + 1, 4) != ImageTag)
+            throw DatError(archive.fileName + ": the chunk of " +
+                           PrintableText(archive.doc.EntryNames[entry]) +
+                           " is not tagged \"RLEi\"; nothing was changed");
 }
 
-void ImportIndexes(OpenedArchive& archive, int entry, const ReadPicture& picture, const std::string& inName) {
-    const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
-    if (picture.width != header.width || picture.height != header.height)
-        throw DatError(inName + ": the picture is " + std::to_string(picture.width) + " x " +
-                       std::to_string(picture.height) + " pixels, the image " +
-                       PrintableText(archive.doc.EntryNames[entry]) + " is " + std::to_string(header.width) +
-                       " x " + std::to_string(header.height));
+// Every entry bearing one of names: the entries a mirror of those names writes.
+std::vector<int> EntriesNamed(const Document& doc, const std::vector<std::string>& names) {
+    const std::unordered_set<std::string_view> wanted(names.begin(), names.end());
+    std::vector<int> entries;
+    for (int entry = 0; entry < doc.EntryCount; ++entry)
+        if (wanted.contains(doc.EntryNames[entry]))
+            entries.push_back(entry);
+    return entries;
+}
+
+} // namespace
+
+ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
+                                     const std::function<Palette()>& palette,
+                                     const std::function<void(int width, int height)>& sized,
+                                     std::optional<uint8_t> transparentIndex) {
+    PictureReadOptions options;
+    options.transparentIndex = transparentIndex;
+    options.sized = sized;
+    PictureIndexes picture = ReadPictureIndexes(path, palette(), options);
+    const bool matched = picture.origin != PictureOrigin::PaletteIndexes;
+    const bool bitmap24 = picture.origin == PictureOrigin::Bitmap24;
+    return {picture.width, picture.height, std::move(picture.indexes), matched, bitmap24};
+}
+
+PixelGrid GridOfPicture(const ImportedPicture& picture) {
     PixelGrid grid(picture.width, picture.height, 0);
     for (int y = 1; y <= picture.height; ++y)
         std::memcpy(grid.row(y), picture.indexes.data() + static_cast<size_t>(y - 1) * picture.width,
                     static_cast<size_t>(picture.width));
     grid.markDecoded();
-    ReplaceImageChunk(archive.doc, archive.channel, entry, grid);
+    return grid;
 }
 
-} // namespace
+std::vector<std::string> ImportedRows(const ImportedPicture& picture) {
+    // A 24-bit BMP is encoded as "Replace Image with bmp" encodes it; every other picture
+    // as "Save Image" does, so that an exported picture brought back unchanged gives the
+    // archive's bytes back (Qt writes a palette of 256 greys as a greyscale PNG, which
+    // comes back through colour matching).
+    if (!picture.bitmap24)
+        return {};
+    return EncodeBitmapRows(picture.indexes, picture.width, picture.height);
+}
 
 void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
     const std::filesystem::path in = arguments.positional[2];
+    std::optional<uint8_t> transparentIndex;
+    if (auto text = arguments.value("--transparent"))
+        transparentIndex = static_cast<uint8_t>(ParseBoundedNumber("--transparent", *text, 0, 255));
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const int entry = FindImageEntry(archive, arguments.positional[1], true);
-    const std::string bytes = ReadInputFile(in);
     const std::string inName = in.filename().string();
+    const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
 
-    const ReadPicture picture = ReadPictureFile(bytes);
-    if (picture.indexed) {
-        ImportIndexes(archive, entry, picture, inName);
-        return;
-    }
-    if (bytes.size() < 2 || bytes.compare(0, 2, "BM") != 0)
-        throw DatError(inName + ": not an 8-bit indexed PNG or BMP picture, nor a 24-bit BMP file");
-
-    // A true-colour bitmap is matched to a palette, by default the one the image names.
-    int palette = 0;
-    if (auto text = arguments.value("--palette")) {
-        palette = ResolvePalette(archive, *text);
-    } else {
-        const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
-        palette = SelectPalette(archive.doc, header.palette, 0);
-    }
-    try {
-        ReplaceWithBitmapUsingPalette(archive.doc, archive.channel, in, archive.doc.EntryNames[entry],
-                                      PaletteColours(archive.doc, palette));
-    } catch (const BitDepthError&) {
-        throw DatError(
-            inName +
-            ": not an 8-bit indexed picture, and bitmap files should otherwise be 24 bits per pixel");
-    }
+    // Colours are matched to a palette, by default the one the image names.
+    const ImportedPicture picture = ReadPictureForImport(
+        in,
+        [&] {
+            const auto text = arguments.value("--palette");
+            const int palette =
+                text ? ResolvePalette(archive, *text) : SelectPalette(archive.doc, header.palette, 0);
+            return PaletteColours(archive.doc, palette);
+        },
+        [&](int width, int height) {
+            if (width != header.width || height != header.height)
+                throw DatError(inName + ": the picture is " + std::to_string(width) + " x " +
+                               std::to_string(height) + " pixels, the image " +
+                               PrintableText(archive.doc.EntryNames[entry]) + " is " +
+                               std::to_string(header.width) + " x " + std::to_string(header.height));
+        },
+        transparentIndex);
+    ReplaceImageChunk(archive.doc, archive.channel, entry, GridOfPicture(picture), ImportedRows(picture));
 }
 
 void RunFlip(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
-    const int entry = FindImageEntry(archive, arguments.positional[1], false);
-    FlipNamedImages(archive.doc, archive.channel, archive.doc.EntryNames[entry]);
+    // Names, not entry numbers: a mirror that rewrites the archive replaces the tables.
+    std::vector<std::string> names;
+    for (int entry : FindImageEntries(archive, arguments.positional[1]))
+        names.push_back(archive.doc.EntryNames[entry]);
+    if (names.size() > 1)
+        RequirePictureChunks(archive, EntriesNamed(archive.doc, names));
+    std::vector<int> entries; // every entry of each name, as the editor's mirror takes them
+    for (const std::string& name : names)
+        for (int entry : ResolveEntryName(archive.doc, name, NameMatch::Every))
+            entries.push_back(entry);
+    FlipEntries(archive.doc, archive.channel, entries);
 }
 
 void RunSetPalette(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
-    const int entry = FindImageEntry(archive, arguments.positional[1], false);
+    const std::vector<int> entries = FindImageEntries(archive, arguments.positional[1]);
     const int palette = ResolvePalette(archive, arguments.positional[2]);
 
-    if (std::find(doc.DamagedEntries.begin(), doc.DamagedEntries.end(), entry) != doc.DamagedEntries.end())
-        throw DatError(archive.fileName + ": the chunk of " + PrintableText(doc.EntryNames[entry]) +
-                       " runs past the end of the file; its palette field is not written");
-    SetImagePalette(archive.doc, archive.channel, entry, palette);
+    // Every picture is checked before the first is written, so a refusal changes nothing.
+    for (int entry : entries)
+        if (std::find(doc.DamagedEntries.begin(), doc.DamagedEntries.end(), entry) !=
+            doc.DamagedEntries.end())
+            throw DatError(archive.fileName + ": the chunk of " + PrintableText(doc.EntryNames[entry]) +
+                           " runs past the end of the file; its palette field is not written");
+    if (entries.size() > 1)
+        RequirePictureChunks(archive, entries);
+    for (int entry : entries)
+        SetImagePalette(archive.doc, archive.channel, entry, palette);
 }
 
 } // namespace dat::cli

@@ -29,17 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     dat::LoadPalettes(doc, archive);
 
-    const auto rows = static_cast<size_t>(doc.EntryCount) + 1;
-    Check(doc.IndexTable.size() == rows && doc.IndexNames.size() == rows && doc.EntryNames.size() == rows);
+    const auto rows = static_cast<size_t>(doc.EntryCount);
+    Check(doc.IndexTable.size() == rows && doc.EntryNames.size() == rows);
     Check(doc.PaletteNames.size() == static_cast<size_t>(doc.PaletteCount) + 1);
     Check(doc.PaletteRGB.size() == doc.PaletteNames.size() && doc.PaletteNames.back().empty());
     Check(doc.IndexPos >= 1 && doc.IndexPos + 9 <= static_cast<int64_t>(size));
-    for (size_t i = 1; i < rows; ++i)
+    for (size_t i = 0; i < rows; ++i)
         Check(doc.IndexTable[i].offset >= 0 && doc.IndexTable[i].length >= 0);
     (void)dat::DamageWarning(doc, "ART.DAT");
     if (doc.EntryCount > 0) {
-        const int first = dat::FindFirstEntry(doc, doc.EntryNames[1]);
-        Check(first == 1 && dat::FindLastEntry(doc, doc.EntryNames[1]) >= first);
+        const int first = dat::FindFirstEntry(doc, doc.EntryNames[0]);
+        Check(first == 0 && dat::FindLastEntry(doc, doc.EntryNames[0]) >= first);
     }
     return 0;
 }

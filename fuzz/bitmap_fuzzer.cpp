@@ -25,7 +25,8 @@ const dat::Palette& FuzzPalette() {
     static const dat::Palette palette = [] {
         dat::Palette colours;
         for (int i = 0; i < 256; ++i)
-            colours[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), static_cast<uint8_t>(255 - i)};
+            colours[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11),
+                          static_cast<uint8_t>(255 - i)};
         colours[9] = colours[200]; // a colour twice
         return colours;
     }();
@@ -48,7 +49,11 @@ std::optional<std::string> Refusal(const auto& read, dat::Bitmap24& bitmap) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dat::Bitmap24 fromMemory;
-    const auto memoryRefusal = Refusal([&] { return dat::ParseBitmap24({data, size}, "fuzz.bmp"); }, fromMemory);
+    const auto memoryRefusal = Refusal(
+        [&] {
+            return dat::ParseBitmap24({data, size}, "fuzz.bmp");
+        },
+        fromMemory);
 
     const std::string path = dat::fuzz::InputAsFile(data, size);
     dat::Bitmap24 fromFile;
@@ -60,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(fromMemory.pixels == fromFile.pixels);
     Check(fromMemory.width > 0 && fromMemory.height > 0);
     Check(int64_t{fromMemory.width} * fromMemory.height <= dat::MaxSurfacePixels);
-    Check(fromMemory.pixels.size() == static_cast<size_t>(fromMemory.width) * static_cast<size_t>(fromMemory.height));
+    Check(fromMemory.pixels.size() ==
+          static_cast<size_t>(fromMemory.width) * static_cast<size_t>(fromMemory.height));
 
     // The import's own road gives the plain walk's index for every pixel.
     const dat::MatchedBitmap matched = dat::ReadAndMatchBitmap(path, FuzzPalette());
@@ -72,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::span<const uint8_t> indexes(matched.indexes);
     for (int y = 0; y < fromMemory.height && y < 64; ++y) {
-        const std::string record =
-            dat::EncodeBitmapRow(indexes.subspan(static_cast<size_t>(y) * static_cast<size_t>(fromMemory.width),
-                                                 static_cast<size_t>(fromMemory.width)));
+        const std::string record = dat::EncodeBitmapRow(
+            indexes.subspan(static_cast<size_t>(y) * static_cast<size_t>(fromMemory.width),
+                            static_cast<size_t>(fromMemory.width)));
         Check(record.size() >= 4);
         Check(static_cast<size_t>(static_cast<uint8_t>(record[0]) * 256 + static_cast<uint8_t>(record[1])) ==
               record.size());

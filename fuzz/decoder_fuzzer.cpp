@@ -35,7 +35,8 @@ dat::RowRecord readRow(dat::RowReader& reader, int width, std::vector<uint8_t>& 
         expectedColumn += code.count;
     });
     check(record.nextRowPosition >= record.lengthPosition + 2);
-    check(record.nextRowPosition <= record.lengthPosition + 2 + (record.codeCount > 0 ? record.codeCount + 1 : 0));
+    check(record.nextRowPosition <=
+          record.lengthPosition + 2 + (record.codeCount > 0 ? record.codeCount + 1 : 0));
     return record;
 }
 

@@ -1,6 +1,7 @@
 // Saves and mirrors images of arbitrary archives: nothing may crash, and no byte outside
 // the target chunk and the index may change (a refused operation changes nothing).
 #include "FuzzSupport.h"
+#include "archive/ByteReader.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
@@ -23,52 +24,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Durability is not what is fuzzed: skip the disk flushes to keep runs fast.
-class NoFlushFileOps : public dat::FileOps {
-public:
-    int flush(int) override { return 0; }
-    int flushFolder(const fs::path&) override { return 0; }
-};
-
 using dat::fuzz::Check;
 
-// A folder of the fuzzer's own, removed when the run ends.
-class FuzzFolder {
-public:
-    FuzzFolder() {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "rewrite-fuzzer-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~FuzzFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+using dat::BigEndian32At;
+using dat::fuzz::NoFlushFileOps;
+using dat::fuzz::ReadAll;
 
 const fs::path& Folder() {
-    static const FuzzFolder folder;
-    return folder.path;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return dat::fuzz::ScratchFolder("rewrite-fuzzer");
 }
 
 void CheckNoScratchLeft() {
     for (const auto& item : fs::directory_iterator(Folder()))
         Check(item.path().filename() == "ART.DAT");
-}
-
-uint32_t BigEndianAt(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-    return value;
 }
 
 // after must be before with [chunkOffset, chunkOffset + oldLength) replaced, only the
@@ -82,12 +50,12 @@ void CheckSplice(std::string before, std::string after, int64_t chunkOffset, int
     for (int i = 0; i < entryCount; ++i) {
         const auto oldField = static_cast<size_t>(oldIndexOffset + 10 + 16 * i + 8);
         const auto newField = static_cast<size_t>(newIndexOffset + 10 + 16 * i + 8);
-        const int64_t offset = BigEndianAt(before, oldField);
-        const int64_t length = BigEndianAt(before, oldField + 4);
+        const int64_t offset = BigEndian32At(before, oldField);
+        const int64_t length = BigEndian32At(before, oldField + 4);
         const int64_t newOffset = offset > chunkOffset ? offset + diff : offset;
         const int64_t expectedLength = offset == chunkOffset ? newLength : length;
-        Check(BigEndianAt(after, newField) == newOffset &&
-              BigEndianAt(after, newField + 4) == expectedLength);
+        Check(BigEndian32At(after, newField) == newOffset &&
+              BigEndian32At(after, newField + 4) == expectedLength);
         before.replace(oldField, 8, 8, '#');
         after.replace(newField, 8, 8, '#');
     }
@@ -105,7 +73,7 @@ void Guarded(dat::Document& doc, dat::FileChannel& archive, int entry, Operation
     const dat::Document old = doc;
     const int64_t chunkOffset = old.IndexTable[static_cast<size_t>(entry)].offset;
     const int64_t oldLength = chunkOffset + 8 <= static_cast<int64_t>(before.size())
-                                  ? int64_t{BigEndianAt(before, size_t(chunkOffset) + 4)} + 8
+                                  ? int64_t{BigEndian32At(before, size_t(chunkOffset) + 4)} + 8
                                   : 0;
     bool inPlace = false;
     try {
@@ -136,25 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1u << 20))
         return 0;
     const fs::path path = Folder() / "ART.DAT";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
     NoFlushFileOps ops;
     dat::FileChannel archive;
-    archive.open(path);
     dat::Document doc;
-    doc.ArchivePath = path;
-    try {
-        dat::LoadIndex(doc, archive);
-    } catch (const dat::DatError&) {
+    if (!dat::fuzz::OpenInputAsArchive(data, size, path, archive, doc))
         return 0;
-    }
 
     // Mirror the first few images, then save a pattern taken from the input into the last.
     int flips = 0;
-    int lastImage = 0;
-    for (int i = 1; i <= doc.EntryCount; ++i) {
+    int lastImage = dat::NoEntry;
+    for (int i = 0; i < doc.EntryCount; ++i) {
         if (!dat::IsImageEntryName(doc.EntryNames[static_cast<size_t>(i)]))
             continue;
         lastImage = i;
@@ -166,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return outcome != dat::FlipOutcome::Rewritten;
         });
     }
-    if (lastImage == 0)
+    if (lastImage == dat::NoEntry)
         return 0;
     const dat::ImageHeader header =
         dat::ReadImageHeader(archive, doc.IndexTable[static_cast<size_t>(lastImage)].offset);

@@ -59,7 +59,8 @@ constexpr int Key = 255;
 
 // Shade 0..31 of ramp 0..6.
 uint8_t Shade(int ramp, int shade) {
-    return static_cast<uint8_t>(16 + RampLength * std::clamp(ramp, 0, RampCount - 1) + std::clamp(shade, 0, RampLength - 1));
+    return static_cast<uint8_t>(16 + RampLength * std::clamp(ramp, 0, RampCount - 1) +
+                                std::clamp(shade, 0, RampLength - 1));
 }
 
 using Palette = std::array<Colour, 256>;
@@ -89,7 +90,8 @@ Palette ThemedPalette(const std::array<Colour, RampCount>& hues) {
             // pales towards white.
             const double t = shade / double(RampLength - 1);
             auto mix = [&](int hue) {
-                double value = t < 0.7 ? hue * (0.15 + 0.85 * t / 0.7) : hue + (255 - hue) * (t - 0.7) / 0.3 * 0.6;
+                double value =
+                    t < 0.7 ? hue * (0.15 + 0.85 * t / 0.7) : hue + (255 - hue) * (t - 0.7) / 0.3 * 0.6;
                 return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0)));
             };
             const Colour& hue = hues[static_cast<size_t>(ramp)];
@@ -106,14 +108,24 @@ Palette ThemedPalette(const std::array<Colour, RampCount>& hues) {
 
 // Ramps: 0 red, 1 orange, 2 yellow, 3 brown, 4 skin, 5 pink, 6 gold.
 Palette WarmPalette() {
-    return ThemedPalette({{{200, 30, 20}, {240, 130, 20}, {250, 220, 60}, {140, 80, 40}, {230, 170, 130},
-                           {230, 90, 140}, {210, 170, 40}}});
+    return ThemedPalette({{{200, 30, 20},
+                           {240, 130, 20},
+                           {250, 220, 60},
+                           {140, 80, 40},
+                           {230, 170, 130},
+                           {230, 90, 140},
+                           {210, 170, 40}}});
 }
 
 // Ramps: 0 blue, 1 cyan, 2 teal, 3 green, 4 violet, 5 navy, 6 ice.
 Palette CoolPalette() {
-    return ThemedPalette({{{40, 80, 220}, {40, 200, 230}, {20, 150, 130}, {50, 170, 60}, {130, 70, 200},
-                           {20, 30, 110}, {170, 210, 240}}});
+    return ThemedPalette({{{40, 80, 220},
+                           {40, 200, 230},
+                           {20, 150, 130},
+                           {50, 170, 60},
+                           {130, 70, 200},
+                           {20, 30, 110},
+                           {170, 210, 240}}});
 }
 
 // Index c is the grey level c, with the key colour at 255.
@@ -203,7 +215,9 @@ private:
     uint32_t state_;
 };
 
-int RoundToInt(double value) { return static_cast<int>(std::lround(value)); }
+int RoundToInt(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
 // 5 x 7 capitals and digits, one 5-bit mask per row, leftmost pixel in bit 4.
 const std::array<uint8_t, 7>& Glyph(char letter) {
@@ -223,11 +237,16 @@ const std::array<uint8_t, 7>& Glyph(char letter) {
         {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F},
     }};
     static const std::array<std::array<uint8_t, 7>, 10> digits = {{
-        {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
-        {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
-        {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
-        {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
-        {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+        {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},
+        {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+        {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},
+        {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+        {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},
+        {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+        {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},
+        {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+        {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},
+        {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
     }};
     static const std::array<uint8_t, 7> blank = {};
     static const std::array<uint8_t, 7> dot = {0, 0, 0, 0, 0, 0x0C, 0x0C};
@@ -292,7 +311,8 @@ Picture SunsetSplash() {
         const int shade = 28 - (y * 3 % 130) * 20 / 130;
         return static_cast<int>(Shade(band == 0 ? 2 : band == 1 ? 1 : 0, shade));
     });
-    p.paint([](int x, int y) { return InsideCircle(x, y, 180, 118, 34) && y < 130 ? Shade(2, 31 - y % 3) : -1; });
+    p.paint(
+        [](int x, int y) { return InsideCircle(x, y, 180, 118, 34) && y < 130 ? Shade(2, 31 - y % 3) : -1; });
     // Two ranges of hills, drawn back to front.
     p.paint([](int x, int y) {
         const double ridge = 120 + 10 * std::sin(x / 23.0) + 6 * std::sin(x / 7.0 + 1.0);
@@ -398,7 +418,9 @@ Picture Cobblestones() {
     return p;
 }
 
-Picture Flat() { return Picture(8, 8, Shade(1, 18)); }
+Picture Flat() {
+    return Picture(8, 8, Shade(1, 18));
+}
 
 Picture FineChecker() {
     Picture p(8, 8, Black);
@@ -433,9 +455,9 @@ Picture Gem() {
 Picture Figure() {
     Picture p(24, 32, Key);
     p.paint([](int x, int y) { return InsideCircle(x, y, 12, 6, 5) ? Shade(4, 20) : -1; }); // head
-    p.fillRect(9, 5, 2, 2, Black);                                                         // eyes
+    p.fillRect(9, 5, 2, 2, Black);                                                          // eyes
     p.fillRect(14, 5, 2, 2, Black);
-    p.fillRect(7, 12, 10, 10, Blue);  // body
+    p.fillRect(7, 12, 10, 10, Blue);       // body
     p.fillRect(3, 12, 4, 8, Shade(4, 20)); // arms
     p.fillRect(17, 12, 4, 8, Shade(4, 20));
     p.fillRect(8, 22, 3, 9, Brown); // legs
@@ -481,14 +503,17 @@ Picture Arrow() {
     Picture p(32, 16, Key);
     p.fillRect(2, 6, 18, 4, 80);
     // The head: a triangle from its base at column 18 to its tip at column 30.
-    p.paint([](int x, int y) { return x >= 18 && x <= 30 && std::fabs(y + 0.5 - 8) * 12 <= (30 - x) * 7 ? 200 : -1; });
+    p.paint([](int x, int y) {
+        return x >= 18 && x <= 30 && std::fabs(y + 0.5 - 8) * 12 <= (30 - x) * 7 ? 200 : -1;
+    });
     return p;
 }
 
 Picture Ring() {
     Picture p(40, 40, Key);
     p.paint([](int x, int y) {
-        return InsideCircle(x, y, 20, 20, 18) && !InsideCircle(x, y, 20, 20, 11) ? Shade(6, 10 + (x + y) / 4) : -1;
+        return InsideCircle(x, y, 20, 20, 18) && !InsideCircle(x, y, 20, 20, 11) ? Shade(6, 10 + (x + y) / 4)
+                                                                                 : -1;
     });
     return p;
 }
@@ -579,7 +604,8 @@ Picture NightSky() {
     Picture p(128, 64, Shade(5, 2));
     Noise noise(2024);
     for (int star = 0; star < 90; ++star)
-        p.set(noise.below(128), noise.below(64), star % 9 == 0 ? int{White} : int{Shade(6, 20 + noise.below(12))});
+        p.set(noise.below(128), noise.below(64),
+              star % 9 == 0 ? int{White} : int{Shade(6, 20 + noise.below(12))});
     return p;
 }
 
@@ -771,9 +797,11 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::rename(scratch, target, error);
     if (error) {
-        std::fprintf(stderr, "make-sample-archive: cannot write %s: %s\n", target.c_str(), error.message().c_str());
+        std::fprintf(stderr, "make-sample-archive: cannot write %s: %s\n", target.c_str(),
+                     error.message().c_str());
         return 1;
     }
-    std::printf("make-sample-archive: %s, %zu bytes, %zu pictures\n", target.c_str(), bytes.size(), images.size());
+    std::printf("make-sample-archive: %s, %zu bytes, %zu pictures\n", target.c_str(), bytes.size(),
+                images.size());
     return 0;
 }

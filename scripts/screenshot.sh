@@ -2,6 +2,8 @@
 # Takes a screenshot of the main window: runs dat-editor from BUILD_DIR (built already)
 # under a virtual X display on the sample archive and writes docs/main-window.png.
 # Usage: scripts/screenshot.sh BUILD_DIR [OUTPUT.png]
+# (SCREENSHOT_SCREEN sets the virtual screen, 1024x768x24 by default; QT_SCALE_FACTOR
+# passes through to the editor.)
 set -eu
 
 build_dir=${1:?usage: scripts/screenshot.sh BUILD_DIR [OUTPUT.png]}
@@ -37,7 +39,7 @@ kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 INNER
 chmod +x "$work/shoot.sh"
-xvfb-run -a -s "-screen 0 1024x768x24" "$work/shoot.sh" "$editor" "$work/screen.png" "$archive"
+xvfb-run -a -s "-screen 0 ${SCREENSHOT_SCREEN:-1024x768x24}" "$work/shoot.sh" "$editor" "$work/screen.png" "$archive"
 
 geometry=$(cat "$work/screen.png.geometry" 2>/dev/null || true)
 if [ -n "$geometry" ]; then

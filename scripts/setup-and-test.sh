@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Fresh Debian 12 machine to a full test run:
-#   1. installs what is missing,
-#   2. builds build/ (Release, warnings as errors, benchmarks included) and runs every test,
-#   3. builds build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test again,
-#   4. replays the fuzzers' corpora under the sanitizers.
+#   1. installs what is missing and checks the layout of every C++ file (clang-format),
+#   2. builds build/ (Release, warnings as errors, benchmarks included), runs every test and
+#      checks a staged install of it (scripts/check-install.sh),
+#   3. builds build-portable/ (the host layer from POSIX calls only) and runs every test,
+#   4. builds build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test again,
+#   5. replays the fuzzers' corpora under the sanitizers.
 # Every stage runs even when an earlier one failed (unless it needs that one's build);
 # the script exits non-zero when anything failed and ends with a timing summary.
 #   sudo bash scripts/setup-and-test.sh
@@ -67,12 +69,27 @@ skip() {
 stage "install packages" bash scripts/install-deps.sh || { skip "everything else" "packages missing"; }
 
 if [[ ${stage_results[0]} == ok ]]; then
+    # Every C++ file as .clang-format lays it out.
+    stage "check format" bash scripts/check-format.sh
+
     # Release tree, warnings as errors.
     if stage "configure build" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAT_WERROR=ON &&
         stage "build build" cmake --build build -j"$jobs"; then
         stage "test build" run_tests build --timeout 600
+        # What `cmake --install` delivers, in a temporary prefix.
+        stage "check staged install" bash scripts/check-install.sh build
     else
         skip "test build" "no build"
+        skip "check staged install" "no build"
+    fi
+
+    # The host layer from POSIX calls only, as it builds where the Linux extensions are missing.
+    if stage "configure build-portable" cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DDAT_WERROR=ON -DDAT_PORTABLE_HOST=ON -DDAT_BUILD_BENCH=OFF &&
+        stage "build build-portable" cmake --build build-portable -j"$jobs"; then
+        stage "test build-portable" run_tests build-portable --timeout 600
+    else
+        skip "test build-portable" "no build"
     fi
 
     # Sanitizer tree. Leaks are reported everywhere; the suppressions file silences only
@@ -104,7 +121,7 @@ for i in "${!stage_names[@]}"; do
 done
 printf '%-24s %6ss\n' "total" "$total"
 echo
-echo "Tests of both trees (build, build-asan):"
+echo "Tests of every tree (build, build-portable, build-asan):"
 echo "tests: $tests_passed passed, $tests_failed failed"
 
 if [[ $failed -ne 0 ]]; then

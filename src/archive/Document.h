@@ -19,34 +19,25 @@ struct IndexRow {
 using Rgb = std::array<uint8_t, 3>; // red, green, blue
 using Palette = std::array<Rgb, 256>;
 
-// What the editor knows of the open archive and of the two images on screen. Names
-// follow the main window's document tables; rows and elements 0 hold the summary
-// (IndexTable[0] = {EntryCount, index size}, IndexNames[0] = "Indx", EntryNames[0] = "").
+// The tables of an open archive: its index and its palettes. Entries are numbered from 0
+// in index order (IndexTable[i] and EntryNames[i] describe entry i); palettes from 0 in
+// the order of their "CPal" entries. What the views show (zoom, pictures, the entries
+// shown) is the editor's own.
 struct Document {
     std::filesystem::path ArchivePath;
-    int32_t IndexPos = 0; // 1-based position of the "Indx" tag
-    int16_t EntryCount = 0;
+    int32_t IndexPos = 0;        // 1-based position of the "Indx" tag
+    uint32_t IndexSizeField = 0; // the index's size field as it stands, not interpreted
+    int16_t EntryCount = 0;      // rows of IndexTable and EntryNames
     std::vector<IndexRow> IndexTable;
-    std::vector<std::string> IndexNames;
     std::vector<std::string> EntryNames;
-    int32_t FilePos = 0;
 
     int16_t PaletteCount = 0;
     std::vector<std::string> PaletteNames; // elements 0..PaletteCount, the last one empty
     std::vector<Palette> PaletteRGB;       // palettes 0..PaletteCount, the last one all 0
 
-    // Entries (1-based numbers) whose chunk runs past the end of the file or whose
+    // Entries whose chunk runs past the end of the file or whose
     // palette chunk is too short: readable as zeros, never carried into a rewrite.
     std::vector<int> DamagedEntries;
-
-    int16_t ImageWidth = 0;
-    int16_t ImageHeight = 0;
-    int16_t PrimaryPalette = 0;
-    int16_t Zoom = 1;
-    PixelGrid PrimaryPixels;
-    PixelGrid SecondaryPixels;
-    int PrimaryEntry = 0;
-    int SecondaryEntry = 0;
 };
 
 } // namespace dat

@@ -12,10 +12,9 @@ bool EndsWith(std::string_view name, std::string_view tag) {
     return name.size() >= tag.size() && name.substr(name.size() - tag.size()) == tag;
 }
 
-// Entries 1..EntryCount, never past the end of the names table.
-int LastEntryNumber(const Document& doc) {
-    const int listed = doc.EntryNames.empty() ? 0 : static_cast<int>(doc.EntryNames.size()) - 1;
-    return std::min(static_cast<int>(doc.EntryCount), listed);
+// Entries 0..count - 1, never past the end of the names table.
+int EntryNumberCount(const Document& doc) {
+    return std::max(0, std::min(static_cast<int>(doc.EntryCount), static_cast<int>(doc.EntryNames.size())));
 }
 
 } // namespace
@@ -28,18 +27,40 @@ std::string CompleteEntryName(std::string_view typed) {
 }
 
 int FindFirstEntry(const Document& doc, std::string_view name) {
-    const int last = LastEntryNumber(doc);
-    for (int i = 1; i <= last; ++i)
+    const int count = EntryNumberCount(doc);
+    for (int i = 0; i < count; ++i)
         if (doc.EntryNames[static_cast<size_t>(i)] == name)
             return i;
-    return 0;
+    return NoEntry;
 }
 
 int FindLastEntry(const Document& doc, std::string_view name) {
-    for (int i = LastEntryNumber(doc); i >= 1; --i)
+    for (int i = EntryNumberCount(doc) - 1; i >= 0; --i)
         if (doc.EntryNames[static_cast<size_t>(i)] == name)
             return i;
-    return 0;
+    return NoEntry;
+}
+
+std::vector<int> ResolveEntryName(const Document& doc, std::string_view typed, NameMatch match) {
+    const std::string name = CompleteEntryName(typed);
+    if (match == NameMatch::First || match == NameMatch::Last) {
+        const int entry = match == NameMatch::First ? FindFirstEntry(doc, name) : FindLastEntry(doc, name);
+        return entry == NoEntry ? std::vector<int>{} : std::vector<int>{entry};
+    }
+    std::vector<int> entries;
+    const int count = EntryNumberCount(doc);
+    for (int i = 0; i < count; ++i)
+        if (doc.EntryNames[static_cast<size_t>(i)] == name)
+            entries.push_back(i);
+    return entries;
+}
+
+std::string_view IndexPositionName(const Document& doc, int position) {
+    if (position == 0)
+        return IndexTag;
+    return position >= 1 && position <= EntryNumberCount(doc)
+               ? std::string_view(doc.EntryNames[static_cast<size_t>(position - 1)])
+               : std::string_view();
 }
 
 bool IsImageEntryName(std::string_view name) {

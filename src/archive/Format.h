@@ -13,9 +13,9 @@ inline constexpr std::string_view PaletteTag = "CPal";
 inline constexpr std::string_view ImageTag = "RLEi";
 
 inline constexpr int EntryNameLength = 8;
-inline constexpr int IndexHeaderLength = 10; // tag, size field, entry count
-inline constexpr int IndexEntryLength = 16;  // name, offset, length
-inline constexpr int ImageHeaderLength = 26; // tag, size, name, palette, 4 flags, width, height, extra
+inline constexpr int IndexHeaderLength = 10;    // tag, size field, entry count
+inline constexpr int IndexEntryLength = 16;     // name, offset, length
+inline constexpr int ImageHeaderLength = 26;    // tag, size, name, palette, 4 flags, width, height, extra
 inline constexpr int PaletteColoursOffset = 22; // first colour record, from the chunk's tag
 inline constexpr int ColourRecordLength = 8;
 inline constexpr int PaletteChunkMinimumLength = PaletteColoursOffset + 256 * ColourRecordLength;

@@ -1,4 +1,5 @@
 #include "IndexLoader.h"
+#include "archive/ByteReader.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/FieldAccess.h"
@@ -12,17 +13,10 @@ namespace dat {
 
 namespace {
 
-uint32_t BigEndianAt(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-    return value;
-}
-
-// Entries 1..EntryCount that every table of the document really holds.
+// Entries 0..count - 1 that every table of the document really holds.
 int UsableEntryCount(const Document& doc) {
-    const size_t rows = std::min({doc.IndexTable.size(), doc.IndexNames.size(), doc.EntryNames.size()});
-    return rows == 0 ? 0 : std::min(static_cast<int>(doc.EntryCount), static_cast<int>(rows) - 1);
+    const size_t rows = std::min(doc.IndexTable.size(), doc.EntryNames.size());
+    return std::max(0, std::min(static_cast<int>(doc.EntryCount), static_cast<int>(rows)));
 }
 
 bool PaletteTooShort(const IndexRow& row, int64_t fileLength) {
@@ -54,55 +48,58 @@ std::string EntryCountText(size_t count, const char* one, const char* many) {
 } // namespace
 
 void LoadIndex(Document& doc, const FileChannel& archive) {
-    const std::string fileName = archive.path().filename().string();
-    const int64_t fileLength = archive.length();
-
     const int64_t indexPos = FindIndexPosition(archive);
     if (indexPos == 0)
-        throw DatError(fileName + ": no index (\"Indx\" tag) was found in the file");
+        throw DatError(archive.path().filename().string() +
+                       ": no index (\"Indx\" tag) was found in the file");
+    LoadIndexAt(doc, archive, indexPos);
+}
+
+void LoadIndexAt(Document& doc, const FileChannel& archive, int64_t indexPos) {
+    const std::string fileName = archive.path().filename().string();
+    const int64_t fileLength = archive.length();
     const std::string where = fileName + ": the index at position " + std::to_string(indexPos);
-    if (indexPos > std::numeric_limits<int32_t>::max() - IndexHeaderLength)
+    if (indexPos < 1 || indexPos > std::numeric_limits<int32_t>::max() - IndexHeaderLength)
         throw DatError(where + " lies beyond the 2 GiB that an archive's offsets can address");
     if (indexPos - 1 + IndexHeaderLength > fileLength)
         throw DatError(where + " is cut off by the end of the file (its 10-byte header does not fit)");
+    if (archive.read(indexPos, 4) != IndexTag)
+        throw DatError(where + " does not begin with the \"Indx\" tag");
 
     Document loaded;
     loaded.IndexPos = static_cast<int32_t>(indexPos);
-    loaded.FilePos = loaded.IndexPos;
+    int32_t filePos = loaded.IndexPos;
     uint32_t value = 0;
     std::string hexText;
     std::string rawText;
-    ReadField(archive, loaded.FilePos, 4, value, hexText, rawText); // the tag
+    ReadField(archive, filePos, 4, value, hexText, rawText); // the tag
     uint32_t indexSize = 0;
-    ReadField(archive, loaded.FilePos, 4, indexSize, hexText, rawText);
+    ReadField(archive, filePos, 4, indexSize, hexText, rawText);
     uint32_t entryCount = 0;
-    ReadField(archive, loaded.FilePos, 2, entryCount, hexText, rawText);
+    ReadField(archive, filePos, 2, entryCount, hexText, rawText);
 
     if (entryCount > static_cast<uint32_t>(MaxEntryCount))
         throw DatError(where + " claims " + std::to_string(entryCount) +
                        " entries; an archive holds at most " + std::to_string(MaxEntryCount));
     const int64_t tableBytes = int64_t{entryCount} * IndexEntryLength;
-    const int64_t bytesLeft = fileLength - (int64_t{loaded.FilePos} - 1);
+    const int64_t bytesLeft = fileLength - (int64_t{filePos} - 1);
     if (tableBytes > bytesLeft)
         throw DatError(where + " claims " + std::to_string(entryCount) + " entries but the file ends after " +
                        std::to_string(bytesLeft / IndexEntryLength) + " of them");
     const auto count = static_cast<size_t>(entryCount);
     loaded.EntryCount = static_cast<int16_t>(entryCount);
-    loaded.IndexTable.reserve(count + 1);
-    loaded.IndexNames.reserve(count + 1);
-    loaded.EntryNames.reserve(count + 1);
+    loaded.IndexTable.reserve(count);
+    loaded.EntryNames.reserve(count);
     // The size field is kept, not interpreted: a value of 2^31 or more keeps its bits.
-    loaded.IndexTable.push_back({static_cast<int32_t>(entryCount), static_cast<int32_t>(indexSize)});
-    loaded.IndexNames.emplace_back(IndexTag);
-    loaded.EntryNames.emplace_back();
+    loaded.IndexSizeField = indexSize;
 
     // The whole table in one read: it was checked to lie inside the file.
-    const std::string table = archive.read(loaded.FilePos, tableBytes);
+    const std::string table = archive.read(filePos, tableBytes);
     for (size_t i = 0; i < count; ++i) {
         const size_t at = i * IndexEntryLength;
         std::string name = table.substr(at, EntryNameLength);
-        const uint32_t offset = BigEndianAt(table, at + EntryNameLength);
-        const uint32_t length = BigEndianAt(table, at + EntryNameLength + 4);
+        const uint32_t offset = BigEndian32At(table, at + EntryNameLength);
+        const uint32_t length = BigEndian32At(table, at + EntryNameLength + 4);
         const auto faultOf = [&](const char* field, uint32_t fieldValue) {
             return DatError(fileName + ": entry " + std::to_string(i + 1) + " (" + PrintableName(name) +
                             ") has " + field + " " + std::to_string(fieldValue) +
@@ -115,10 +112,8 @@ void LoadIndex(Document& doc, const FileChannel& archive) {
         if (IsPaletteEntryName(name))
             ++loaded.PaletteCount;
         loaded.IndexTable.push_back({static_cast<int32_t>(offset), static_cast<int32_t>(length)});
-        loaded.IndexNames.push_back(name);
         loaded.EntryNames.push_back(std::move(name));
     }
-    loaded.FilePos = static_cast<int32_t>(int64_t{loaded.FilePos} + tableBytes);
     loaded.DamagedEntries = FindDamagedEntries(loaded, fileLength);
 
     // Nothing below can fail: the document changes only once the whole index is read.
@@ -127,11 +122,10 @@ void LoadIndex(Document& doc, const FileChannel& archive) {
 
 void AdoptIndexTables(Document& doc, Document&& loaded) {
     doc.IndexPos = loaded.IndexPos;
+    doc.IndexSizeField = loaded.IndexSizeField;
     doc.EntryCount = loaded.EntryCount;
     doc.IndexTable = std::move(loaded.IndexTable);
-    doc.IndexNames = std::move(loaded.IndexNames);
     doc.EntryNames = std::move(loaded.EntryNames);
-    doc.FilePos = loaded.FilePos;
     doc.PaletteCount = loaded.PaletteCount;
     doc.DamagedEntries = std::move(loaded.DamagedEntries);
 }
@@ -144,10 +138,9 @@ void LoadPalettes(Document& doc, const FileChannel& archive) {
 
     constexpr int ColourBytes = 256 * ColourRecordLength;
     std::string records;
-    int64_t filePos = doc.FilePos;
     const int entries = UsableEntryCount(doc);
-    for (int i = 1; i <= entries && static_cast<int>(names.size()) < paletteCount; ++i) {
-        const std::string& name = doc.IndexNames[static_cast<size_t>(i)];
+    for (int i = 0; i < entries && static_cast<int>(names.size()) < paletteCount; ++i) {
+        const std::string& name = doc.EntryNames[static_cast<size_t>(i)];
         if (!IsPaletteEntryName(name))
             continue;
         Palette& palette = colours[names.size()];
@@ -161,19 +154,17 @@ void LoadPalettes(Document& doc, const FileChannel& archive) {
             for (size_t component = 0; component < 3; ++component)
                 palette[c][component] =
                     static_cast<uint8_t>(records[c * ColourRecordLength + 2 + 2 * component]);
-        filePos = first + ColourBytes;
     }
     names.resize(static_cast<size_t>(paletteCount) + 1);
 
     doc.PaletteNames = std::move(names);
     doc.PaletteRGB = std::move(colours);
-    doc.FilePos = static_cast<int32_t>(std::min<int64_t>(filePos, std::numeric_limits<int32_t>::max()));
 }
 
 std::vector<int> FindDamagedEntries(const Document& doc, int64_t fileLength) {
     std::vector<int> damaged;
     const int entries = UsableEntryCount(doc);
-    for (int i = 1; i <= entries; ++i) {
+    for (int i = 0; i < entries; ++i) {
         const IndexRow& row = doc.IndexTable[static_cast<size_t>(i)];
         const bool palette = IsPaletteEntryName(doc.EntryNames[static_cast<size_t>(i)]);
         if (RunsPastEnd(row, fileLength) || (palette && PaletteTooShort(row, fileLength)))
@@ -189,7 +180,7 @@ std::string DamageWarning(const Document& doc, std::string_view fileName) {
     std::vector<int> shortPalettes;
     const int entries = UsableEntryCount(doc);
     for (int i : doc.DamagedEntries) {
-        if (i < 1 || i > entries)
+        if (i < 0 || i >= entries)
             continue;
         const bool palette = IsPaletteEntryName(doc.EntryNames[static_cast<size_t>(i)]);
         (palette && doc.IndexTable[static_cast<size_t>(i)].length < PaletteChunkMinimumLength ? shortPalettes

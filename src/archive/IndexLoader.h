@@ -11,16 +11,20 @@
 
 namespace dat {
 
-// Reads the index into IndexPos, EntryCount, IndexTable, IndexNames, EntryNames,
-// PaletteCount, FilePos and DamagedEntries. An archive whose index cannot be read (no
+// Reads the index into IndexPos, EntryCount, IndexTable, EntryNames,
+// PaletteCount and DamagedEntries. An archive whose index cannot be read (no
 // tag, cut off by the end of the file, too many entries, an offset or length of 2^31
 // or more) is refused with a DatError naming the file and the fault, and the document
 // is left as it was. Chunks running past the end of the file are only recorded in
 // DamagedEntries (they read as zeros); see DamageWarning.
 void LoadIndex(Document& doc, const FileChannel& archive);
 
+// The same for an index known to start at the 1-based indexPos, without searching the
+// file for it; refused as well when the "Indx" tag is not there.
+void LoadIndexAt(Document& doc, const FileChannel& archive, int64_t indexPos);
+
 // Moves the index tables that LoadIndex read into loaded (IndexPos, EntryCount,
-// IndexTable, IndexNames, EntryNames, FilePos, PaletteCount, DamagedEntries) into doc.
+// IndexTable, EntryNames, PaletteCount, DamagedEntries) into doc.
 void AdoptIndexTables(Document& doc, Document&& loaded);
 
 // Fills PaletteNames and PaletteRGB from the "CPal" entries LoadIndex found, each with

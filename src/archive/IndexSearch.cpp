@@ -1,11 +1,18 @@
 #include "IndexSearch.h"
 
+#include "host/CpuFeatures.h"
+
 #include "archive/Format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <memory>
+#include <limits>
+#include <new>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -69,8 +76,7 @@ __attribute__((target("avx2"))) int64_t FirstMatchAvx2(const uint8_t* bytes, siz
 
 int64_t FirstMatch(const uint8_t* bytes, size_t candidateCount) {
 #ifdef DAT_HAVE_AVX2_SCAN
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (VectorWidthAvailable(VectorWidth::Avx2))
         return FirstMatchAvx2(bytes, candidateCount);
 #endif
     return FirstMatchPortable(bytes, candidateCount);
@@ -90,44 +96,142 @@ int64_t LastMatch(const uint8_t* bytes, size_t candidateCount) {
     return -1;
 }
 
+// A block buffer on a page boundary: the kernel copies into a buffer that is not
+// aligned to a cache line several times slower (a 16-byte offset, as malloc gives for
+// large blocks, costs three to four times the system time of a read).
+struct BlockBuffer {
+    static constexpr std::align_val_t Alignment{4096};
+    explicit BlockBuffer(size_t size) : bytes(static_cast<uint8_t*>(::operator new(size, Alignment))) {}
+    ~BlockBuffer() { ::operator delete(bytes, Alignment); }
+    BlockBuffer(const BlockBuffer&) = delete;
+    BlockBuffer& operator=(const BlockBuffer&) = delete;
+    uint8_t* bytes;
+};
+
+// Searches the candidates [blockStart, blockStart + count) into buffer (count + 3 bytes).
+int64_t SearchBlock(const FileChannel& archive, uint8_t* buffer, int64_t blockStart, int64_t count,
+                    bool backward) {
+    // Three bytes beyond the block let a tag straddle into the next one.
+    archive.readInto(blockStart + 1, std::span<uint8_t>(buffer, static_cast<size_t>(count) + TagLength - 1));
+    return backward ? LastMatch(buffer, static_cast<size_t>(count))
+                    : FirstMatch(buffer, static_cast<size_t>(count));
+}
+
+// The forward search over several threads: blocks are taken in file order, each thread
+// reading and searching its own, and no block is started beyond the first match found,
+// so every block before the earliest match has been searched when the threads finish.
+int64_t SearchForwardInParallel(const FileChannel& archive, int64_t candidates,
+                                const IndexSearchOptions& options) {
+    const int64_t blockSize = options.blockSize;
+    const int64_t blockCount = (candidates + blockSize - 1) / blockSize;
+    std::atomic<int64_t> nextBlock{0};
+    std::atomic<int64_t> firstMatch{std::numeric_limits<int64_t>::max()};
+    auto work = [&] {
+        const BlockBuffer buffer(static_cast<size_t>(blockSize) + TagLength - 1);
+        for (;;) {
+            const int64_t block = nextBlock.fetch_add(1, std::memory_order_relaxed);
+            const int64_t blockStart = block * blockSize;
+            if (block >= blockCount || blockStart > firstMatch.load(std::memory_order_relaxed))
+                return;
+            const int64_t match = SearchBlock(archive, buffer.bytes, blockStart,
+                                              std::min(blockSize, candidates - blockStart), false);
+            if (match < 0)
+                continue;
+            int64_t found = firstMatch.load(std::memory_order_relaxed);
+            while (blockStart + match < found &&
+                   !firstMatch.compare_exchange_weak(found, blockStart + match, std::memory_order_relaxed)) {
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int wanted = static_cast<int>(std::min<int64_t>(options.threads, blockCount)) - 1;
+    try {
+        for (int i = 0; i < wanted; ++i)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads only make the search slower.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    const int64_t found = firstMatch.load();
+    return found == std::numeric_limits<int64_t>::max() ? -1 : found;
+}
+
 } // namespace
 
+IndexSearchOptions DefaultIndexSearchOptions() {
+    IndexSearchOptions options;
+    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return options;
+}
+
 int64_t FindIndexPosition(const FileChannel& archive) {
+    static const IndexSearchOptions options = DefaultIndexSearchOptions();
+    return FindIndexPosition(archive, options);
+}
+
+int64_t FindIndexPosition(const FileChannel& archive, const IndexSearchOptions& options) {
     const int64_t fileLength = archive.length();
     if (fileLength < static_cast<int64_t>(TagLength))
         return 0;
     // 0-based offsets 0 .. candidates - 1 can start a tag.
     const int64_t candidates = fileLength - static_cast<int64_t>(TagLength) + 1;
     const bool backward = archive.read(1, 4) == VersionTag;
+    const int64_t blockSize = std::max<int64_t>(options.blockSize, 1);
+
+    if (!backward && options.threads > 1 && candidates >= options.parallelFrom) {
+        IndexSearchOptions parallel = options;
+        parallel.blockSize = blockSize;
+        const int64_t match = SearchForwardInParallel(archive, candidates, parallel);
+        return match < 0 ? 0 : match + 1;
+    }
 
     // Not zeroed here: every read fills (or zero-fills) the part that is searched.
-    const size_t bufferSize = static_cast<size_t>(std::min(candidates, IndexSearchBlockSize)) + TagLength - 1;
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(bufferSize);
-    auto searchBlock = [&](int64_t blockStart, int64_t count) {
-        // Three bytes beyond the block let a tag straddle into the next one.
-        const std::span<uint8_t> bytes(buffer.get(), static_cast<size_t>(count) + TagLength - 1);
-        archive.readInto(blockStart + 1, bytes);
-        return backward ? LastMatch(buffer.get(), static_cast<size_t>(count))
-                        : FirstMatch(buffer.get(), static_cast<size_t>(count));
-    };
-
+    const BlockBuffer buffer(static_cast<size_t>(std::min(candidates, blockSize)) + TagLength - 1);
     if (backward) {
         for (int64_t blockEnd = candidates; blockEnd > 0;) {
-            const int64_t blockStart = std::max<int64_t>(0, blockEnd - IndexSearchBlockSize);
-            const int64_t match = searchBlock(blockStart, blockEnd - blockStart);
+            const int64_t blockStart = std::max<int64_t>(0, blockEnd - blockSize);
+            const int64_t match = SearchBlock(archive, buffer.bytes, blockStart, blockEnd - blockStart, true);
             if (match >= 0)
                 return blockStart + match + 1;
             blockEnd = blockStart;
         }
     } else {
-        for (int64_t blockStart = 0; blockStart < candidates; blockStart += IndexSearchBlockSize) {
-            const int64_t match =
-                searchBlock(blockStart, std::min(IndexSearchBlockSize, candidates - blockStart));
+        for (int64_t blockStart = 0; blockStart < candidates; blockStart += blockSize) {
+            const int64_t match = SearchBlock(archive, buffer.bytes, blockStart,
+                                              std::min(blockSize, candidates - blockStart), false);
             if (match >= 0)
                 return blockStart + match + 1;
         }
     }
     return 0;
+}
+
+} // namespace dat
+
+namespace dat {
+
+bool WriteWouldMisleadIndexSearch(const FileChannel& archive, int64_t indexOffset, int64_t at,
+                                  std::string_view newBytes) {
+    const int64_t fileLength = archive.length();
+    const bool fromEnd = archive.read(1, 4) == VersionTag;
+    const int64_t windowStart = std::max<int64_t>(0, at - 3);
+    const int64_t afterEnd = std::min<int64_t>(fileLength, at + static_cast<int64_t>(newBytes.size()) + 3);
+    std::string window = archive.read(windowStart + 1, at - windowStart);
+    window += newBytes;
+    const int64_t tailStart = at + static_cast<int64_t>(newBytes.size());
+    if (afterEnd > tailStart)
+        window += archive.read(tailStart + 1, afterEnd - tailStart);
+    for (size_t found = window.find(IndexTag); found != std::string::npos;
+         found = window.find(IndexTag, found + 1)) {
+        const int64_t offset = windowStart + static_cast<int64_t>(found);
+        if (offset + 4 > fileLength)
+            continue;
+        if (fromEnd ? offset > indexOffset : offset < indexOffset)
+            return true;
+    }
+    return false;
 }
 
 } // namespace dat

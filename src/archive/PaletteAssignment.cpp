@@ -2,27 +2,40 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
+#include "archive/IndexSearch.h"
+#include "host/ArchiveLock.h"
 #include "host/DatError.h"
 
 namespace dat {
 
-void SetImagePalette(Document& doc, FileChannel& archive, int entry, int paletteNumber) {
+void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int paletteNumber) {
     if (!archive.isOpen())
         throw DatError("No archive is open: the palette of the image was not changed.");
-    if (entry < 1 || entry > doc.EntryCount || paletteNumber < 0 || paletteNumber >= doc.PaletteCount)
+    if (entry < 0 || entry >= doc.EntryCount || paletteNumber < 0 || paletteNumber >= doc.PaletteCount)
         throw DatError("There is no such image or palette: nothing was changed.");
     const std::string fileName = archive.path().filename().string();
     const std::string name = PrintableName(doc.EntryNames[static_cast<size_t>(entry)]);
     if (!archive.isWritable())
         throw DatError(fileName + ": the archive is read-only; the palette of " + name + " was not changed.");
-    const int64_t position = int64_t{doc.IndexTable[static_cast<size_t>(entry)].offset} + PaletteFieldOffset + 1;
+    const ArchiveWriteLock lock(archive.path());
+    CheckUnchangedOnDisk(archive);
+    const int64_t offset = doc.IndexTable[static_cast<size_t>(entry)].offset;
+    const int64_t position = offset + PaletteFieldOffset + 1;
     if (position + 3 > archive.length())
         throw DatError(fileName + ": the image " + name +
                        " lies past the end of the file; its palette was not changed.");
+    // The index entry may point anywhere: only an image's header has a palette field.
+    if (archive.read(offset + 1, 4) != ImageTag)
+        throw DatError(fileName + ": the chunk of " + name +
+                       " is not an image (its tag is not \"RLEi\"); its palette was not changed.");
     const std::string tag = doc.PaletteNames[static_cast<size_t>(paletteNumber)].substr(0, 4);
-    doc.FilePos = static_cast<int32_t>(position);
+    if (WriteWouldMisleadIndexSearch(archive, int64_t{doc.IndexPos} - 1, position - 1, tag))
+        throw DatError(fileName + ": the palette name \"" + PrintableName(tag) + "\" in the header of " +
+                       name +
+                       " would spell \"Indx\" where the index is searched for; the palette was not changed.");
     archive.write(position, tag);
     archive.flush();
+    archive.refreshIdentity();
 }
 
 } // namespace dat

@@ -9,7 +9,9 @@ namespace dat {
 // palette's entry name go into the image's palette field (offset + 13), in one positioned
 // write of four bytes that is flushed to disk before the function returns. Nothing else
 // in the file or in memory changes. Throws DatError, writing nothing, when no archive is
-// open, the archive is read-only, or the field lies past the end of the file.
-void SetImagePalette(Document& doc, FileChannel& archive, int entry, int paletteNumber);
+// open, the archive is read-only or has changed on disk since it was opened, another
+// program is writing it, the field lies past the end of the file, the entry's chunk is
+// not tagged "RLEi", or the new name would spell "Indx" where the index is searched for.
+void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int paletteNumber);
 
 } // namespace dat

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace dat {
@@ -15,6 +16,12 @@ public:
     PixelGrid(int width, int height, int paletteNumber)
         : width_(width), height_(height), paletteNumber_(paletteNumber),
           cells_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+    // A grid that takes over cells already laid out row by row (width x height of them;
+    // the count is made to fit, missing cells holding 0).
+    PixelGrid(int width, int height, int paletteNumber, std::vector<uint8_t>&& cells)
+        : width_(width), height_(height), paletteNumber_(paletteNumber), cells_(std::move(cells)) {
+        cells_.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }

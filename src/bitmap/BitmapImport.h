@@ -15,21 +15,15 @@
 namespace dat {
 
 // "Replace Image with bmp": reads the 24-bit bitmap at bitmapPath, matches every pixel
-// to the palette PrimaryPalette (as PaletteColours gives it), encodes each row with
-// EncodeBitmapRow and rewrites the archive so that the last entry named exactly text1
-// (nothing appended) holds the new rows; the archive is reopened on the channel and
-// its index reloaded.
-// Returns false, writing nothing, when text1 names no image entry. Throws DatError
+// to palette (the editor's: the palette shown last), encodes each row with
+// EncodeBitmapRow and rewrites the archive so that image entry holds the new rows; the
+// archive is reopened on the channel and its index reloaded.
+// Returns false, writing nothing, when entry is no image entry. Throws DatError
 // (BitDepthError for another bit depth) with nothing written when no bitmap is chosen
 // (empty path), no archive is open, the bitmap is unusable, or its size differs from
 // the image it replaces.
-bool ReplaceWithBitmap(Document& doc, FileChannel& archive, const std::filesystem::path& bitmapPath,
-                       std::string_view text1);
-
-// The same with an explicit palette (dat-tool's import --palette, or the palette the
-// image names).
-bool ReplaceWithBitmapUsingPalette(Document& doc, FileChannel& archive, const std::filesystem::path& bitmapPath,
-                                   std::string_view text1, const Palette& palette);
+bool ReplaceWithBitmap(Document& doc, FileChannel& archive, int entry,
+                       const std::filesystem::path& bitmapPath, const Palette& palette);
 
 // The palette indexes of a bitmap's pixels, top row first.
 std::vector<uint8_t> MatchBitmapToPalette(const Bitmap24& bitmap, const Palette& palette);

@@ -1,9 +1,12 @@
 #include "bitmap/BitmapReader.h"
+#include "archive/ByteReader.h"
 
 #include "archive/Format.h"
 #include "host/FileChannel.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <system_error>
 
 namespace dat {
@@ -15,25 +18,8 @@ constexpr int64_t InfoHeaderLength = 40;
 constexpr int64_t CoreHeaderLength = 12; // the oldest header: 16-bit width and height
 constexpr int64_t FirstHeadersLength = FileHeaderLength + InfoHeaderLength;
 
-// Little-endian fields of the headers; the caller has checked that the file holds them.
-struct HeaderBytes {
-    std::span<const uint8_t> bytes;
-
-    uint32_t u16(size_t offset) const {
-        if (offset + 2 > bytes.size()) {
-            return 0;
-        }
-        return uint32_t{bytes[offset]} | (uint32_t{bytes[offset + 1]} << 8);
-    }
-    uint32_t u32(size_t offset) const {
-        if (offset + 4 > bytes.size()) {
-            return 0;
-        }
-        return uint32_t{bytes[offset]} | (uint32_t{bytes[offset + 1]} << 8) | (uint32_t{bytes[offset + 2]} << 16) |
-               (uint32_t{bytes[offset + 3]} << 24);
-    }
-    int32_t i32(size_t offset) const { return static_cast<int32_t>(u32(offset)); }
-};
+// The headers' fields; the caller has checked that the file holds them.
+using HeaderBytes = LittleEndianFields;
 
 // Where the rows are and how they are laid out, once the headers have been checked.
 struct RowLayout {
@@ -61,7 +47,9 @@ RowLayout CheckHeaders(HeaderBytes header, int64_t fileLength, std::string_view 
                              std::to_string(infoLength) + "-byte information header");
     }
     // The bit depth is looked at first wherever the header kind puts it.
-    const uint32_t bitsPerPixel = infoLength == CoreHeaderLength ? header.u16(24) : infoLength >= 16 ? header.u16(28) : 0;
+    const uint32_t bitsPerPixel = infoLength == CoreHeaderLength ? header.u16(24)
+                                  : infoLength >= 16             ? header.u16(28)
+                                                                 : 0;
     if (infoLength == CoreHeaderLength || infoLength >= 16) {
         if (bitsPerPixel != 24) {
             throw BitDepthError();
@@ -72,8 +60,8 @@ RowLayout CheckHeaders(HeaderBytes header, int64_t fileLength, std::string_view 
                              " bytes long; only headers of 40 bytes or more are read");
     }
     if (const uint32_t compression = header.u32(30); compression != 0) {
-        Refuse(fileName, "the bitmap is compressed or uses bit fields (compression " + std::to_string(compression) +
-                             "); only uncompressed 24-bit bitmaps are read");
+        Refuse(fileName, "the bitmap is compressed or uses bit fields (compression " +
+                             std::to_string(compression) + "); only uncompressed 24-bit bitmaps are read");
     }
     const int64_t width = header.i32(18);
     const int64_t signedHeight = header.i32(22);
@@ -106,7 +94,8 @@ RowLayout CheckHeaders(HeaderBytes header, int64_t fileLength, std::string_view 
     if (pixelOffset + layout.rowBytes > fileLength) {
         Refuse(fileName, "the file ends after " + std::to_string(fileLength) + " bytes, but its " +
                              std::to_string(height) + " rows of " + std::to_string(width) + " pixels need " +
-                             std::to_string(layout.rowBytes) + " bytes from byte " + std::to_string(pixelOffset));
+                             std::to_string(layout.rowBytes) + " bytes from byte " +
+                             std::to_string(pixelOffset));
     }
     return layout;
 }
@@ -167,25 +156,55 @@ Bitmap24 ParseBitmap24(std::span<const uint8_t> fileBytes, std::string_view file
     return bitmap;
 }
 
-void ReadBitmap24Rows(const std::filesystem::path& path, const std::function<void(int width, int height)>& sized,
-                      const std::function<void(int y, const uint8_t* bgr)>& row) {
+struct Bitmap24File::Opened {
     RowLayout layout;
-    const FileChannel file = OpenChecked(path, layout);
-    sized(layout.width, layout.height);
-    // Slices of about 256 KiB stay in the processor's caches while they are used.
+    FileChannel file;
+};
+
+Bitmap24File::Bitmap24File(const std::filesystem::path& path) : opened_(std::make_unique<Opened>()) {
+    opened_->file = OpenChecked(path, opened_->layout);
+}
+
+Bitmap24File::~Bitmap24File() = default;
+
+int Bitmap24File::width() const {
+    return opened_->layout.width;
+}
+int Bitmap24File::height() const {
+    return opened_->layout.height;
+}
+
+void Bitmap24File::readRows(int firstFileRow, int count,
+                            const std::function<void(int y, const uint8_t* bgr)>& row) const {
+    const RowLayout& layout = opened_->layout;
+    const int64_t endRow = std::min<int64_t>(int64_t{firstFileRow} + std::max(count, 0), layout.height);
+    // Slices of about 256 KiB stay in the processor's caches while they are used. The
+    // buffer lies on a cache line: the kernel copies into one that does not much slower.
     const int64_t rowsPerSlice = std::max<int64_t>(1, (int64_t{1} << 18) / layout.rowStride);
-    std::vector<uint8_t> slice;
-    for (int64_t first = 0; first < layout.height; first += rowsPerSlice) {
-        const int64_t rows = std::min<int64_t>(rowsPerSlice, layout.height - first);
+    const auto room = static_cast<size_t>(layout.rowStride * rowsPerSlice);
+    const std::unique_ptr<uint8_t[], void (*)(uint8_t*)> slice(
+        new (std::align_val_t{64}) uint8_t[room],
+        [](uint8_t* bytes) { ::operator delete[](bytes, std::align_val_t{64}); });
+    for (int64_t first = std::max(firstFileRow, 0); first < endRow; first += rowsPerSlice) {
+        const int64_t rows = std::min<int64_t>(rowsPerSlice, endRow - first);
         const int64_t last = first + rows - 1;
         // The last row of the file may lack its padding.
         const int64_t bytes = layout.rowStride * (rows - 1) + int64_t{layout.width} * 3;
-        slice.resize(static_cast<size_t>(bytes));
-        file.readInto(layout.pixelOffset + layout.rowStride * first + 1, slice);
+        opened_->file.readInto(layout.pixelOffset + layout.rowStride * first + 1,
+                               {slice.get(), static_cast<size_t>(bytes)});
         for (int64_t fileRow = first; fileRow <= last; ++fileRow) {
-            row(PictureRow(layout, static_cast<int>(fileRow)), slice.data() + layout.rowStride * (fileRow - first));
+            row(PictureRow(layout, static_cast<int>(fileRow)),
+                slice.get() + layout.rowStride * (fileRow - first));
         }
     }
+}
+
+void ReadBitmap24Rows(const std::filesystem::path& path,
+                      const std::function<void(int width, int height)>& sized,
+                      const std::function<void(int y, const uint8_t* bgr)>& row) {
+    const Bitmap24File file(path);
+    sized(file.width(), file.height());
+    file.readRows(0, file.height(), row);
 }
 
 Bitmap24 ReadBitmap24(const std::filesystem::path& path) {

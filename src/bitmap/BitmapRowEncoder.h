@@ -21,6 +21,8 @@ std::string EncodeBitmapRow(std::span<const uint8_t> row);
 // The same record written to record, which has room for BitmapRowRecordRoom(row.size())
 // bytes; gives the record's length.
 size_t EncodeBitmapRowInto(std::span<const uint8_t> row, uint8_t* record);
-inline constexpr size_t BitmapRowRecordRoom(size_t pixels) { return 2 * pixels + 2; }
+inline constexpr size_t BitmapRowRecordRoom(size_t pixels) {
+    return 2 * pixels + 2;
+}
 
 } // namespace dat

@@ -3,7 +3,7 @@
 #include "archive/Format.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
-#include "host/Folders.h"
+#include "host/OutputFiles.h"
 
 #include <system_error>
 
@@ -62,30 +62,10 @@ std::string EncodeBitmap24File(int width, int height, const uint32_t* argbPixels
 void WriteBitmap24(const std::filesystem::path& path, int width, int height, const uint32_t* argbPixels,
                    int64_t strideInPixels) {
     const std::string bytes = EncodeBitmap24File(width, height, argbPixels, strideInPixels);
-    // Beside the final file, so the rename stays on one file system.
-    const std::string fileName = path.filename().string();
-    std::string scratchName(1, '.');
-    scratchName.append(fileName).append(".part");
-    const std::filesystem::path scratch = path.parent_path() / scratchName;
-    DeleteFile(scratch); // a leftover of an earlier failure
     try {
-        FileChannel file;
-        file.open(scratch);
-        if (!file.isWritable()) {
-            throw DatError(fileName + ": the folder cannot be written");
-        }
-        file.write(1, bytes);
-        file.flush();
-        file.close();
+        WriteFileAtomically(path, bytes);
     } catch (const DatError& error) {
-        DeleteFile(scratch);
-        throw DatError(fileName + ": the bitmap could not be written (" + error.what() + ")");
-    }
-    std::error_code error;
-    std::filesystem::rename(scratch, path, error); // replaces an earlier file in one step
-    if (error) {
-        DeleteFile(scratch);
-        throw DatError(fileName + ": the bitmap could not be written (the file could not be replaced)");
+        throw DatError(path.filename().string() + ": the bitmap could not be written (" + error.what() + ")");
     }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace dat {
 
-// The collage canvas and its grid of 16 tiles a row.
+// The collage canvas and the most tiles a row holds.
 inline constexpr int CollageWidth = 960;
 inline constexpr int CollageHeight = 800;
 inline constexpr int CollageColumns = 16;
@@ -15,11 +16,23 @@ struct TilePoint {
     bool operator==(const TilePoint&) const = default;
 };
 
-// Top-left corner of tile k (0-based, k >= 0) of size w x h: (w * (k mod 16), h * (k div 16)).
-// A tile there may lie partly or wholly outside the canvas; the caller cuts it off.
-TilePoint TilePosition(int k, int w, int h);
+// Places tiles on the canvas in rows, so that none covers another or is cut off by the
+// canvas's edge: each tile goes to the right of the one before it; a tile that would
+// cross the right edge, or the 17th of a row, starts a new row below the tallest tile of
+// the row before. Tiles of one size that fit land at (w (k mod 16), h (k div 16)).
+class CollageLayout {
+public:
+    // The top-left corner of the next tile of w x h pixels, which is then placed; nothing
+    // (and nothing changes) when it fits nowhere on the canvas or has no pixels.
+    std::optional<TilePoint> place(int w, int h);
+    int placed() const { return placed_; }
 
-// Whether any pixel of a w x h tile at that corner falls on the canvas.
-bool TileTouchesCanvas(TilePoint corner, int w, int h);
+private:
+    int64_t rowX_ = 0;
+    int64_t rowY_ = 0;
+    int64_t rowHeight_ = 0;
+    int inRow_ = 0;
+    int placed_ = 0;
+};
 
 } // namespace dat

@@ -1,5 +1,7 @@
 #include "bitmap/PaletteMatcher.h"
 
+#include "host/CpuFeatures.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -19,16 +21,20 @@ constexpr int MemoryBits = 16;
 constexpr uint32_t MemorySize = uint32_t{1} << MemoryBits;
 constexpr uint32_t ColourMask = 0xFFFFFF;
 
-inline uint8_t Difference(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a > b ? a - b : b - a); }
+inline uint8_t Difference(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(a > b ? a - b : b - a);
+}
 
 inline uint32_t ColourKey(uint8_t red, uint8_t green, uint8_t blue) {
     return uint32_t{red} | (uint32_t{green} << 8) | (uint32_t{blue} << 16);
 }
 
-inline uint32_t MemorySlot(uint32_t key, uint32_t multiplier) { return (key * multiplier) >> (32 - MemoryBits); }
+inline uint32_t MemorySlot(uint32_t key, uint32_t multiplier) {
+    return (key * multiplier) >> (32 - MemoryBits);
+}
 
 // Multipliers tried in turn until the palette's colours all get slots of their own.
-constexpr uint32_t SlotMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u,
+constexpr uint32_t SlotMultipliers[] = {0x9E3779B1u,      0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u,
                                         0xD3A2646Cu | 1u, 0xFD7046C5u, 0xB55A4F09u, 0x2545F491u, 0x5851F42Du};
 
 // Colours of a stretch of rows left for the walk before they are walked together.
@@ -58,12 +64,11 @@ struct PaletteMatcher::Tables {
     std::vector<uint32_t> rowColours, lastRowColours;
     std::vector<uint8_t> rowWaits, lastRowWaits;
     std::vector<uint32_t> askSlots, askPlaces; // pixels of a row left to ask the memory
-    std::vector<uint32_t> pendingColours;   // distinct within a run, to be walked
-    std::vector<uint8_t*> pendingPlaces;    // where each waiting pixel's index goes
-    std::vector<uint32_t> pendingOf;        // which of pendingColours it waits for
+    std::vector<uint32_t> pendingColours;      // distinct within a run, to be walked
+    std::vector<uint8_t*> pendingPlaces;       // where each waiting pixel's index goes
+    std::vector<uint32_t> pendingOf;           // which of pendingColours it waits for
     std::vector<uint8_t> pendingFound;
     bool vectorRows = false; // rows compared eight pixels at a time (AVX2)
-    bool wideRows = false;   // rows compared sixteen pixels at a time (AVX-512)
     bool busyRows = false;
     // Scratch lists of one stretch of pixels, kept to spare their allocation.
     std::vector<uint32_t> unknown;
@@ -71,7 +76,8 @@ struct PaletteMatcher::Tables {
     std::vector<uint8_t> found;
     // Walks 32 colours (component arrays of 32 bytes); gives the chosen index and
     // whether the walk ended on an exact colour.
-    using WalkLanes = void (*)(const Tables&, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*);
+    using WalkLanes = void (*)(const Tables&, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*,
+                               uint8_t*);
     WalkLanes walkLanes = nullptr;
     // With AVX2: 32 colours close together, and 64 colours of any kind.
     WalkLanes walkNear = nullptr;
@@ -136,16 +142,18 @@ __attribute__((target("sse2"))) void WalkLanesSse2(const Tables& t, const uint8_
             const __m128i dGb = _mm_or_si128(_mm_subs_epu8(Gb, pg), _mm_subs_epu8(pg, Gb));
             const __m128i dBb = _mm_or_si128(_mm_subs_epu8(Bb, pb), _mm_subs_epu8(pb, Bb));
             // Refused where any difference exceeds its best.
-            const __m128i refusedA = _mm_xor_si128(
-                _mm_cmpeq_epi8(_mm_or_si128(_mm_or_si128(_mm_subs_epu8(dRa, bestRa), _mm_subs_epu8(dGa, bestGa)),
-                                            _mm_subs_epu8(dBa, bestBa)),
-                               zero),
-                ones);
-            const __m128i refusedB = _mm_xor_si128(
-                _mm_cmpeq_epi8(_mm_or_si128(_mm_or_si128(_mm_subs_epu8(dRb, bestRb), _mm_subs_epu8(dGb, bestGb)),
-                                            _mm_subs_epu8(dBb, bestBb)),
-                               zero),
-                ones);
+            const __m128i refusedA =
+                _mm_xor_si128(_mm_cmpeq_epi8(_mm_or_si128(_mm_or_si128(_mm_subs_epu8(dRa, bestRa),
+                                                                       _mm_subs_epu8(dGa, bestGa)),
+                                                          _mm_subs_epu8(dBa, bestBa)),
+                                             zero),
+                              ones);
+            const __m128i refusedB =
+                _mm_xor_si128(_mm_cmpeq_epi8(_mm_or_si128(_mm_or_si128(_mm_subs_epu8(dRb, bestRb),
+                                                                       _mm_subs_epu8(dGb, bestGb)),
+                                                          _mm_subs_epu8(dBb, bestBb)),
+                                             zero),
+                              ones);
             // Where accepted the differences are within the bests, so min takes them;
             // the index only grows, so max takes an accepted one.
             bestRa = _mm_min_epu8(bestRa, _mm_or_si128(dRa, refusedA));
@@ -283,12 +291,13 @@ __attribute__((target("avx2"))) void CandidatesAvx2(const Tables& t, const Avx2L
             _mm256_or_si256(_mm256_or_si256(_mm256_subs_epu8(loR, pr), _mm256_subs_epu8(pr, hiR)),
                             _mm256_or_si256(_mm256_subs_epu8(loG, pg), _mm256_subs_epu8(pg, hiG))),
             _mm256_or_si256(_mm256_subs_epu8(loB, pb), _mm256_subs_epu8(pb, hiB)));
-        blocks[k] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(outside, _mm256_setzero_si256())));
+        blocks[k] =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(outside, _mm256_setzero_si256())));
     }
 }
 
 __attribute__((target("avx2"))) void WalkLanesAvx2Near(const Tables& t, const uint8_t* r, const uint8_t* g,
-                                                   const uint8_t* b, uint8_t* chosen, uint8_t* exact) {
+                                                       const uint8_t* b, uint8_t* chosen, uint8_t* exact) {
     constexpr int StepsPerBox = 6;
     Avx2Lanes l;
     l.red = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r));
@@ -348,11 +357,12 @@ PaletteMatcher::PaletteMatcher(const Palette& palette, Lanes lanes) : tables_(st
     }
     t.walkLanes = WalkLanesPlain;
 #if defined(DAT_X86_VECTORS)
-    const bool avx2 = lanes != Lanes::Sse2 && lanes != Lanes::Plain && __builtin_cpu_supports("avx2");
+    const bool avx2 =
+        lanes != Lanes::Sse2 && lanes != Lanes::Plain && VectorWidthAvailable(VectorWidth::Avx2);
     if (avx2) {
         t.walkNear = WalkLanesAvx2Near;
         t.walkWide = WalkLanesAvx2Wide;
-    } else if (lanes != Lanes::Plain) {
+    } else if (lanes != Lanes::Plain && VectorWidthAvailable(VectorWidth::Sse2)) {
         t.walkLanes = WalkLanesSse2;
     }
 #else
@@ -389,9 +399,6 @@ PaletteMatcher::PaletteMatcher(const Palette& palette, Lanes lanes) : tables_(st
     }
 #if defined(DAT_X86_VECTORS)
     t.vectorRows = avx2;
-    t.wideRows = (lanes == Lanes::Best || lanes == Lanes::Avx512) && __builtin_cpu_supports("avx512f") &&
-                 __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                 __builtin_cpu_supports("avx512vbmi");
 #endif
 }
 
@@ -499,8 +506,7 @@ namespace {
 // The matching of a stretch of pixels of three bytes each, red at redAt and blue at
 // blueAt. Colours not in memory are collected (once per run of equal pixels) and walked
 // side by side at the end.
-template <size_t redAt, size_t blueAt>
-uint32_t KeyAt(const uint8_t* bytes, bool last) {
+template <size_t redAt, size_t blueAt> uint32_t KeyAt(const uint8_t* bytes, bool last) {
     if (last) { // no byte may be read past the pixel
         return ColourKey(bytes[redAt], bytes[1], bytes[blueAt]);
     }
@@ -514,8 +520,8 @@ uint32_t KeyAt(const uint8_t* bytes, bool last) {
 }
 
 template <size_t redAt, size_t blueAt>
-size_t MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes, size_t count, uint8_t* indexes,
-                    uint32_t* colours = nullptr) {
+size_t MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* bytes, size_t count,
+                    uint8_t* indexes, uint32_t* colours = nullptr) {
     static_assert(std::endian::native == std::endian::little);
     std::vector<uint32_t>& unknown = t.unknown;
     std::vector<uint32_t>& waiting = t.waiting; // the pixel of each unknown colour
@@ -564,7 +570,8 @@ size_t MatchStretch(const PaletteMatcher& matcher, Tables& t, const uint8_t* byt
 void PaletteMatcher::MatchBgrPixels(const uint8_t* bgr, size_t count, uint8_t* indexes) {
     constexpr size_t Stretch = 8192; // keeps the lists of unknown colours small
     for (size_t start = 0; start < count; start += Stretch) {
-        MatchStretch<2, 0>(*this, *tables_, bgr + 3 * start, std::min(Stretch, count - start), indexes + start);
+        MatchStretch<2, 0>(*this, *tables_, bgr + 3 * start, std::min(Stretch, count - start),
+                           indexes + start);
     }
 }
 
@@ -618,16 +625,17 @@ constexpr size_t BlockPixels = 8;
 
 // Eight lanes of 32 bits made into eight bytes, the high byte of each.
 __attribute__((target("avx2"))) inline __m128i HighBytesAvx2(__m256i lanes) {
-    const __m256i highBytes = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, //
-                                               3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i highBytes =
+        _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, //
+                         3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m256i halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
     return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, highBytes), halves));
 }
 
 // Eight pixels at a time and without branches: their colours made from 24 bytes by one
 // shuffle, looked up in the memory (eight plain loads, quicker here than a gather), and
-// taken from the row above where equal to it. The pixels the memory could not answer are put aside afterwards. Gives how far
-// it went: it reads 4 bytes past the eight pixels, so it leaves the last few.
+// taken from the row above where equal to it. The pixels the memory could not answer are put aside
+// afterwards. Gives how far it went: it reads 4 bytes past the eight pixels, so it leaves the last few.
 __attribute__((target("avx2"))) size_t MatchRowAvx2(Tables& t, const uint8_t* bgr, size_t width,
                                                     uint8_t* indexes, const uint8_t* previous) {
     const __m256i toColours = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, //
@@ -660,8 +668,8 @@ __attribute__((target("avx2"))) size_t MatchRowAvx2(Tables& t, const uint8_t* bg
         const __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(pairs, colourMask), keys);
         const __m128i useAbove = HighBytesAvx2(fromAbove);
         const __m128i chosen =
-            _mm_blendv_epi8(HighBytesAvx2(pairs), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aboveIndexes + x)),
-                            useAbove);
+            _mm_blendv_epi8(HighBytesAvx2(pairs),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aboveIndexes + x)), useAbove);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(indexes + x), chosen);
         const __m128i waiting = HighBytesAvx2(_mm256_xor_si256(_mm256_or_si256(hit, fromAbove), ones));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(waits + x), waiting);
@@ -678,72 +686,12 @@ __attribute__((target("avx2"))) size_t MatchRowAvx2(Tables& t, const uint8_t* bg
     }
     return x;
 }
-
-constexpr size_t WideBlockPixels = 16;
-
-// Sixteen pixels at a time: their colours made from 48 bytes by one byte permute and
-// compared with the row above in one mask; the pixels that differ from it are listed
-// (their places and slots) and asked of the memory afterwards, one after the other. Those
-// are mostly colours met for the first time, whose slots are far from the processor:
-// asked in a loop that does nothing else, many are fetched at once. Gives how far it
-// went: it reads 16 bytes past the sixteen pixels, so it leaves the last few.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) size_t
-MatchRowAvx512(Tables& t, const uint8_t* bgr, size_t width, uint8_t* indexes, const uint8_t* previous) {
-    const __m512i toColours = _mm512_set_epi8(                      //
-        0, 45, 46, 47, 0, 42, 43, 44, 0, 39, 40, 41, 0, 36, 37, 38, //
-        0, 33, 34, 35, 0, 30, 31, 32, 0, 27, 28, 29, 0, 24, 25, 26, //
-        0, 21, 22, 23, 0, 18, 19, 20, 0, 15, 16, 17, 0, 12, 13, 14, //
-        0, 9, 10, 11, 0, 6, 7, 8, 0, 3, 4, 5, 0, 0, 1, 2);
-    constexpr __mmask64 colourBytes = 0x7777777777777777ull;
-    const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(t.multiplier));
-    const __m512i laneNumbers = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    uint32_t* colours = t.rowColours.data();
-    const uint32_t* above = previous != nullptr ? t.lastRowColours.data() : colours;
-    const uint8_t* aboveWaits = previous != nullptr ? t.lastRowWaits.data() : t.rowWaits.data();
-    const uint8_t* aboveIndexes = previous != nullptr ? previous : indexes;
-    const __mmask16 hasAbove = previous != nullptr ? 0xFFFF : 0;
-    uint8_t* waits = t.rowWaits.data();
-    t.askSlots.resize(width + WideBlockPixels);
-    t.askPlaces.resize(width + WideBlockPixels);
-    uint32_t* askSlots = t.askSlots.data();
-    uint32_t* askPlaces = t.askPlaces.data();
-    size_t asks = 0;
-    size_t x = 0;
-    for (; 3 * x + 64 <= 3 * width; x += WideBlockPixels) {
-        const __m512i keys = _mm512_maskz_permutexvar_epi8(colourBytes, toColours, _mm512_loadu_si512(bgr + 3 * x));
-        _mm512_storeu_si512(colours + x, keys);
-        const __m128i beforeWaits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aboveWaits + x));
-        const auto ready = static_cast<__mmask16>(hasAbove & ~_mm_test_epi8_mask(beforeWaits, beforeWaits));
-        const __mmask16 fromAbove = _mm512_mask_cmpeq_epi32_mask(ready, keys, _mm512_loadu_si512(above + x));
-        const auto need = static_cast<__mmask16>(~fromAbove);
-        const __m512i slots =
-            _mm512_maskz_srli_epi32(0xFFFF, _mm512_mullo_epi32(keys, multiplier), 32 - MemoryBits);
-        _mm512_storeu_si512(askSlots + asks, _mm512_maskz_compress_epi32(need, slots));
-        _mm512_storeu_si512(askPlaces + asks,
-                            _mm512_maskz_compress_epi32(
-                                need, _mm512_add_epi32(laneNumbers, _mm512_set1_epi32(static_cast<int>(x)))));
-        asks += static_cast<size_t>(std::popcount(static_cast<unsigned>(need)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(indexes + x),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(aboveIndexes + x)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(waits + x), _mm_setzero_si128());
-    }
-    const uint32_t* memory = t.memory.data();
-    for (size_t n = 0; n < asks; ++n) {
-        const uint32_t place = askPlaces[n];
-        const uint32_t pair = memory[askSlots[n]];
-        indexes[place] = static_cast<uint8_t>(pair >> 24);
-        if (((pair ^ colours[place]) & ColourMask) != 0) {
-            waits[place] = 0xFF;
-            Postpone(t, colours[place], indexes + place);
-        }
-    }
-    return x;
-}
 #endif
 
 } // namespace
 
-void PaletteMatcher::MatchBgrRow(const uint8_t* bgr, size_t width, uint8_t* indexes, const uint8_t* previous) {
+void PaletteMatcher::MatchBgrRow(const uint8_t* bgr, size_t width, uint8_t* indexes,
+                                 const uint8_t* previous) {
     Tables& t = *tables_;
     if (t.pendingPlaces.size() >= MaxPending) {
         FinishRows();
@@ -765,11 +713,8 @@ void PaletteMatcher::MatchBgrRow(const uint8_t* bgr, size_t width, uint8_t* inde
     const size_t pendingBefore = t.pendingPlaces.size();
     size_t x = 0;
 #if defined(DAT_X86_VECTORS)
-    if (t.wideRows) {
-        x = MatchRowAvx512(t, bgr, width, indexes, previous);
-    } else if (t.vectorRows) {
+    if (t.vectorRows)
         x = MatchRowAvx2(t, bgr, width, indexes, previous);
-    }
 #endif
     MatchRowPlain(t, bgr, x, width, indexes, previous);
     t.busyRows = width >= 64 && t.pendingPlaces.size() - pendingBefore > width / 4;
@@ -788,7 +733,9 @@ void PaletteMatcher::FinishRows() {
         order.resize(count);
         sorted.resize(count);
         std::vector<uint32_t> starts(513, 0);
-        const auto cell = [](uint32_t key) { return ((key >> 5) & 7) | ((key >> 10) & 56) | ((key >> 15) & 448); };
+        const auto cell = [](uint32_t key) {
+            return ((key >> 5) & 7) | ((key >> 10) & 56) | ((key >> 15) & 448);
+        };
         for (const uint32_t key : t.pendingColours) {
             ++starts[cell(key) + 1];
         }

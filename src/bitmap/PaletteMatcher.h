@@ -25,9 +25,8 @@ class PaletteMatcher {
 public:
     // How the colours are walked side by side: Best picks the widest the processor
     // offers; the others are there so that tests can hold each one to the plain walk.
-    // A kind the processor lacks falls back to the next narrower one. Avx512 differs
-    // from Avx2 only in how rows are compared (16 pixels at a time).
-    enum class Lanes { Best, Avx2, Sse2, Plain, Avx512 };
+    // A kind the processor lacks falls back to the next narrower one.
+    enum class Lanes { Best, Avx2, Sse2, Plain };
 
     explicit PaletteMatcher(const Palette& palette, Lanes lanes = Lanes::Best);
     ~PaletteMatcher();
@@ -37,7 +36,9 @@ public:
     PaletteMatcher& operator=(PaletteMatcher&&) noexcept;
 
     uint8_t MatchPaletteIndex(uint8_t red, uint8_t green, uint8_t blue);
-    uint8_t MatchPaletteIndex(const Rgb& colour) { return MatchPaletteIndex(colour[0], colour[1], colour[2]); }
+    uint8_t MatchPaletteIndex(const Rgb& colour) {
+        return MatchPaletteIndex(colour[0], colour[1], colour[2]);
+    }
 
     // The indexes of count pixels stored as bitmap files hold them: blue, green, red.
     void MatchBgrPixels(const uint8_t* bgr, size_t count, uint8_t* indexes);

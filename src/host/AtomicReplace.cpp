@@ -1,10 +1,13 @@
 #include "AtomicReplace.h"
 
+#include "BackgroundFlush.h"
 #include "DatError.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dat {
 
@@ -32,9 +35,10 @@ public:
     ScratchGuard& operator=(const ScratchGuard&) = delete;
 
     void setDescriptor(int fd) { fd_ = fd; }
-    void closeDescriptor() {
-        ops_.close(fd_);
+    int takeDescriptor() {
+        const int fd = fd_;
         fd_ = -1;
+        return fd;
     }
     void release() { armed_ = false; }
 
@@ -50,7 +54,9 @@ private:
 void ScratchWriter::write(int64_t offset, std::string_view bytes) {
     if (int error = ops_.writeAt(fd_, offset, bytes))
         throw DatError(targetName_ + ": the new file " + path_.filename().string() + " could not be written" +
-                       because(error) + LeftAsItWas);
+                       because(error) + afterFailure_);
+    if (flusher_)
+        flusher_->wrote(static_cast<int64_t>(bytes.size()));
 }
 
 void ScratchWriter::copyFrom(int sourceFd, int64_t sourceOffset, int64_t offset, int64_t count) {
@@ -58,20 +64,56 @@ void ScratchWriter::copyFrom(int sourceFd, int64_t sourceOffset, int64_t offset,
         return;
     if (int error = ops_.copyRange(sourceFd, sourceOffset, fd_, offset, count))
         throw DatError(targetName_ + ": the new file " + path_.filename().string() + " could not be written" +
-                       because(error) + LeftAsItWas);
+                       because(error) + afterFailure_);
 }
 
+namespace {
+
+constexpr std::string_view ScratchMark = ".saving-";
+constexpr std::string_view ScratchEnding = ".out";
+
+// Whether name is one ScratchPathFor gives for a target of that name.
+bool IsScratchNameOf(const std::string& name, const std::string& targetName) {
+    const std::string lead = targetName + std::string(ScratchMark);
+    if (name.size() <= lead.size() + ScratchEnding.size() || name.compare(0, lead.size(), lead) != 0 ||
+        name.compare(name.size() - ScratchEnding.size(), ScratchEnding.size(), ScratchEnding) != 0)
+        return false;
+    const std::string number = name.substr(lead.size(), name.size() - lead.size() - ScratchEnding.size());
+    return number.size() <= 3 && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
 std::filesystem::path ScratchPathFor(const std::filesystem::path& target, int attempt) {
-    std::filesystem::path scratch = target;
-    if (attempt == 0)
-        return scratch.replace_extension(".out");
-    return scratch.replace_extension("." + std::to_string(attempt) + ".out");
+    return target.parent_path() / (target.filename().string() + std::string(ScratchMark) +
+                                   std::to_string(attempt) + std::string(ScratchEnding));
+}
+
+void RemoveStaleScratchFiles(const std::filesystem::path& target) {
+    std::error_code error;
+    const std::string targetName = target.filename().string();
+    for (int attempt = 0; attempt < MaxScratchAttempts; ++attempt) {
+        const std::filesystem::path scratch = ScratchPathFor(target, attempt);
+        if (!IsScratchNameOf(scratch.filename().string(), targetName))
+            continue;
+        const int fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        struct stat atPath {};
+        // Only the ordinary file that is still at the name, and that no live writer holds.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLockExclusive(fd) &&
+            ::lstat(scratch.c_str(), &atPath) == 0 && atPath.st_dev == info.st_dev &&
+            atPath.st_ino == info.st_ino)
+            ::unlink(scratch.c_str());
+        ::close(fd);
+    }
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& target,
                            const std::function<void(ScratchWriter&)>& writeContent,
                            const std::function<void(const std::filesystem::path& scratch)>& verify,
-                           FileOps& ops) {
+                           FileOps& ops, ArchiveWriteLock* lock) {
     const std::string name = target.filename().string();
 
     // A link is kept: the file it leads to is the one replaced.
@@ -85,6 +127,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
         throw DatError(name + ": is not an ordinary file; nothing was written");
     const std::filesystem::path folder = resolved.parent_path();
     const unsigned mode = static_cast<unsigned>(info.st_mode) & 07777u;
+    if (lock)
+        RemoveStaleScratchFiles(resolved);
 
     std::filesystem::path scratch;
     int fd = -1;
@@ -99,12 +143,21 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
 
     ScratchGuard guard(ops, scratch);
     guard.setDescriptor(fd);
+    // Locked from the start: a later writer must not take it for a killed writer's leftover,
+    // and once it has the archive's name it is the archive that the lock guards.
+    TryLockExclusive(fd);
+    // The owner is kept where the process may set it (root, or a group it belongs to);
+    // changing it clears set-user bits, so the mode is set again after.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+        if (::fchown(fd, info.st_uid, info.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+        (void)::fchmod(fd, static_cast<mode_t>(mode));
+    }
     ScratchWriter writer(ops, fd, scratch, name);
     writeContent(writer);
     if (int error = ops.flush(fd))
         throw DatError(name + ": the new file " + scratch.filename().string() +
                        " could not be flushed to disk" + because(error) + LeftAsItWas);
-    guard.closeDescriptor();
 
     verify(scratch);
 
@@ -130,6 +183,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
                        because(error));
     }
     // After the swap the scratch name holds the old file; the guard removes it.
+    if (lock)
+        lock->adoptReplacement(guard.takeDescriptor());
 }
 
 } // namespace dat

@@ -16,12 +16,46 @@ std::string describe(const std::filesystem::path& path, const char* what) {
     return path.filename().string() + ": " + what + " (" + std::strerror(errno) + ")";
 }
 
+void FromStat(const struct stat& info, FileIdentity& identity) {
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.inode = static_cast<uint64_t>(info.st_ino);
+    identity.size = static_cast<int64_t>(info.st_size);
+    identity.modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+}
+
 } // namespace
 
-FileChannel::~FileChannel() { close(); }
+bool IdentityOfDescriptor(int fd, FileIdentity& identity) {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return false;
+    FromStat(info, identity);
+    return true;
+}
+
+bool IdentityAtPath(const std::filesystem::path& path, FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    FromStat(info, identity);
+    return true;
+}
+
+void CheckUnchangedOnDisk(const FileChannel& channel) {
+    FileIdentity now;
+    if (!IdentityAtPath(channel.path(), now) || !(now == channel.identity()))
+        throw DatError(channel.path().filename().string() +
+                       " has changed on disk since it was opened; open it again");
+}
+
+FileChannel::~FileChannel() {
+    close();
+}
 
 FileChannel::FileChannel(FileChannel&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), nextWrite_(other.nextWrite_), path_(std::move(other.path_)) {
+    : fd_(other.fd_), writable_(other.writable_), nextWrite_(other.nextWrite_), path_(std::move(other.path_)),
+      identity_(other.identity_) {
     other.fd_ = -1;
 }
 
@@ -32,6 +66,7 @@ FileChannel& FileChannel::operator=(FileChannel&& other) noexcept {
         writable_ = other.writable_;
         nextWrite_ = other.nextWrite_;
         path_ = std::move(other.path_);
+        identity_ = other.identity_;
         other.fd_ = -1;
     }
     return *this;
@@ -51,6 +86,7 @@ void FileChannel::open(const std::filesystem::path& path) {
     writable_ = writable;
     nextWrite_ = 1;
     path_ = path;
+    refreshIdentity();
 }
 
 void FileChannel::openExisting(const std::filesystem::path& path) {
@@ -62,6 +98,12 @@ void FileChannel::openExisting(const std::filesystem::path& path) {
     writable_ = false;
     nextWrite_ = 1;
     path_ = path;
+    refreshIdentity();
+}
+
+void FileChannel::refreshIdentity() {
+    identity_ = FileIdentity{};
+    IdentityOfDescriptor(fd_, identity_);
 }
 
 void FileChannel::close() {
@@ -70,6 +112,7 @@ void FileChannel::close() {
     fd_ = -1;
     writable_ = false;
     nextWrite_ = 1;
+    identity_ = FileIdentity{};
 }
 
 int64_t FileChannel::length() const {
@@ -144,7 +187,9 @@ void FileChannel::write(int64_t position, std::string_view bytes) {
     nextWrite_ = position + static_cast<int64_t>(bytes.size());
 }
 
-void FileChannel::write(std::string_view bytes) { write(nextWrite_, bytes); }
+void FileChannel::write(std::string_view bytes) {
+    write(nextWrite_, bytes);
+}
 
 void FileChannel::flush() {
     if (fd_ >= 0 && writable_ && ::fsync(fd_) != 0)

@@ -7,6 +7,22 @@
 
 namespace dat {
 
+// Which file a path or descriptor leads to, and its state: a file replaced under the
+// same name has another inode, one changed in place another size or modification time.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+    bool sameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+// False when the descriptor or path cannot be examined.
+bool IdentityOfDescriptor(int fd, FileIdentity& identity);
+bool IdentityAtPath(const std::filesystem::path& path, FileIdentity& identity);
+
 // A binary file open for reading and writing at 1-based byte positions.
 // Reads past the end give zero bytes; a write past the end grows the file with
 // zero bytes; opening a missing file creates it empty.
@@ -44,11 +60,23 @@ public:
     void flush();
     int fileDescriptor() const { return fd_; }
 
+    // The file as it was when opened (or last refreshed): writers compare it with what
+    // the path leads to now, so that they never write over a file another program put there.
+    const FileIdentity& identity() const { return identity_; }
+    // Takes the file's present state as its own after this program wrote to it.
+    void refreshIdentity();
+
 private:
     int fd_ = -1;
     bool writable_ = false;
     int64_t nextWrite_ = 1;
     std::filesystem::path path_;
+    FileIdentity identity_;
 };
+
+// Throws DatError ("ART.DAT has changed on disk since it was opened; open it again") when
+// the file at the channel's path is no longer the file the channel opened, or has been
+// changed since by another program.
+void CheckUnchangedOnDisk(const FileChannel& channel);
 
 } // namespace dat

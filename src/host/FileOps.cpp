@@ -1,11 +1,14 @@
 #include "FileOps.h"
 
+#include "BackgroundFlush.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+#ifdef DAT_HAVE_RENAMEAT2
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -79,11 +82,21 @@ int FileOps::writeAt(int fd, int64_t offset, std::string_view bytes) {
 }
 
 int FileOps::copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
+#ifdef DAT_HAVE_POSIX_FADVISE
     ::posix_fadvise(fromFd, static_cast<off_t>(fromOffset), static_cast<off_t>(count), POSIX_FADV_SEQUENTIAL);
+#endif
+#ifndef DAT_HAVE_COPY_FILE_RANGE
+    return copyByReading(fromFd, fromOffset, toFd, toOffset, count);
+#else
+    // Copied in stretches that are flushed to disk on another thread while the rest is
+    // copied, so the flush that follows has little left to wait for.
+    constexpr int64_t Stretch = int64_t{8} << 20;
+    BackgroundFlush flusher(toFd, Stretch);
     while (count > 0) {
         off_t from = static_cast<off_t>(fromOffset);
         off_t to = static_cast<off_t>(toOffset);
-        ssize_t copied = ::copy_file_range(fromFd, &from, toFd, &to, static_cast<size_t>(count), 0);
+        ssize_t copied =
+            ::copy_file_range(fromFd, &from, toFd, &to, static_cast<size_t>(std::min(count, Stretch)), 0);
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
@@ -93,11 +106,19 @@ int FileOps::copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffse
             return lastError();
         if (copied == 0)
             return EIO; // the source ended before the stretch did
+        flusher.wrote(copied);
+#ifdef DAT_HAVE_POSIX_FADVISE
+        // The old file's cached pages are let go as they are copied, while the disk
+        // writes, rather than all at once when the replaced file is freed.
+        ::posix_fadvise(fromFd, static_cast<off_t>(fromOffset), static_cast<off_t>(copied),
+                        POSIX_FADV_DONTNEED);
+#endif
         fromOffset += copied;
         toOffset += copied;
         count -= copied;
     }
-    return 0;
+    return flusher.finish();
+#endif
 }
 
 int FileOps::flush(int fd) {
@@ -105,8 +126,9 @@ int FileOps::flush(int fd) {
 }
 
 int FileOps::exchange(const std::filesystem::path& first, const std::filesystem::path& second) {
-#ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0)
+#ifdef DAT_HAVE_RENAMEAT2
+    constexpr unsigned RenameExchange = 1u << 1; // RENAME_EXCHANGE, whose header varies by C library
+    if (::syscall(SYS_renameat2, AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RenameExchange) == 0)
         return 0;
     return lastError();
 #else
@@ -136,6 +158,14 @@ void FileOps::close(int fd) {
 
 void FileOps::remove(const std::filesystem::path& path) {
     ::unlink(path.c_str());
+}
+
+bool SystemCanExchangeNames() {
+#ifdef DAT_HAVE_RENAMEAT2
+    return true;
+#else
+    return false;
+#endif
 }
 
 FileOps& RealFileOps() {

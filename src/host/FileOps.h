@@ -34,4 +34,8 @@ public:
 // The operations as the operating system performs them.
 FileOps& RealFileOps();
 
+// Whether this build can swap two names in one step (renameat2); without it, a save
+// renames over the old file, and a failure after the rename can no longer put it back.
+bool SystemCanExchangeNames();
+
 } // namespace dat

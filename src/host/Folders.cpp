@@ -1,9 +1,6 @@
 #include "Folders.h"
 
 #include <cctype>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dat {
 
@@ -26,34 +23,37 @@ std::filesystem::path ProgramFolder() {
     return executable.parent_path();
 }
 
-void SetProgramFolder(const std::filesystem::path& folder) { programFolderOverride() = folder; }
+void SetProgramFolder(const std::filesystem::path& folder) {
+    programFolderOverride() = folder;
+}
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
     if (ending.size() > text.size())
         return false;
     auto tail = text.substr(text.size() - ending.size());
     for (size_t i = 0; i < ending.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(ending[i])))
+        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
+            std::tolower(static_cast<unsigned char>(ending[i])))
             return false;
     }
     return true;
 }
 
-std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& folder, std::string_view extension) {
+std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& folder,
+                                                std::string_view extension) {
     std::vector<std::string> names;
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory)
-        return names;
-    while (dirent* entry = ::readdir(directory)) {
-        std::string name = entry->d_name;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(
+        folder, std::filesystem::directory_options::skip_permission_denied, error);
+    for (std::filesystem::directory_iterator end; !error && entries != end; entries.increment(error)) {
+        std::string name = entries->path().filename().string();
         if (name.empty() || name[0] == '.' || !EndsWithIgnoringCase(name, extension))
             continue; // dot files are the hidden files here
-        struct stat info {};
-        if (::stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        std::error_code statError;
+        if (!entries->is_regular_file(statError)) // follows a symbolic link, as a listing should
             continue;
         names.push_back(std::move(name));
     }
-    ::closedir(directory);
     return names;
 }
 
@@ -62,7 +62,7 @@ bool FileExists(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-bool DeleteFile(const std::filesystem::path& path) {
+bool RemoveFile(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::remove(path, error);
 }

@@ -14,11 +14,12 @@ void SetProgramFolder(const std::filesystem::path& folder);
 
 // Bare names of the ordinary files of folder whose names end in extension
 // (".dat", ".bmp"), case ignored, in the order the folder listing gives them.
-std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& folder, std::string_view extension);
+std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& folder,
+                                                std::string_view extension);
 
 bool FileExists(const std::filesystem::path& path);
 // Both return false instead of throwing when the file system refuses.
-bool DeleteFile(const std::filesystem::path& path);
+bool RemoveFile(const std::filesystem::path& path);
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Case-insensitive (ASCII) test of a text's ending.

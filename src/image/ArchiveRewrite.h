@@ -25,10 +25,13 @@ namespace dat {
 // "Indx" where the index search would take them for the index are encoded again with
 // codes split differently.
 //
+// The archive's write lock (ArchiveWriteLock) is held throughout, and the file at the path
+// must still be the one the channel opened (CheckUnchangedOnDisk).
+//
 // Throws DatError, leaving the archive byte for byte as it was and still open, when no
-// archive is open or it is read-only, the entry is not an image, its width and height
-// differ from grid's, the archive has damaged entries, the target chunk runs past the
-// end of the file or into the index or another chunk, or the new file cannot be written.
+// archive is open or it is read-only, it has changed on disk, another program writes it, the entry is not an
+// image, its width and height differ from grid's, the archive has damaged entries, the target chunk runs past
+// the end of the file or into the index or another chunk, or the new file cannot be written.
 void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const PixelGrid& grid,
                        const std::vector<std::string>& rowRecords = {}, FileOps& ops = RealFileOps());
 

@@ -1,7 +1,10 @@
 #include "FlipImage.h"
+#include "archive/ByteReader.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
+#include "archive/IndexSearch.h"
+#include "host/ArchiveLock.h"
 #include "host/DatError.h"
 #include "image/ArchiveRewrite.h"
 #include "image/ImageDecoder.h"
@@ -102,9 +105,7 @@ bool MirrorRows(const FileChannel& archive, int64_t firstRowOffset, int64_t rows
     for (int y = 1; y <= height; ++y) {
         if (at + 2 > rowsEnd)
             return false;
-        const std::string lengthBytes = archive.read(at + 1, 2);
-        const int64_t rowLength =
-            static_cast<uint8_t>(lengthBytes[0]) << 8 | static_cast<uint8_t>(lengthBytes[1]);
+        const int64_t rowLength = BigEndian16At(archive.read(at + 1, 2), 0);
         if (rowLength < 2 || at + rowLength > rowsEnd)
             return false;
         const std::string record = archive.read(at + 1, rowLength);
@@ -115,6 +116,15 @@ bool MirrorRows(const FileChannel& archive, int64_t firstRowOffset, int64_t rows
         write(at, *mirrored);
         at += rowLength;
     }
+    return true;
+}
+
+bool SameRows(const PixelGrid& a, const PixelGrid& b) {
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 1; y <= a.height(); ++y)
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y)))
+            return false;
     return true;
 }
 
@@ -140,9 +150,9 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
         return FlipOutcome::NotAnImage;
     if (!archive.isWritable())
         throw DatError(fileName + ": the archive is read-only; the image was not mirrored");
+    const ArchiveWriteLock lock(archive.path());
+    CheckUnchangedOnDisk(archive);
 
-    doc.ImageWidth = static_cast<int16_t>(header.width);
-    doc.ImageHeight = static_cast<int16_t>(header.height);
     const int width = header.width;
     const int height = header.height;
     if (width == 0 || height == 0)
@@ -151,52 +161,83 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
     // Rows must lie inside the chunk (and the file) to be changed in place.
     const int64_t rowsEnd = std::min(int64_t{offset} + int64_t{header.size} + 8, fileLength);
     const int64_t firstRow = int64_t{offset} + ImageHeaderLength;
-    auto checkOnly = [](int64_t, const std::string&) {};
-    if (MirrorRows(archive, firstRow, rowsEnd, width, height, checkOnly)) {
-        auto writeBack = [&](int64_t rowOffset, const std::string& record) {
-            archive.write(rowOffset + 1 + 2, std::string_view(record).substr(2));
-        };
-        MirrorRows(archive, firstRow, rowsEnd, width, height, writeBack);
-        archive.flush();
-        return FlipOutcome::InPlace;
+    std::string oldRows;
+    std::string newRows;
+    auto collect = [&](int64_t rowOffset, const std::string& record) {
+        oldRows += archive.read(rowOffset + 1, static_cast<int64_t>(record.size()));
+        newRows += record;
+    };
+    if (MirrorRows(archive, firstRow, rowsEnd, width, height, collect)) {
+        if (newRows == oldRows)
+            return FlipOutcome::InPlace; // the mirror is the picture itself: nothing to write
+        // Reversed codes may spell "Indx" where the index is searched for; the rewrite
+        // splits such rows differently.
+        if (!WriteWouldMisleadIndexSearch(archive, int64_t{doc.IndexPos} - 1, firstRow, newRows)) {
+            archive.write(firstRow + 1, newRows);
+            archive.flush();
+            archive.refreshIdentity();
+            return FlipOutcome::InPlace;
+        }
     }
 
     // Some row cannot be mirrored code by code: mirror the pixels and encode them anew.
-    int entry = 0;
-    for (int i = 1; i <= doc.EntryCount && static_cast<size_t>(i) < doc.IndexTable.size() &&
+    int entry = NoEntry;
+    for (int i = 0; i < doc.EntryCount && static_cast<size_t>(i) < doc.IndexTable.size() &&
                     static_cast<size_t>(i) < doc.EntryNames.size();
          ++i)
         if (doc.IndexTable[static_cast<size_t>(i)].offset == offset &&
-            (entry == 0 || IsImageEntryName(doc.EntryNames[static_cast<size_t>(i)])))
+            (entry == NoEntry || IsImageEntryName(doc.EntryNames[static_cast<size_t>(i)])))
             entry = i;
     const std::string what = fileName + ": the image at offset " + std::to_string(offset);
-    if (entry == 0)
+    if (entry == NoEntry)
         throw DatError(what + " is not listed in the index; it was not mirrored");
     try {
         CheckViewSize(what, width, height, 1);
         const DecodedImage decoded = DecodeImage(archive, offset);
-        ReplaceImageChunk(doc, archive, entry, MirroredGrid(decoded.pixels), {}, ops);
+        PixelGrid mirrored = MirroredGrid(decoded.pixels);
+        if (decoded.reached.empty() && SameRows(mirrored, decoded.pixels))
+            return FlipOutcome::InPlace; // symmetric: nothing changes
+        ReplaceImageChunk(doc, archive, entry, mirrored, {}, ops);
     } catch (const DatError& error) {
         throw DatError(std::string("The image could not be mirrored: ") + error.what());
     }
     return FlipOutcome::Rewritten;
 }
 
-int FlipNamedImages(Document& doc, FileChannel& archive, std::string_view text1, FileOps& ops) {
-    int mirrored = 0;
-    if (text1.empty())
+int FlipEntries(Document& doc, FileChannel& archive, const std::vector<int>& entries, FileOps& ops) {
+    // Only image entries are mirrored: another entry's chunk is left alone, even one
+    // whose bytes happen to start like an image.
+    const int count = std::min<int>(
+        {doc.EntryCount, static_cast<int>(doc.EntryNames.size()), static_cast<int>(doc.IndexTable.size())});
+    std::vector<int> images;
+    for (int entry : entries)
+        if (entry >= 0 && entry < count && IsImageEntryName(doc.EntryNames[static_cast<size_t>(entry)]))
+            images.push_back(entry);
+    if (images.empty())
         return 0;
-    for (int i = 1; i <= doc.EntryCount && static_cast<size_t>(i) < doc.EntryNames.size() &&
-                    static_cast<size_t>(i) < doc.IndexTable.size();
-         ++i) {
-        // Only image entries are mirrored: another entry's chunk is left alone, even one
-        // whose bytes happen to start like an image.
-        if (doc.EntryNames[static_cast<size_t>(i)] != text1 || !IsImageEntryName(text1))
-            continue;
-        if (FlipImage(doc, archive, doc.IndexTable[static_cast<size_t>(i)].offset, ops) !=
+    if (!archive.isOpen())
+        throw DatError("No archive is open: nothing was mirrored");
+    const std::string fileName = archive.path().filename().string();
+    if (!archive.isWritable())
+        throw DatError(fileName + ": the archive is read-only; the image was not mirrored");
+    const ArchiveWriteLock lock(archive.path());
+    CheckUnchangedOnDisk(archive);
+    // Every entry must be an image before any is mirrored.
+    for (int entry : images) {
+        const int64_t offset = doc.IndexTable[static_cast<size_t>(entry)].offset;
+        if (offset + ImageHeaderLength > archive.length() || archive.read(offset + 1, 4) != ImageTag)
+            throw DatError(fileName + ": the chunk of " +
+                           PrintableName(doc.EntryNames[static_cast<size_t>(entry)]) + " (entry " +
+                           std::to_string(entry + 1) +
+                           ") is not an image (its tag is not \"RLEi\"); "
+                           "nothing was mirrored");
+    }
+    int mirrored = 0;
+    // Entry numbers stay as they are through a rewrite; their offsets are read afresh.
+    for (int entry : images)
+        if (FlipImage(doc, archive, doc.IndexTable[static_cast<size_t>(entry)].offset, ops) !=
             FlipOutcome::NotAnImage)
             ++mirrored;
-    }
     return mirrored;
 }
 

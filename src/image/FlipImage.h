@@ -5,7 +5,7 @@
 #include "host/FileOps.h"
 
 #include <cstdint>
-#include <string_view>
+#include <vector>
 
 namespace dat {
 
@@ -17,17 +17,21 @@ enum class FlipOutcome {
 
 // Mirrors the image whose chunk starts at the 0-based offset from left to right, rows
 // keeping their order. Where reversing each row's codes gives exactly the mirrored row,
-// the archive is changed in place and flushed; otherwise the image is decoded, mirrored
-// and written back through ReplaceImageChunk. Sets ImageWidth and ImageHeight.
+// the archive is changed in place and flushed; otherwise (or when the reversed codes would
+// spell "Indx" where the index is searched for) the image is decoded, mirrored and
+// written back through ReplaceImageChunk.
 // Throws DatError, changing nothing, when no archive is open, it is read-only, or the
 // image can be mirrored neither way (a damaged archive, for instance).
 FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileOps& ops = RealFileOps());
 
-// "flip image": mirrors every entry whose name equals text1 exactly (nothing appended),
-// in index order; two entries sharing one chunk mirror it twice. Returns how many
-// entries were mirrored. Throws DatError as FlipImage does (when text1 names an entry
-// and no archive is open, among others).
-int FlipNamedImages(Document& doc, FileChannel& archive, std::string_view text1,
-                    FileOps& ops = RealFileOps());
+// "flip image": mirrors each of entries (as the name resolver gives every entry of a name),
+// in the order given; two entries sharing one chunk mirror it twice. Entries that are not
+// image entries are passed over. Returns how many
+// entries were mirrored. Throws DatError, mirroring none, when one of the entries
+// points at a chunk that is not tagged "RLEi"; otherwise as FlipImage does (when entries
+// names an entry and no archive is open, among others). A mirror that gives the picture
+// back unchanged writes nothing.
+int FlipEntries(Document& doc, FileChannel& archive, const std::vector<int>& entries,
+                FileOps& ops = RealFileOps());
 
 } // namespace dat

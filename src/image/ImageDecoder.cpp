@@ -15,27 +15,11 @@ namespace {
 // "ART.DAT: u001RLEi", or the chunk's offset when no entry points at it.
 std::string describeImage(const Document& doc, const FileChannel& archive, int32_t offset) {
     std::string what = archive.path().filename().string();
-    for (size_t i = 1; i < doc.IndexTable.size() && i < doc.EntryNames.size(); ++i) {
+    for (size_t i = 0; i < doc.IndexTable.size() && i < doc.EntryNames.size(); ++i) {
         if (doc.IndexTable[i].offset == offset)
             return what + ": " + doc.EntryNames[i];
     }
     return what + ": the image at offset " + std::to_string(offset);
-}
-
-enum class View { Primary, Secondary };
-
-ShownImage decodeIntoView(Document& doc, const FileChannel& archive, int32_t offset, View view) {
-    const ImageHeader header = ReadImageHeader(archive, offset);
-    CheckViewSize(describeImage(doc, archive, offset), header.width, header.height, doc.Zoom);
-
-    const int16_t palette = SelectPalette(doc, header.palette, doc.PrimaryPalette);
-    ShownImage shown{DecodeImage(archive, offset, palette), HeaderBoxTexts(header)};
-
-    doc.PrimaryPalette = palette;
-    doc.ImageWidth = static_cast<int16_t>(header.width);
-    doc.ImageHeight = static_cast<int16_t>(header.height);
-    (view == View::Primary ? doc.PrimaryPixels : doc.SecondaryPixels) = shown.image.pixels;
-    return shown;
 }
 
 } // namespace
@@ -89,6 +73,44 @@ DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int palette
     return decodeFromFile(archive, offset, paletteNumber, nullptr);
 }
 
+namespace {
+
+BandDecoding decodeInBands(RowBytes& bytes, const ImageHeader& header, int bandRows,
+                           const std::function<void(int firstRow, int count, const uint8_t* cells)>& band) {
+    BandDecoding result{header};
+    const int width = header.width;
+    const int height = header.height;
+    if (width <= 0 || height <= 0)
+        return result;
+    bandRows = std::clamp(bandRows, 1, height);
+    std::vector<uint8_t> cells(static_cast<size_t>(width) * static_cast<size_t>(bandRows));
+    const RowBands bands{bandRows, [&](int firstRow, int count) { band(firstRow, count, cells.data()); }};
+    std::vector<int> reachedEnds;
+    DecodeRowRecords(bytes, width, height, cells.data(), nullptr, reachedEnds, &bands);
+    result.everyPixelReached =
+        std::all_of(reachedEnds.begin(), reachedEnds.end(), [width](int end) { return end == width; });
+    return result;
+}
+
+} // namespace
+
+BandDecoding
+DecodeImageInBands(const FileChannel& archive, int32_t offset, int bandRows,
+                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band) {
+    const ImageHeader header = ReadImageHeader(archive, offset);
+    RowBytes bytes(archive, int64_t{offset} + 1 + ImageHeaderLength, expectedRowBytes(header));
+    return decodeInBands(bytes, header, bandRows, band);
+}
+
+BandDecoding
+DecodeImageInBands(std::span<const uint8_t> chunk, int bandRows,
+                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band) {
+    std::array<uint8_t, ImageHeaderLength> headerBytes{};
+    std::copy_n(chunk.begin(), std::min(chunk.size(), headerBytes.size()), headerBytes.begin());
+    RowBytes bytes(chunk, 1 + ImageHeaderLength);
+    return decodeInBands(bytes, ParseImageHeader(headerBytes), bandRows, band);
+}
+
 DecodedImage DecodeAndDrawImage(const FileChannel& archive, int32_t offset, int paletteNumber,
                                 const ImageDrawing& drawing) {
     if (!drawing.colours || !drawing.out)
@@ -96,7 +118,8 @@ DecodedImage DecodeAndDrawImage(const FileChannel& archive, int32_t offset, int 
     std::array<uint32_t, 256> argb;
     for (size_t c = 0; c < argb.size(); ++c)
         argb[c] = ArgbColour((*drawing.colours)[c]);
-    const RowDrawing rowDrawing{argb.data(), drawing.zoom, drawing.background, drawing.out, drawing.strideInPixels};
+    const RowDrawing rowDrawing{argb.data(), drawing.zoom, drawing.background, drawing.out,
+                                drawing.strideInPixels};
     return decodeFromFile(archive, offset, paletteNumber, &rowDrawing);
 }
 
@@ -131,12 +154,12 @@ int16_t SelectPalette(const Document& doc, std::string_view paletteField, int16_
     return current;
 }
 
-ShownImage DecodePrimary(Document& doc, const FileChannel& archive, int32_t offset, int32_t /*length*/) {
-    return decodeIntoView(doc, archive, offset, View::Primary);
-}
-
-ShownImage DecodeSecondary(Document& doc, const FileChannel& archive, int32_t offset, int32_t /*length*/) {
-    return decodeIntoView(doc, archive, offset, View::Secondary);
+ShownImage DecodeForView(const Document& doc, const FileChannel& archive, int32_t offset, int zoom,
+                         int16_t currentPalette) {
+    const ImageHeader header = ReadImageHeader(archive, offset);
+    CheckViewSize(describeImage(doc, archive, offset), header.width, header.height, zoom);
+    const int16_t palette = SelectPalette(doc, header.palette, currentPalette);
+    return {DecodeImage(archive, offset, palette), HeaderBoxTexts(header), palette};
 }
 
 } // namespace dat

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,22 @@ struct DecodedImage {
 // file are zeros. Allocates width x height bytes (twice when some pixel is not reached);
 // callers that draw check the zoomed size first (CheckViewSize).
 DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber = 0);
+// The same pixels without a grid for the whole image: the rows are decoded into a buffer
+// of bandRows rows, and band(firstRow, count, cells) is called for each filled band in
+// order from the top (rows firstRow .. firstRow + count - 1, 0-based, width bytes each
+// at cells; pixels no code reaches are 0). Nothing is called for an image without
+// pixels.
+struct BandDecoding {
+    ImageHeader header;
+    bool everyPixelReached = true; // as an empty DecodedImage::reached says
+};
+BandDecoding
+DecodeImageInBands(const FileChannel& archive, int32_t offset, int bandRows,
+                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band);
+// The same for a chunk held in memory, starting at its tag.
+BandDecoding
+DecodeImageInBands(std::span<const uint8_t> chunk, int bandRows,
+                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band);
 // Where DecodeAndDrawImage draws: zoom x width by zoom x height pixels of 0xFFRRGGBB,
 // rows strideInPixels apart, as RenderZoomedInto draws them.
 struct ImageDrawing {
@@ -57,18 +74,18 @@ void CheckViewSize(std::string_view what, int width, int height, int zoom);
 // palette field; current when none does.
 int16_t SelectPalette(const Document& doc, std::string_view paletteField, int16_t current);
 
+// An image decoded for a view: its pixels (the palette number in cell (0, 0)), the texts
+// of the header row, and the palette chosen for it.
 struct ShownImage {
     DecodedImage image;
-    std::array<std::string, 10> headerTexts; // Text5..Text14
+    std::array<std::string, 10> headerTexts; // the header row, tag to height
+    int16_t palette = 0;
 };
 
-// Decodes into the primary view: selects the palette (PrimaryPalette), sets
-// ImageWidth/ImageHeight and replaces PrimaryPixels (palette number in cell (0, 0)).
-// Throws DatError, changing nothing, when the image at the current Zoom would not fit a
-// view. length is the entry's length and is not needed for decoding.
-ShownImage DecodePrimary(Document& doc, const FileChannel& archive, int32_t offset, int32_t length);
-// The same for the secondary view: SecondaryPixels instead of PrimaryPixels; the shared
-// PrimaryPalette, ImageWidth and ImageHeight are set as well, PrimaryPixels is untouched.
-ShownImage DecodeSecondary(Document& doc, const FileChannel& archive, int32_t offset, int32_t length);
+// Decodes the image chunk at offset as a view at zoom shows it: the palette is the first
+// whose name begins with the image's palette field, currentPalette (the one shown last)
+// when none does. Throws DatError when the image at zoom would not fit a view.
+ShownImage DecodeForView(const Document& doc, const FileChannel& archive, int32_t offset, int zoom,
+                         int16_t currentPalette);
 
 } // namespace dat

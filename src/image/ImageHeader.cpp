@@ -1,4 +1,5 @@
 #include "ImageHeader.h"
+#include "archive/ByteReader.h"
 
 #include "archive/Format.h"
 #include "host/FileChannel.h"
@@ -6,33 +7,18 @@
 
 namespace dat {
 
-namespace {
-
-uint32_t bigEndian(const uint8_t* bytes, int count) {
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-std::string rawText(const uint8_t* bytes, int count) {
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
-}
-
-} // namespace
-
 ImageHeader ParseImageHeader(std::span<const uint8_t, 26> bytes) {
-    const uint8_t* at = bytes.data();
+    ByteReader reader(bytes);
     ImageHeader header;
-    header.tag = rawText(at, 4);
-    header.size = bigEndian(at + 4, 4);
-    header.name = rawText(at + 8, 4);
-    header.palette = rawText(at + 12, 4);
-    for (int i = 0; i < 4; ++i)
-        header.flags[static_cast<size_t>(i)] = at[16 + i];
-    header.width = static_cast<uint16_t>(bigEndian(at + 20, 2));
-    header.height = static_cast<uint16_t>(bigEndian(at + 22, 2));
-    header.extra = static_cast<uint16_t>(bigEndian(at + 24, 2));
+    header.tag = reader.text(4);
+    header.size = reader.be32();
+    header.name = reader.text(4);
+    header.palette = reader.text(4);
+    for (uint8_t& flag : header.flags)
+        flag = reader.u8();
+    header.width = reader.be16();
+    header.height = reader.be16();
+    header.extra = reader.be16();
     return header;
 }
 

@@ -32,7 +32,7 @@ ImageHeader ReadImageHeader(const FileChannel& archive, int64_t offset);
 // value as a number text in parentheses.
 std::string NumberFormText(uint32_t value, int byteCount);
 
-// The texts of the header boxes Text5..Text14, in that order: tag, size, name, palette,
+// The texts of the header row's boxes, in that order: tag, size, name, palette,
 // flag 1..4, width, height. Tag, name and palette are their raw characters.
 std::array<std::string, 10> HeaderBoxTexts(const ImageHeader& header);
 

@@ -1,5 +1,7 @@
 #include "RowDecoder.h"
 
+#include "host/CpuFeatures.h"
+
 #include "RowReader.h"
 #include "host/FileChannel.h"
 
@@ -20,7 +22,8 @@ RowBytes::RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expec
     inSource_ = std::max<int64_t>(file.length() - firstPosition + 1, 0);
 }
 
-RowBytes::RowBytes(std::span<const uint8_t> source, int64_t firstPosition) : memory_(source), first_(firstPosition) {
+RowBytes::RowBytes(std::span<const uint8_t> source, int64_t firstPosition)
+    : memory_(source), first_(firstPosition) {
     inSource_ = std::max<int64_t>(static_cast<int64_t>(source.size()) - firstPosition + 1, 0);
     if (firstPosition >= 1) {
         // Within the span the rows are read in place.
@@ -33,14 +36,19 @@ void RowBytes::grow(int64_t end) {
     // The buffer at least doubles, so that rows crossing it one by one cost linear work.
     // Source bytes are read ahead as far as the expected length; past the source's end
     // the buffer grows only by doubling what it holds.
-    int64_t ahead = std::max({2 * size_, expected_, MinimumRead});
-    ahead = std::min(ahead, end <= inSource_ ? inSource_ : std::max(inSource_, 2 * size_));
+    // Until the source is covered, the buffer reaches no further than its end (and the
+    // zero tail): a last row that looks a little past the end must not double the buffer.
+    // The expected bytes come with room for the look past the last code, so a
+    // well-formed chunk is read in one go.
+    int64_t ahead = std::max({2 * size_, expected_ + ZeroTail, MinimumRead});
+    ahead = std::min(ahead, size_ < inSource_ ? inSource_ : 2 * size_);
     int64_t newSize = std::max(end, ahead);
     // Once the source's end is covered, a tail of zeros comes with it: the last rows read
     // a little past their codes, and rows past the end hold no codes.
     if (newSize >= inSource_)
         newSize += ZeroTail;
-    std::unique_ptr<uint8_t[]> bigger(new uint8_t[static_cast<size_t>(newSize)]);
+    // On a cache line: the kernel copies a read into a misaligned buffer several times slower.
+    AlignedBytes bigger(new (std::align_val_t{64}) uint8_t[static_cast<size_t>(newSize)]);
     if (size_ > 0)
         std::memcpy(bigger.get(), data_, static_cast<size_t>(size_));
     uint8_t* fresh = bigger.get() + size_;
@@ -54,7 +62,8 @@ void RowBytes::grow(int64_t end) {
         const int64_t from = std::max<int64_t>(first_ + size_, 1);
         const int64_t to = std::min<int64_t>(first_ + newSize, static_cast<int64_t>(memory_.size()) + 1);
         if (from < to)
-            std::memcpy(fresh + (from - first_ - size_), memory_.data() + (from - 1), static_cast<size_t>(to - from));
+            std::memcpy(fresh + (from - first_ - size_), memory_.data() + (from - 1),
+                        static_cast<size_t>(to - from));
     }
     owned_ = std::move(bigger);
     data_ = owned_.get();
@@ -201,9 +210,8 @@ constexpr int FirstLiterals = 16;
 template <class Painter>
 inline bool literalGroup(const uint8_t* bytes, int count, uint8_t* cells, int x, Painter& painter) {
     // masks[n]: the low n bytes of a word.
-    static constexpr uint64_t masks[9] = {0,           0xFF,           0xFFFF,           0xFFFFFF,
-                                          0xFFFFFFFF,  0xFFFFFFFFFF,   0xFFFFFFFFFFFF,   0xFFFFFFFFFFFFFF,
-                                          ~uint64_t{0}};
+    static constexpr uint64_t masks[9] = {
+        0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~uint64_t{0}};
     uint64_t found = 0;
     auto eightAt = [&](int i) {
         uint64_t eight;
@@ -227,8 +235,8 @@ inline bool literalGroup(const uint8_t* bytes, int count, uint8_t* cells, int x,
 // n is a single pixel; inside a group every other byte is a single pixel. Returns the
 // next record's start.
 template <class Painter>
-ForceInline const uint8_t* decodeRow(const uint8_t* codes, const uint8_t* end, int width, uint8_t* cells, Painter& painter,
-                         int& reachedEnd) {
+ForceInline const uint8_t* decodeRow(const uint8_t* codes, const uint8_t* end, int width, uint8_t* cells,
+                                     Painter& painter, int& reachedEnd) {
     const uint8_t* at = codes;
     int x = 0;
     auto fill = [&](int count, uint8_t index) {
@@ -285,16 +293,17 @@ ForceInline const uint8_t* decodeRow(const uint8_t* codes, const uint8_t* end, i
             single(code);
         }
     }
-    // Wide stores may have written bytes past the last code: nothing reached them.
+    // Wide stores may have written bytes past the last code: nothing reached them, nor
+    // the rest of the row, which holds whatever the grid held.
     if (x < width)
-        std::memset(cells + x, 0, static_cast<size_t>(std::min(width - x, Slack)));
+        std::memset(cells + x, 0, static_cast<size_t>(width - x));
     reachedEnd = x;
     return at;
 }
 
 template <class Painter>
 ForceInline void decodeRecords(RowBytes& bytes, int width, int height, uint8_t* cells, Painter& painter,
-                   std::vector<int>& reachedEnds) {
+                               std::vector<int>& reachedEnds, const RowBands* bands) {
     int64_t record = 0; // offset of the next record among the bytes
     for (int y = 0; y < height; ++y) {
         const uint8_t* base = bytes.reach(record + 2);
@@ -303,8 +312,11 @@ ForceInline void decodeRecords(RowBytes& bytes, int width, int height, uint8_t* 
         record = codesAt;
         painter.startRow(y);
         int reachedEnd = 0;
-        uint8_t* rowCells = cells + static_cast<ptrdiff_t>(y) * width;
-        if (codeCount > 0) {
+        const int rowInCells = bands ? y % bands->rows : y;
+        uint8_t* rowCells = cells + static_cast<ptrdiff_t>(rowInCells) * width;
+        if (codeCount <= 0) {
+            std::memset(rowCells, 0, static_cast<size_t>(width)); // no code reaches any pixel
+        } else {
             // The codes, the byte a spilling code may take from the next record and the
             // bytes the fast paths may read past them.
             base = bytes.reach(codesAt + codeCount + Slack);
@@ -314,29 +326,55 @@ ForceInline void decodeRecords(RowBytes& bytes, int width, int height, uint8_t* 
         }
         painter.finishRow(reachedEnd);
         reachedEnds[static_cast<size_t>(y)] = reachedEnd;
+        if (bands && (rowInCells + 1 == bands->rows || y + 1 == height))
+            bands->done(y - rowInCells, rowInCells + 1);
     }
 }
 
 } // namespace
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
-                      std::vector<int>& reachedEnds) {
+namespace {
+
+// The body of DecodeRowRecords, built once for every instruction set it is dispatched to.
+ForceInline void DecodeRowRecordsBody(RowBytes& bytes, int width, int height, uint8_t* cells,
+                                      const RowDrawing* drawing, std::vector<int>& reachedEnds,
+                                      const RowBands* bands) {
     reachedEnds.assign(static_cast<size_t>(std::max(height, 0)), 0);
     if (width <= 0 || height <= 0)
         return; // nothing to set or draw; the rows need not be read
     if (!drawing || !drawing->out || drawing->zoom < 1) {
         NoPainter painter;
-        decodeRecords(bytes, width, height, cells, painter, reachedEnds);
+        decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
     } else if (drawing->zoom == 1) {
         Zoom1Painter painter{*drawing, width};
-        decodeRecords(bytes, width, height, cells, painter, reachedEnds);
+        decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
     } else {
         ZoomedPainter painter{*drawing, width};
-        decodeRecords(bytes, width, height, cells, painter, reachedEnds);
+        decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define DAT_AVX2_ROWS 1
+__attribute__((target("avx2"))) void DecodeRowRecordsAvx2(RowBytes& bytes, int width, int height,
+                                                          uint8_t* cells, const RowDrawing* drawing,
+                                                          std::vector<int>& reachedEnds,
+                                                          const RowBands* bands) {
+    DecodeRowRecordsBody(bytes, width, height, cells, drawing, reachedEnds, bands);
+}
+#endif
+
+} // namespace
+
+void DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
+                      std::vector<int>& reachedEnds, const RowBands* bands) {
+#ifdef DAT_AVX2_ROWS
+    if (VectorWidthAvailable(VectorWidth::Avx2)) {
+        DecodeRowRecordsAvx2(bytes, width, height, cells, drawing, reachedEnds, bands);
+        return;
+    }
+#endif
+    DecodeRowRecordsBody(bytes, width, height, cells, drawing, reachedEnds, bands);
 }
 
 } // namespace dat

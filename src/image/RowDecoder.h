@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -37,7 +39,11 @@ private:
     int64_t first_ = 1;
     int64_t inSource_ = 0; // bytes from first_ to the end of the source
     int64_t expected_ = 0;
-    std::unique_ptr<uint8_t[]> owned_;
+    struct AlignedDelete {
+        void operator()(uint8_t* bytes) const { ::operator delete[](bytes, std::align_val_t{64}); }
+    };
+    using AlignedBytes = std::unique_ptr<uint8_t[], AlignedDelete>;
+    AlignedBytes owned_;
     const uint8_t* data_ = nullptr;
     int64_t size_ = 0;
 };
@@ -53,10 +59,18 @@ struct RowDrawing {
 };
 
 // Decodes height row records of width pixels into cells (row y, 1-based, at
-// cells + (y - 1) width; all zeros on entry) exactly as RowReader reads them, and draws
+// cells + (y - 1) width; every cell is written, pixels no code reaches as 0, so the
+// cells need not be cleared first) exactly as RowReader reads them, and draws
 // them when drawing is given. reachedEnds[y - 1] becomes the number of leading pixels of
 // row y that codes reached. Work is bounded by the bytes the rows cover plus width x height.
+// With bands, cells holds only bands->rows rows: row y goes to row y % rows of it, and
+// done(firstRow, count) is called (0-based, from the top) each time the rows have filled
+// it or the last row is decoded.
+struct RowBands {
+    int rows = 1;
+    std::function<void(int firstRow, int count)> done;
+};
 void DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
-                      std::vector<int>& reachedEnds);
+                      std::vector<int>& reachedEnds, const RowBands* bands = nullptr);
 
 } // namespace dat

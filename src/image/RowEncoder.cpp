@@ -27,7 +27,9 @@ std::vector<Run> runList(std::span<const uint8_t> row) {
     return runs;
 }
 
-void append(std::string& codes, int byte) { codes.push_back(static_cast<char>(static_cast<uint8_t>(byte))); }
+void append(std::string& codes, int byte) {
+    codes.push_back(static_cast<char>(static_cast<uint8_t>(byte)));
+}
 
 void appendRuns(std::string& codes, const Run& run, int maxRun, int maxEscape) {
     const bool escape = run.index == 255;
@@ -45,7 +47,9 @@ void appendRuns(std::string& codes, const Run& run, int maxRun, int maxEscape) {
     }
 }
 
-bool isSingle(const Run& run) { return run.length == 1 && run.index != 255; }
+bool isSingle(const Run& run) {
+    return run.length == 1 && run.index != 255;
+}
 
 // Runs of two or more pixels as run codes, index 255 as escape runs, stretches of single
 // pixels as literal groups.
@@ -85,9 +89,9 @@ std::string compactCodes(const std::vector<Run>& runs) {
         size_t end = i;
         while (end < runs.size() && inStretch(end))
             ++end;
-        const bool onlyEscapes = std::all_of(runs.begin() + static_cast<ptrdiff_t>(i),
-                                             runs.begin() + static_cast<ptrdiff_t>(end),
-                                             [](const Run& run) { return run.index == 255; });
+        const bool onlyEscapes =
+            std::all_of(runs.begin() + static_cast<ptrdiff_t>(i), runs.begin() + static_cast<ptrdiff_t>(end),
+                        [](const Run& run) { return run.index == 255; });
         if (end == i || onlyEscapes) {
             appendRuns(codes, runs[i], 128, 255);
             ++i;

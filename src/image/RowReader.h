@@ -56,24 +56,24 @@ enum class CodeKind : uint8_t {
 // One code of a row as the reader met it.
 struct RowCode {
     CodeKind kind = CodeKind::Single;
-    int32_t column = 1;   // 1-based column of the code's first pixel
-    int32_t count = 0;    // pixels it sets, after clipping at the row's width (may be 0)
-    uint8_t index = 0;    // palette index of those pixels (0 for a group header)
-    int64_t position = 0; // 1-based file position of the code's first byte
+    int32_t column = 1;      // 1-based column of the code's first pixel
+    int32_t count = 0;       // pixels it sets, after clipping at the row's width (may be 0)
+    uint8_t index = 0;       // palette index of those pixels (0 for a group header)
+    int64_t position = 0;    // 1-based file position of the code's first byte
     int32_t offsetInRow = 0; // 0-based offset of the first byte among the row's code bytes
-    int32_t length = 1;   // bytes the code occupies: 1 or 2. A two-byte code whose first
-                          // byte is the row's last code byte takes its second byte from
-                          // the next record (offsetInRow + length > codeCount).
+    int32_t length = 1;      // bytes the code occupies: 1 or 2. A two-byte code whose first
+                             // byte is the row's last code byte takes its second byte from
+                             // the next record (offsetInRow + length > codeCount).
 };
 
 // What one row record turned out to be.
 struct RowRecord {
-    int64_t lengthPosition = 0; // 1-based position of the 2-byte row length
-    uint16_t rowLength = 0;     // L, its own 2 bytes included
-    int32_t codeCount = 0;      // N = L - 2 (negative for L < 2: no codes)
-    int64_t codesPosition = 0;  // position of the first code byte
+    int64_t lengthPosition = 0;  // 1-based position of the 2-byte row length
+    uint16_t rowLength = 0;      // L, its own 2 bytes included
+    int32_t codeCount = 0;       // N = L - 2 (negative for L < 2: no codes)
+    int64_t codesPosition = 0;   // position of the first code byte
     int64_t nextRowPosition = 0; // where the next record starts (one byte later after a spill)
-    bool spills = false;        // the last code took its second byte from the next record
+    bool spills = false;         // the last code took its second byte from the next record
     // The rest of the row lay past the end of the source and was finished without
     // reading: its single pixels of index 0 are reported, its zero-count runs are not.
     bool finishedPastEnd = false;
@@ -125,8 +125,8 @@ public:
     template <class Sink> RowRecord readRow(Sink&& sink);
 
 private:
-    template <class Sink> void finishPastEnd(RowRecord& record, int32_t consumed, int32_t owed, int32_t column,
-                                             Sink& sink);
+    template <class Sink>
+    void finishPastEnd(RowRecord& record, int32_t consumed, int32_t owed, int32_t column, Sink& sink);
 
     BufferedBytes bytes_;
     int width_;
@@ -145,7 +145,8 @@ template <class Sink> RowRecord RowReader::readRow(Sink&& sink) {
     const int32_t widthPlusOne = width_ + 1;
     // Code bytes of this row that the source holds; beyond them every byte is zero.
     const int64_t inSource = bytes_.sourceLength() - record.codesPosition + 1;
-    const int32_t readable = static_cast<int32_t>(inSource < 0 ? 0 : (inSource < codeCount ? inSource : codeCount));
+    const int32_t readable =
+        static_cast<int32_t>(inSource < 0 ? 0 : (inSource < codeCount ? inSource : codeCount));
 
     int32_t column = 1;   // x
     int32_t owed = 0;     // P

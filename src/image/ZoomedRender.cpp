@@ -63,7 +63,8 @@ std::vector<uint32_t> RenderZoomed(const PixelGrid& pixels, std::span<const uint
     const size_t screenWidth = static_cast<size_t>(pixels.width()) * static_cast<size_t>(zoom);
     const size_t screenHeight = static_cast<size_t>(pixels.height()) * static_cast<size_t>(zoom);
     std::vector<uint32_t> out(screenWidth * screenHeight);
-    RenderZoomedInto(pixels, reached, colours, zoom, background, out.data(), static_cast<ptrdiff_t>(screenWidth));
+    RenderZoomedInto(pixels, reached, colours, zoom, background, out.data(),
+                     static_cast<ptrdiff_t>(screenWidth));
     return out;
 }
 

@@ -20,7 +20,7 @@ inline uint32_t ArgbColour(const Rgb& rgb) {
 }
 
 // The colours of palette paletteNumber. A number that is no palette of the open archive
-// (PrimaryPalette is kept across archives, so it may lie beyond the new archive's
+// (the palette a view shows is kept across archives, so it may lie beyond the new archive's
 // palettes) falls back to the extra all-zero palette PaletteRGB[PaletteCount], so such
 // an image draws black, as it would with an empty palette; with no palettes loaded at
 // all an all-zero palette is returned as well. Never reads outside PaletteRGB.

@@ -7,10 +7,9 @@ namespace {
 
 Document WithNames(std::vector<std::string> names) {
     Document doc;
-    doc.EntryNames.push_back("");
     for (std::string& name : names)
         doc.EntryNames.push_back(std::move(name));
-    doc.EntryCount = static_cast<int16_t>(doc.EntryNames.size() - 1);
+    doc.EntryCount = static_cast<int16_t>(doc.EntryNames.size());
     return doc;
 }
 
@@ -23,21 +22,20 @@ TEST(CompleteEntryName, AppendsTheImageTagToShortNames) {
 
 TEST(FindEntry, FirstAndLastMatchExactlyWithCaseCounting) {
     const Document doc = WithNames({"u000RLEi", "pal0CPal", "U000RLEi", "u000RLEi", "u001RLEi"});
-    EXPECT_EQ(FindFirstEntry(doc, "u000RLEi"), 1);
-    EXPECT_EQ(FindLastEntry(doc, "u000RLEi"), 4);
-    EXPECT_EQ(FindFirstEntry(doc, "U000RLEi"), 3);
-    EXPECT_EQ(FindFirstEntry(doc, "u000rlei"), 0);
-    EXPECT_EQ(FindLastEntry(doc, "u002RLEi"), 0);
-    // Element 0 is the summary, never an entry.
-    EXPECT_EQ(FindFirstEntry(doc, ""), 0);
-    EXPECT_EQ(FindLastEntry(doc, ""), 0);
+    EXPECT_EQ(FindFirstEntry(doc, "u000RLEi"), 0);
+    EXPECT_EQ(FindLastEntry(doc, "u000RLEi"), 3);
+    EXPECT_EQ(FindFirstEntry(doc, "U000RLEi"), 2);
+    EXPECT_EQ(FindFirstEntry(doc, "u000rlei"), NoEntry);
+    EXPECT_EQ(FindLastEntry(doc, "u002RLEi"), NoEntry);
+    EXPECT_EQ(FindFirstEntry(doc, ""), NoEntry);
+    EXPECT_EQ(FindLastEntry(doc, ""), NoEntry);
 }
 
 TEST(FindEntry, LooksOnlyAtEntriesUpToEntryCount) {
     Document doc = WithNames({"u000RLEi", "u001RLEi"});
     doc.EntryCount = 1;
-    EXPECT_EQ(FindFirstEntry(doc, "u001RLEi"), 0);
-    EXPECT_EQ(FindFirstEntry(Document{}, "u000RLEi"), 0);
+    EXPECT_EQ(FindFirstEntry(doc, "u001RLEi"), NoEntry);
+    EXPECT_EQ(FindFirstEntry(Document{}, "u000RLEi"), NoEntry);
 }
 
 TEST(EntryKind, IsDecidedByTheLastFourCharacters) {

@@ -32,7 +32,7 @@ Document Load(const FileChannel& channel) {
     return doc;
 }
 
-TEST(LoadIndex, FillsTheTablesWithTheSummaryInElementZero) {
+TEST(LoadIndex, FillsTheTablesFromEntryZero) {
     test::TempFolder folder;
     const std::string bytes = ArchiveBuilder()
                                   .image("u000", "pal0", 1, 1, OnePixelRows)
@@ -46,25 +46,25 @@ TEST(LoadIndex, FillsTheTablesWithTheSummaryInElementZero) {
     const int64_t indexAt = static_cast<int64_t>(bytes.rfind("Indx")) + 1;
     EXPECT_EQ(doc.IndexPos, indexAt);
     EXPECT_EQ(doc.EntryCount, 3);
-    EXPECT_THAT(doc.IndexNames, ElementsAre("Indx", "u000RLEi", "pal0CPal", "odd Tag!"));
-    EXPECT_THAT(doc.EntryNames, ElementsAre("", "u000RLEi", "pal0CPal", "odd Tag!"));
+    EXPECT_THAT(doc.EntryNames, ElementsAre("u000RLEi", "pal0CPal", "odd Tag!"));
     const int32_t imageLength = 26 + 4;
     EXPECT_THAT(doc.IndexTable,
-                ElementsAre(IndexRow{3, 4242}, IndexRow{13, imageLength},
-                            IndexRow{13 + imageLength, PaletteChunkMinimumLength}, IndexRow{5, 6}));
+                ElementsAre(IndexRow{13, imageLength}, IndexRow{13 + imageLength, PaletteChunkMinimumLength},
+                            IndexRow{5, 6}));
+    EXPECT_EQ(doc.IndexSizeField, 4242u);
     EXPECT_EQ(doc.PaletteCount, 1);
     EXPECT_TRUE(doc.DamagedEntries.empty());
     EXPECT_EQ(DamageWarning(doc, "ART.DAT"), "");
 }
 
-TEST(LoadIndex, EntryCountZeroGivesOnlyTheSummaryRows) {
+TEST(LoadIndex, EntryCountZeroGivesEmptyTables) {
     test::TempFolder folder;
     FileChannel channel = test::OpenArchive(folder, ArchiveBuilder().build());
     const Document doc = Load(channel);
     EXPECT_EQ(doc.EntryCount, 0);
-    EXPECT_THAT(doc.IndexTable, ElementsAre(IndexRow{0, 10}));
-    EXPECT_THAT(doc.IndexNames, ElementsAre("Indx"));
-    EXPECT_THAT(doc.EntryNames, ElementsAre(""));
+    EXPECT_TRUE(doc.IndexTable.empty());
+    EXPECT_TRUE(doc.EntryNames.empty());
+    EXPECT_EQ(doc.IndexSizeField, 10u);
     EXPECT_EQ(doc.PaletteCount, 0);
     EXPECT_THAT(doc.PaletteNames, ElementsAre(""));
     ASSERT_EQ(doc.PaletteRGB.size(), 1u);
@@ -76,7 +76,7 @@ TEST(LoadIndex, KeepsAnIndexSizeFieldOf2To31AsItsBits) {
     FileChannel channel = test::OpenArchive(folder, ArchiveBuilder().indexSizeField(0x80000000u).build());
     Document doc;
     LoadIndex(doc, channel);
-    EXPECT_EQ(static_cast<uint32_t>(doc.IndexTable[0].length), 0x80000000u);
+    EXPECT_EQ(doc.IndexSizeField, 0x80000000u);
 }
 
 TEST(LoadPalettes, TakesTheHighByteOfEachIntensity) {
@@ -137,12 +137,12 @@ TEST(LoadIndex, ASecondArchiveReplacesTheTables) {
 
     // LoadIndex alone (after a rewrite) keeps the palettes read before.
     LoadIndex(doc, second);
-    EXPECT_THAT(doc.EntryNames, ElementsAre("", "v000RLEi"));
+    EXPECT_THAT(doc.EntryNames, ElementsAre("v000RLEi"));
     EXPECT_EQ(doc.PaletteCount, 0);
     EXPECT_THAT(doc.PaletteNames, ElementsAre("pal0CPal", "pal1CPal", ""));
 
     LoadPalettes(doc, second);
-    EXPECT_THAT(doc.IndexNames, ElementsAre("Indx", "v000RLEi"));
+    EXPECT_THAT(doc.EntryNames, ElementsAre("v000RLEi"));
     EXPECT_THAT(doc.PaletteNames, ElementsAre(""));
     EXPECT_EQ(doc.PaletteRGB.size(), 1u);
 }
@@ -205,10 +205,31 @@ TEST(LoadIndex, RefusesAnIndexThatCannotBeReadAndKeepsTheDocument) {
         EXPECT_EQ(doc.IndexPos, before.IndexPos);
         EXPECT_EQ(doc.EntryCount, before.EntryCount);
         EXPECT_EQ(doc.IndexTable, before.IndexTable);
-        EXPECT_EQ(doc.IndexNames, before.IndexNames);
         EXPECT_EQ(doc.EntryNames, before.EntryNames);
         EXPECT_EQ(doc.PaletteCount, before.PaletteCount);
-        EXPECT_EQ(doc.FilePos, before.FilePos);
+    }
+}
+
+TEST(LoadIndexAt, ReadsTheIndexAtAGivenPositionAndRefusesOneWithoutTheTag) {
+    test::TempFolder folder;
+    const std::string bytes = ArchiveBuilder()
+                                  .palette("pal0", test::RampPalette())
+                                  .image("u000", "pal0", 1, 1, OnePixelRows)
+                                  .build();
+    FileChannel channel = test::OpenArchive(folder, bytes);
+    const Document searched = Load(channel);
+    Document atPosition;
+    LoadIndexAt(atPosition, channel, searched.IndexPos);
+    EXPECT_EQ(atPosition.IndexPos, searched.IndexPos);
+    EXPECT_EQ(atPosition.IndexTable, searched.IndexTable);
+    EXPECT_EQ(atPosition.EntryNames, searched.EntryNames);
+    EXPECT_EQ(atPosition.PaletteCount, searched.PaletteCount);
+
+    for (int64_t position : {int64_t{0}, int64_t{1}, int64_t{searched.IndexPos} + 1,
+                             static_cast<int64_t>(bytes.size()) - 3, int64_t{1} << 40}) {
+        Document doc = searched;
+        EXPECT_THROW(LoadIndexAt(doc, channel, position), DatError) << position;
+        EXPECT_EQ(doc.IndexTable, searched.IndexTable) << "the document is left as it was";
     }
 }
 
@@ -228,7 +249,7 @@ TEST(LoadIndex, OpensADamagedArchiveAndNamesTheDamagedEntries) {
     const Document doc = Load(channel);
 
     EXPECT_EQ(doc.EntryCount, 4);
-    EXPECT_THAT(doc.DamagedEntries, ElementsAre(2, 3, 4));
+    EXPECT_THAT(doc.DamagedEntries, ElementsAre(1, 2, 3));
     EXPECT_EQ(DamageWarning(doc, "ART.DAT"),
               "ART.DAT: 2 entries run past the end of the file and read as zeros: u001RLEi, pal0CPal; "
               "1 palette is too short for 256 colours: pal1CPal");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace dat {
 namespace {
 
@@ -86,6 +88,47 @@ TEST(FindIndexPosition, ATagMustEndInsideTheFile) {
     for (const auto& [bytes, position] : cases) {
         FileChannel channel = test::OpenArchive(folder, bytes);
         EXPECT_EQ(FindIndexPosition(channel), position) << bytes;
+    }
+}
+
+// The forward search on several threads must find the first tag wherever the blocks
+// fall: tiny blocks, so that the tags straddle boundaries and later blocks finish first.
+TEST(FindIndexPosition, ParallelForwardSearchFindsTheFirstTag) {
+    test::TempFolder folder;
+    std::mt19937 random(17);
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes(1000 + random() % 3000, 'I');
+        for (char& c : bytes)
+            c = "Indx."[random() % 5];
+        const int tags = static_cast<int>(random() % 4);
+        for (int t = 0; t < tags; ++t)
+            bytes.replace(4 + random() % (bytes.size() - 8), 4, "Indx");
+        bytes.replace(0, 4, "Head");
+        const size_t first = bytes.find("Indx");
+        const int64_t expected = first == std::string::npos ? 0 : static_cast<int64_t>(first) + 1;
+        FileChannel channel = test::OpenArchive(folder, bytes);
+        for (int64_t blockSize : {1, 5, 64, 4096}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", blocks of " + std::to_string(blockSize));
+            EXPECT_EQ(FindIndexPosition(channel, {blockSize, 4, 0}), expected);
+        }
+    }
+}
+
+TEST(FindIndexPosition, ThreadsAndBlockSizeDoNotChangeTheResult) {
+    test::TempFolder folder;
+    const std::pair<std::string, int64_t> cases[] = {
+        {"HeadIndx", 5},
+        {"HeadInd", 0},
+        {"VersIndxIndx", 9},
+        {"Head" + std::string(300, '.') + "Indx", 305},
+        {"VersIndx" + std::string(300, '.'), 5},
+    };
+    for (const auto& [bytes, position] : cases) {
+        FileChannel channel = test::OpenArchive(folder, bytes);
+        for (const IndexSearchOptions& options :
+             {IndexSearchOptions{3, 1, 0}, IndexSearchOptions{3, 8, 0}, IndexSearchOptions{}}) {
+            EXPECT_EQ(FindIndexPosition(channel, options), position) << bytes.substr(0, 12);
+        }
     }
 }
 

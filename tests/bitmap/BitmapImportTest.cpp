@@ -37,11 +37,10 @@ struct OpenedArchive {
         doc.ArchivePath = folder / "ART.DAT";
         LoadIndex(doc, archive);
         LoadPalettes(doc, archive);
-        doc.PrimaryPalette = 0;
     }
 
     int entry(std::string_view name) const {
-        for (int i = 1; i <= doc.EntryCount; ++i) {
+        for (int i = 0; i < doc.EntryCount; ++i) {
             if (doc.EntryNames[i] == name) {
                 return i;
             }
@@ -65,18 +64,21 @@ struct OpenedArchive {
 TEST(ReadAndMatchBitmap, GivesThePlainWalksIndexForEveryPixel) {
     test::TempFolder folder;
     const Palette palette = test::RampPalette();
-    // Runs of palette colours, near misses, gradients and repeats, bottom-up and top-down.
-    const int width = 301, height = 37;
+    // Runs of palette colours, near misses, gradients and repeats, bottom-up and top-down;
+    // tall enough that stretches of rows are matched on several threads.
+    const int width = 301, height = 601;
     std::vector<Rgb> pixels;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (x % 50 < 20) {
                 pixels.push_back(palette[static_cast<size_t>((x / 7 + y) % 256)]);
             } else if (x % 50 < 35) {
-                pixels.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(x + y)});
+                pixels.push_back(
+                    {static_cast<uint8_t>(x), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(x + y)});
             } else {
                 const Rgb& near = palette[static_cast<size_t>((x * 13 + y * 7) % 256)];
-                pixels.push_back({static_cast<uint8_t>(near[0] ^ 1), near[1], static_cast<uint8_t>(near[2] ^ 2)});
+                pixels.push_back(
+                    {static_cast<uint8_t>(near[0] ^ 1), near[1], static_cast<uint8_t>(near[2] ^ 2)});
             }
         }
     }
@@ -90,7 +92,8 @@ TEST(ReadAndMatchBitmap, GivesThePlainWalksIndexForEveryPixel) {
         ASSERT_EQ(matched.height, height);
         ASSERT_EQ(matched.indexes.size(), pixels.size());
         for (size_t i = 0; i < pixels.size(); ++i) {
-            ASSERT_EQ(matched.indexes[i], MatchPaletteIndexPlain(palette, pixels[i][0], pixels[i][1], pixels[i][2]))
+            ASSERT_EQ(matched.indexes[i],
+                      MatchPaletteIndexPlain(palette, pixels[i][0], pixels[i][1], pixels[i][2]))
                 << "pixel " << i;
         }
         Bitmap24 bitmap;
@@ -105,8 +108,9 @@ TEST(ReplaceWithBitmap, TheImageDecodesToTheMatchedIndexes) {
     OpenedArchive a;
     const Palette& palette = a.doc.PaletteRGB[0];
     // Palette colours, one of them slightly off, and a colour of a second palette.
-    const std::vector<Rgb> pixels = {palette[7], palette[7], palette[200], Rgb{50, 60, 70}, palette[255], palette[1]};
-    ASSERT_TRUE(ReplaceWithBitmap(a.doc, a.archive, a.bitmap(pixels), "u001RLEi"));
+    const std::vector<Rgb> pixels = {palette[7],      palette[7],   palette[200],
+                                     Rgb{50, 60, 70}, palette[255], palette[1]};
+    ASSERT_TRUE(ReplaceWithBitmap(a.doc, a.archive, a.entry("u001RLEi"), a.bitmap(pixels), palette));
 
     const PixelGrid grid = a.decoded("u001RLEi");
     ASSERT_EQ(grid.width(), 3);
@@ -122,11 +126,11 @@ TEST(ReplaceWithBitmap, TheImageDecodesToTheMatchedIndexes) {
     EXPECT_EQ(a.archive.length(), static_cast<int64_t>(test::ReadWholeFile(a.folder / "ART.DAT").size()));
 }
 
-TEST(ReplaceWithBitmap, MatchesAgainstPrimaryPalette) {
+TEST(ReplaceWithBitmap, MatchesAgainstThePaletteItIsGiven) {
     OpenedArchive a;
-    a.doc.PrimaryPalette = 1;
     const Palette& other = a.doc.PaletteRGB[1];
-    ASSERT_TRUE(ReplaceWithBitmap(a.doc, a.archive, a.bitmap(std::vector<Rgb>(6, other[42])), "u000RLEi"));
+    ASSERT_TRUE(ReplaceWithBitmap(a.doc, a.archive, a.entry("u000RLEi"),
+                                  a.bitmap(std::vector<Rgb>(6, other[42])), other));
     const PixelGrid grid = a.decoded("u000RLEi");
     EXPECT_EQ(grid.at(3, 2), 42);
 }
@@ -135,13 +139,17 @@ TEST(ReplaceWithBitmap, WritesNothingWhenItCannotReplace) {
     OpenedArchive a;
     const auto good = a.bitmap(std::vector<Rgb>(6, Rgb{1, 2, 3}));
 
-    EXPECT_FALSE(ReplaceWithBitmap(a.doc, a.archive, good, "u000")) << "nothing is appended to a typed name";
-    EXPECT_FALSE(ReplaceWithBitmap(a.doc, a.archive, good, "pal0CPal")) << "not an image";
-    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, "", "u000RLEi"), DatError) << "no bitmap chosen";
-    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, a.folder / "gone.bmp", "u000RLEi"), DatError);
+    const Palette& palette = a.doc.PaletteRGB[0];
+    EXPECT_FALSE(ReplaceWithBitmap(a.doc, a.archive, 0, good, palette)) << "no entry";
+    EXPECT_FALSE(ReplaceWithBitmap(a.doc, a.archive, a.entry("pal0CPal"), good, palette)) << "not an image";
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, a.entry("u000RLEi"), "", palette), DatError)
+        << "no bitmap chosen";
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, a.entry("u000RLEi"), a.folder / "gone.bmp", palette),
+                 DatError);
 
     try {
-        ReplaceWithBitmap(a.doc, a.archive, a.bitmap(std::vector<Rgb>(8, Rgb{1, 2, 3}), 4, 2), "u000RLEi");
+        ReplaceWithBitmap(a.doc, a.archive, a.entry("u000RLEi"),
+                          a.bitmap(std::vector<Rgb>(8, Rgb{1, 2, 3}), 4, 2), palette);
         ADD_FAILURE() << "a 4 x 2 bitmap replaced a 3 x 2 image";
     } catch (const DatError& error) {
         const std::string message = error.what();
@@ -153,10 +161,12 @@ TEST(ReplaceWithBitmap, WritesNothingWhenItCannotReplace) {
     eightBit.width = 3;
     eightBit.bitsPerPixel = 8;
     test::WriteWholeFile(a.folder / "eight.bmp", test::MakeBmp(eightBit, {}));
-    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, a.folder / "eight.bmp", "u000RLEi"), BitDepthError);
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, a.archive, a.entry("u000RLEi"), a.folder / "eight.bmp", palette),
+                 BitDepthError);
 
     FileChannel closed;
-    EXPECT_THROW(ReplaceWithBitmap(a.doc, closed, good, "u000RLEi"), DatError) << "no archive open";
+    EXPECT_THROW(ReplaceWithBitmap(a.doc, closed, a.entry("u000RLEi"), good, palette), DatError)
+        << "no archive open";
 
     EXPECT_EQ(test::ReadWholeFile(a.folder / "ART.DAT"), a.original);
 }

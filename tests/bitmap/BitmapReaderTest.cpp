@@ -143,7 +143,7 @@ TEST(ReadBitmap24, FileAndBytesGiveTheSameAnswer) {
 }
 
 // A collection of good (g), questionable (q) and bad (b) files from elsewhere.
-const std::filesystem::path SuiteFolder = std::filesystem::path(DAT_SHARED_TESTDATA) / "bmpsuite";
+const std::filesystem::path SuiteFolder = std::filesystem::path(DAT_TEST_DATA) / "bmpsuite";
 
 std::vector<std::filesystem::path> SuiteFiles(const char* kind) {
     std::vector<std::filesystem::path> files;
@@ -160,7 +160,9 @@ std::vector<std::filesystem::path> SuiteFiles(const char* kind) {
 int SuiteBitDepth(const std::filesystem::path& path) {
     const std::string bytes = test::ReadWholeFile(path);
     auto u16 = [&](size_t at) {
-        return at + 2 <= bytes.size() ? static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 : 0;
+        return at + 2 <= bytes.size()
+                   ? static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8
+                   : 0;
     };
     const int infoLength = u16(14);
     return infoLength == 12 ? u16(24) : u16(28);
@@ -188,19 +190,22 @@ TEST(ReadBitmap24, ReadsGoodAndQuestionableFilesAsQtDoesOrRefusesThem) {
                 ADD_FAILURE() << name << ": a 24-bit file refused for its bit depth";
                 continue;
             } catch (const DatError& error) {
-                EXPECT_NE(std::string(error.what()).find(path.filename().string()), std::string::npos) << name;
+                EXPECT_NE(std::string(error.what()).find(path.filename().string()), std::string::npos)
+                    << name;
                 continue;
             }
             ++read;
-            const QImage expected = QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
+            const QImage expected =
+                QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(expected.isNull()) << name;
             ASSERT_EQ(bitmap.width, expected.width()) << name;
             ASSERT_EQ(bitmap.height, expected.height()) << name;
             for (int y = 0; y < bitmap.height; ++y) {
                 for (int x = 0; x < bitmap.width; ++x) {
                     const QRgb colour = expected.pixel(x, y);
-                    ASSERT_EQ(bitmap.at(x, y), (Rgb{static_cast<uint8_t>(qRed(colour)), static_cast<uint8_t>(qGreen(colour)),
-                                                    static_cast<uint8_t>(qBlue(colour))}))
+                    ASSERT_EQ(bitmap.at(x, y),
+                              (Rgb{static_cast<uint8_t>(qRed(colour)), static_cast<uint8_t>(qGreen(colour)),
+                                   static_cast<uint8_t>(qBlue(colour))}))
                         << name << " at " << x << "," << y;
                 }
             }

@@ -12,7 +12,9 @@ namespace {
 
 using test::Bytes;
 
-std::vector<uint8_t> Repeat(int count, uint8_t index) { return std::vector<uint8_t>(static_cast<size_t>(count), index); }
+std::vector<uint8_t> Repeat(int count, uint8_t index) {
+    return std::vector<uint8_t>(static_cast<size_t>(count), index);
+}
 
 std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> row;
@@ -94,7 +96,8 @@ std::string PlainRecord(const std::vector<uint8_t>& row) {
             continue;
         }
         std::string group(1, static_cast<char>(row[x++]));
-        while (group.size() < 126 && x < row.size() && row[x] != 255 && (x + 1 == row.size() || row[x + 1] != row[x])) {
+        while (group.size() < 126 && x < row.size() && row[x] != 255 &&
+               (x + 1 == row.size() || row[x + 1] != row[x])) {
             group += static_cast<char>(row[x++]);
         }
         codes += static_cast<char>(128 + group.size());

@@ -43,7 +43,7 @@ TEST(WriteBitmap24, WritesA24BitFileTheReaderGivesBack) {
             for (int x = 0; x < width; ++x) {
                 const uint32_t p = pixels[static_cast<size_t>(y * stride + x)];
                 EXPECT_EQ(back.at(x, y), (Rgb{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                                             static_cast<uint8_t>(p)}));
+                                              static_cast<uint8_t>(p)}));
             }
         }
     }

@@ -33,7 +33,8 @@ TEST(MatchPaletteIndex, WalksComponentByComponent) {
     for (int pass = 0; pass < 2; ++pass) { // the second pass answers from memory
         for (const Case& c : cases) {
             EXPECT_EQ(matcher.MatchPaletteIndex(c.colour), c.index) << c.why;
-            EXPECT_EQ(MatchPaletteIndexPlain(ExamplePalette(), c.colour[0], c.colour[1], c.colour[2]), c.index)
+            EXPECT_EQ(MatchPaletteIndexPlain(ExamplePalette(), c.colour[0], c.colour[1], c.colour[2]),
+                      c.index)
                 << c.why;
         }
     }
@@ -53,7 +54,9 @@ TEST(MatchPaletteIndex, ARepeatedColourGivesItsLowestIndex) {
 // colours near and far from them: the fast walk must give the plain walk's answer.
 TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
     std::mt19937 random(20240611);
-    auto byte = [&](int low, int high) { return static_cast<uint8_t>(std::uniform_int_distribution<int>(low, high)(random)); };
+    auto byte = [&](int low, int high) {
+        return static_cast<uint8_t>(std::uniform_int_distribution<int>(low, high)(random));
+    };
     for (int trial = 0; trial < 40; ++trial) {
         Palette palette;
         const int kind = trial % 4;
@@ -66,7 +69,8 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
             } else if (kind == 2) {
                 palette[i] = {byte(100, 140), byte(100, 140), byte(100, 140)};
             } else {
-                palette[i] = {static_cast<uint8_t>(255 - i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i)};
+                palette[i] = {static_cast<uint8_t>(255 - i), static_cast<uint8_t>(255 - i),
+                              static_cast<uint8_t>(i)};
             }
         }
         PaletteMatcher matcher(palette);
@@ -76,7 +80,8 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
             Rgb colour;
             if (n % 3 == 2) { // clustered, as neighbouring pixels of a photograph are
                 const int base = 40 + (n / 300) * 17 % 160;
-                colour = {static_cast<uint8_t>(base + byte(0, 30)), static_cast<uint8_t>(base / 2 + byte(0, 30)),
+                colour = {static_cast<uint8_t>(base + byte(0, 30)),
+                          static_cast<uint8_t>(base / 2 + byte(0, 30)),
                           static_cast<uint8_t>(200 - base / 2 + byte(0, 30))};
             } else if (n % 3 == 0) {
                 const Rgb& near = palette[byte(0, 255)];
@@ -88,7 +93,8 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
             }
             const uint8_t expected = MatchPaletteIndexPlain(palette, colour[0], colour[1], colour[2]);
             ASSERT_EQ(matcher.WalkPalette(colour[0], colour[1], colour[2]), expected)
-                << "trial " << trial << " colour " << int(colour[0]) << "," << int(colour[1]) << "," << int(colour[2]);
+                << "trial " << trial << " colour " << int(colour[0]) << "," << int(colour[1]) << ","
+                << int(colour[2]);
             ASSERT_EQ(matcher.MatchPaletteIndex(colour), expected);
             ASSERT_EQ(matcher.MatchPaletteIndex(colour), expected); // from memory
             batch.push_back(uint32_t{colour[0]} | uint32_t{colour[1]} << 8 | uint32_t{colour[2]} << 16);
@@ -104,7 +110,8 @@ TEST(MatchPaletteIndex, FastWalkEqualsThePlainWalkOnRandomInput) {
         }
         batch.insert(batch.end(), clustered.begin(), clustered.end());
         expectedBatch.insert(expectedBatch.end(), expectedClustered.begin(), expectedClustered.end());
-        for (auto lanes : {PaletteMatcher::Lanes::Avx2, PaletteMatcher::Lanes::Sse2, PaletteMatcher::Lanes::Plain}) {
+        for (auto lanes :
+             {PaletteMatcher::Lanes::Avx2, PaletteMatcher::Lanes::Sse2, PaletteMatcher::Lanes::Plain}) {
             std::vector<uint8_t> found(batch.size());
             PaletteMatcher(palette, lanes).WalkPalette(batch, found.data());
             ASSERT_EQ(found, expectedBatch) << "trial " << trial << " lanes " << static_cast<int>(lanes);
@@ -136,7 +143,8 @@ TEST(MatchPaletteIndex, RowsMatchThePlainWalk) {
     std::mt19937 random(4242);
     Palette palette;
     for (auto& colour : palette) {
-        colour = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+        colour = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                  static_cast<uint8_t>(random())};
     }
     palette[200] = palette[17];
     palette[201] = palette[3];
@@ -145,8 +153,8 @@ TEST(MatchPaletteIndex, RowsMatchThePlainWalk) {
         widths.push_back(width);
     }
     widths.push_back(1500);
-    for (auto lanes : {PaletteMatcher::Lanes::Avx512, PaletteMatcher::Lanes::Avx2, PaletteMatcher::Lanes::Sse2,
-                       PaletteMatcher::Lanes::Plain}) {
+    for (auto lanes :
+         {PaletteMatcher::Lanes::Avx2, PaletteMatcher::Lanes::Sse2, PaletteMatcher::Lanes::Plain}) {
         for (const size_t width : widths) {
             const size_t height = width == 1500 ? 40 : 12;
             PaletteMatcher matcher(palette, lanes);

@@ -17,6 +17,11 @@ TEST(InfoCommand, PrintsIndexPositionAndCounts) {
     EXPECT_EQ(run.out, "index-position: " + std::to_string(indexOffset + 1) +
                            "\nentries: 4\npalettes: 2\nimages: 2\n");
     EXPECT_EQ(run.err, "");
+
+    ToolRun json = RunTool({"info", (temp / "ART.DAT").string(), "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.out, "{\"index-position\":" + std::to_string(indexOffset + 1) +
+                            ",\"entries\":4,\"palettes\":2,\"images\":2}\n");
 }
 
 TEST(ListCommand, PrintsEveryEntryAsTextAndAsJson) {
@@ -29,15 +34,29 @@ TEST(ListCommand, PrintsEveryEntryAsTextAndAsJson) {
     EXPECT_NE(text.out.find("    2  u000RLEi       2083         35\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("a\"\\x01\\xE9RLEi"), std::string::npos) << text.out;
 
+    const std::string records[] = {
+        "{\"number\":1,\"name\":\"p000CPal\",\"type\":\"CPal\",\"offset\":13,\"length\":2070}",
+        "{\"number\":2,\"name\":\"u000RLEi\",\"type\":\"RLEi\",\"offset\":2083,\"length\":35}",
+        "{\"number\":3,\"name\":\"p001CPal\",\"type\":\"CPal\",\"offset\":2118,\"length\":2070}",
+        "{\"number\":4,\"name\":\"u001RLEi\",\"type\":\"RLEi\",\"offset\":4188,\"length\":34}",
+        "{\"number\":5,\"name\":\"a\\\"\\u0001\\u00E9RLEi\",\"type\":\"RLEi\",\"offset\":4222,\"length\":4}"};
     ToolRun json = RunTool({"list", archive, "--json"});
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.out,
-              "{\"number\":1,\"name\":\"p000CPal\",\"type\":\"CPal\",\"offset\":13,\"length\":2070}\n"
-              "{\"number\":2,\"name\":\"u000RLEi\",\"type\":\"RLEi\",\"offset\":2083,\"length\":35}\n"
-              "{\"number\":3,\"name\":\"p001CPal\",\"type\":\"CPal\",\"offset\":2118,\"length\":2070}\n"
-              "{\"number\":4,\"name\":\"u001RLEi\",\"type\":\"RLEi\",\"offset\":4188,\"length\":34}\n"
-              "{\"number\":5,\"name\":\"a\\\"\\u0001\\u00E9RLEi\",\"type\":\"RLEi\",\"offset\":4222,"
-              "\"length\":4}\n");
+    EXPECT_EQ(json.out, "[\n" + records[0] + ",\n" + records[1] + ",\n" + records[2] + ",\n" + records[3] +
+                            ",\n" + records[4] + "\n]\n");
+    ToolRun lines = RunTool({"list", archive, "--json-lines"});
+    EXPECT_EQ(lines.exitCode, 0);
+    EXPECT_EQ(lines.out, records[0] + "\n" + records[1] + "\n" + records[2] + "\n" + records[3] + "\n" +
+                             records[4] + "\n");
+
+    // An archive without entries is an empty array, and no lines.
+    SmallArchive().writeTo(temp / "ART.DAT");
+    TempFolder empty;
+    test::ArchiveBuilder().writeTo(empty / "ART.DAT");
+    EXPECT_EQ(RunTool({"list", (empty / "ART.DAT").string(), "--json"}).out, "[]\n");
+    EXPECT_EQ(RunTool({"palettes", (empty / "ART.DAT").string(), "--json"}).out, "[]\n");
+    EXPECT_EQ(RunTool({"list", (empty / "ART.DAT").string(), "--json-lines"}).out, "");
+    EXPECT_EQ(RunTool({"list", archive, "--json", "--json-lines"}).exitCode, 2);
 }
 
 TEST(PalettesCommand, PrintsTheColoursOfEachPalette) {
@@ -53,9 +72,14 @@ TEST(PalettesCommand, PrintsTheColoursOfEachPalette) {
 
     ToolRun json = RunTool({"palettes", archive, "--json"});
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.out.rfind("{\"number\":0,\"name\":\"p000CPal\",\"colours\":[[0,255,0],[1,254,0],", 0), 0u);
-    EXPECT_NE(json.out.find(",[255,0,127]]}\n{\"number\":1,\"name\":\"p001CPal\",\"colours\":[[0,0,255],"),
+    EXPECT_EQ(json.out.rfind("[\n{\"number\":0,\"name\":\"p000CPal\",\"colours\":[[0,255,0],[1,254,0],", 0),
+              0u);
+    EXPECT_NE(json.out.find(",[255,0,127]]},\n{\"number\":1,\"name\":\"p001CPal\",\"colours\":[[0,0,255],"),
               std::string::npos);
+    EXPECT_EQ(json.out.substr(json.out.size() - 5), "]}\n]\n");
+    ToolRun lines = RunTool({"palettes", archive, "--json-lines"});
+    EXPECT_NE(lines.out.find(",[255,0,127]]}\n{\"number\":1,"), std::string::npos);
+    EXPECT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), 2);
 }
 
 TEST(HeaderCommand, ShowsTheHeaderRowAndPlainNumbersInJson) {

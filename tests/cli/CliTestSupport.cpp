@@ -1,5 +1,8 @@
 #include "CliTestSupport.h"
 
+#include "archive/IndexLoader.h"
+#include "image/ImageDecoder.h"
+
 #include "cli/DatTool.h"
 
 #include <sstream>
@@ -51,6 +54,19 @@ std::string BitmapOfDepth(int width, int height, int bitsPerPixel) {
     file += little16(1) + little16(static_cast<uint32_t>(bitsPerPixel)) + little32(0) + little32(pixelBytes);
     file += little32(2835) + little32(2835) + little32(0) + little32(0);
     return file + std::string(pixelBytes, '\0');
+}
+
+std::vector<int> DecodedIndexes(const std::filesystem::path& path, int entry) {
+    FileChannel channel;
+    channel.openExisting(path);
+    Document doc;
+    LoadIndex(doc, channel);
+    DecodedImage image = DecodeImage(channel, doc.IndexTable[static_cast<size_t>(entry - 1)].offset);
+    std::vector<int> indexes;
+    for (int y = 1; y <= image.pixels.height(); ++y)
+        for (int x = 1; x <= image.pixels.width(); ++x)
+            indexes.push_back(image.pixels.at(x, y));
+    return indexes;
 }
 
 } // namespace dat::test

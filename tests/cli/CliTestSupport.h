@@ -28,6 +28,10 @@ ArchiveBuilder SmallArchive();
 // Colour of index c of a palette as QImage gives it (0xFFRRGGBB).
 uint32_t ArgbOf(const Palette& palette, int c);
 
+// The indexes of entry (counted from 1, as dat-tool lists them) as the archive at path now
+// decodes them, row by row.
+std::vector<int> DecodedIndexes(const std::filesystem::path& path, int entry);
+
 // The bytes of a minimal bitmap file of the given bit depth whose pixels are all 0.
 std::string BitmapOfDepth(int width, int height, int bitsPerPixel);
 

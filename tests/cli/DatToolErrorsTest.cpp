@@ -25,6 +25,7 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder)
 
 std::string Expand(std::string arg, const TempFolder& temp) {
     for (auto [key, value] : {std::pair<std::string, std::string>{"{A}", (temp / "ART.DAT").string()},
+                              {"{O}", (temp / "ODD.DAT").string()},
                               {"{T}", temp.path().string()}}) {
         if (auto at = arg.find(key); at != std::string::npos)
             arg.replace(at, key.size(), value);
@@ -42,9 +43,16 @@ TEST_P(DatToolErrors, ExitWithTheirCodeAndWriteNothing) {
     wrongSize.fill(0);
     ASSERT_TRUE(wrongSize.save(QString::fromStdString((temp / "five.png").string())));
     WriteWholeFile(temp / "deep.bmp", BitmapOfDepth(3, 2, 32));
+    WriteWholeFile(temp / "cut.bmp", BitmapOfDepth(3, 2, 32).substr(0, 60));
     WriteWholeFile(temp / "notes.txt", "not a picture");
     WriteWholeFile(temp / "plain.file", "x");
     WriteWholeFile(temp / "noindex.dat", "Head and no index at all");
+    // Entries named as images that point at a text chunk and at the index.
+    auto odd = [] { return SmallArchive().chunk("textTEXT", "TEXT" + BigEndian32(12) + "some words!!"); };
+    const std::string oddBytes = odd().build();
+    const auto textOffset = static_cast<uint32_t>(oddBytes.find("TEXT" + BigEndian32(12)));
+    const auto indexOffset = static_cast<uint32_t>(oddBytes.find("Indx"));
+    odd().entry("badiRLEi", textOffset, 20).entry("idxiRLEi", indexOffset, 10).writeTo(temp / "ODD.DAT");
     const auto before = Snapshot(temp.path());
 
     std::vector<std::string> args;
@@ -84,22 +92,32 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ExportBeyondViewLimit", {"export", "{A}", "big0", "{T}/o.png", "--zoom", "16"}, 1},
         ErrorCase{"ExportIntoMissingFolder", {"export", "{A}", "u000", "{T}/missing/o.png"}, 1},
         ErrorCase{"ExportAllIntoAFile", {"export-all", "{A}", "{T}/plain.file"}, 1},
-        ErrorCase{"ExportAllBeyondViewLimit", {"export-all", "{A}", "{T}/all", "--zoom", "16"}, 1},
+        ErrorCase{"ExportAllBeyondViewLimitStrict",
+                  {"export-all", "{A}", "{T}/all", "--zoom", "16", "--strict"},
+                  1},
         ErrorCase{"CollageNoSuchEntry", {"collage", "{A}", "{T}/c.bmp", "u000", "nope"}, 1},
         ErrorCase{"ImportMissingFile", {"import", "{A}", "u000", "{T}/none.png"}, 1},
         ErrorCase{"ImportWrongSize", {"import", "{A}", "u000", "{T}/five.png"}, 1},
         ErrorCase{"ImportNotAPicture", {"import", "{A}", "u000", "{T}/notes.txt"}, 1},
-        ErrorCase{"ImportBitmapOf32Bits", {"import", "{A}", "u000", "{T}/deep.bmp"}, 1},
+        ErrorCase{"ImportBitmapCutShort", {"import", "{A}", "u000", "{T}/cut.bmp"}, 1},
+        ErrorCase{"ImportTransparentOutOfRange",
+                  {"import", "{A}", "u000", "{T}/deep.bmp", "--transparent", "256"},
+                  2},
         ErrorCase{"ImportUnknownPalette", {"import", "{A}", "u000", "{T}/deep.bmp", "--palette", "9"}, 1},
         ErrorCase{"FlipNoSuchEntry", {"flip", "{A}", "nope"}, 1},
         ErrorCase{"SetPaletteNumberTooLarge", {"set-palette", "{A}", "u000", "2"}, 1},
         ErrorCase{"SetPaletteUnknownName", {"set-palette", "{A}", "u000", "zzzzCPal"}, 1},
-        ErrorCase{"SetPaletteOfAPalette", {"set-palette", "{A}", "p000CPal", "1"}, 1}),
+        ErrorCase{"SetPaletteOfAPalette", {"set-palette", "{A}", "p000CPal", "1"}, 1},
+        ErrorCase{"SetPaletteOfATextChunk", {"set-palette", "{O}", "badi", "1"}, 1},
+        ErrorCase{"SetPaletteOfTheIndex", {"set-palette", "{O}", "idxi", "1"}, 1},
+        ErrorCase{"FlipOfATextChunk", {"flip", "{O}", "badi"}, 1},
+        ErrorCase{"FlipOfTheIndex", {"flip", "{O}", "idxi"}, 1}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.what); });
 
 TEST(DatToolHelp, EveryCommandHasHelpAndTheProgramItsVersion) {
-    for (const char* command : {"info", "list", "palettes", "header", "export", "export-all", "import",
-                                "flip", "set-palette", "collage"}) {
+    for (const char* command :
+         {"info", "list", "palettes", "header", "export", "export-all", "import", "import-all", "add",
+          "delete", "rename", "flip", "set-palette", "collage", "palette-export", "palette-import"}) {
         ToolRun run = RunTool({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("usage: dat-tool ") + command + " ", 0), 0u) << run.out;

@@ -1,4 +1,6 @@
 // The built program itself: its version and its exit code on a failure.
+#include "CliTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,6 +38,34 @@ TEST(DatToolProgram, PrintsItsVersionAndFailsWithExitCodeOne) {
     EXPECT_EQ(failure.output, "dat-tool: /nonexistent/ART.DAT: no such archive file\n");
 
     EXPECT_EQ(RunProgram("info").exitCode, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DatToolProgram, OutputThatCannotBeWrittenIsAFailure) {
+    dat::test::TempFolder temp;
+    dat::test::SmallArchive().writeTo(temp / "ART.DAT");
+    const std::string errPath = (temp / "err").string();
+    const std::string archive = "'" + (temp / "ART.DAT").string() + "'";
+    for (const std::string& command : {std::string("--version"), "list " + archive,
+                                       "info " + archive + " --json", "palettes " + archive}) {
+        SCOPED_TRACE(command);
+        const std::string line =
+            std::string("'") + DAT_TOOL_PATH + "' " + command + " > /dev/full 2> '" + errPath + "'";
+        const int status = std::system(line.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        FILE* err = std::fopen(errPath.c_str(), "r");
+        ASSERT_NE(err, nullptr);
+        std::string text;
+        char buffer[256];
+        while (size_t count = std::fread(buffer, 1, sizeof buffer, err))
+            text.append(buffer, count);
+        std::fclose(err);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.rfind("dat-tool: ", 0), 0u) << text;
+    }
 }
 
 } // namespace

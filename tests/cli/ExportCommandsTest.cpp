@@ -1,5 +1,7 @@
 #include "CliTestSupport.h"
 
+#include "bitmap/IndexedBitmapWriter.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,35 @@ TEST(ExportCommand, IndexedFilesHoldTheIndexesAndThePalette) {
     EXPECT_EQ(zoomed.pixelIndex(5, 3), 0);
 }
 
+// The indexed bitmap is written row by row from the decoded image; its bytes are those
+// of the bitmap writer given the zoomed indexes at once.
+TEST(ExportCommand, IndexedBitmapIsTheZoomedIndexesWithTheImagesPalette) {
+    TempFolder temp;
+    SmallArchive().writeTo(temp / "ART.DAT");
+    const std::vector<std::vector<uint8_t>> rows = {{5, 5, 5}, {7, 8, 0}}; // u000, unreached pixel 0
+    for (int zoom : {1, 2, 3}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        const auto out = temp / ("z" + std::to_string(zoom) + ".bmp");
+        ToolRun run = RunTool({"export", (temp / "ART.DAT").string(), "u000", out.string(), "--indexed",
+                               "--zoom", std::to_string(zoom)});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<uint8_t> zoomed;
+        for (int y = 0; y < 2 * zoom; ++y)
+            for (int x = 0; x < 3 * zoom; ++x)
+                zoomed.push_back(rows[static_cast<size_t>(y / zoom)][static_cast<size_t>(x / zoom)]);
+        std::string expected;
+        IndexedBitmapWriter writer(
+            3 * zoom, 2 * zoom, RampPalette(), [&](int64_t offset, std::span<const uint8_t> piece) {
+                expected.resize(std::max(expected.size(), static_cast<size_t>(offset) + piece.size()));
+                std::copy(piece.begin(), piece.end(), expected.begin() + offset);
+            });
+        for (int y = 0; y < 2 * zoom; ++y)
+            writer.addRow(zoomed.data() + y * 3 * zoom);
+        writer.finish();
+        EXPECT_TRUE(ReadWholeFile(out) == expected);
+    }
+}
+
 TEST(ExportCommand, ZoomFourMakesEveryPixelAFourByFourSquare) {
     TempFolder temp;
     SmallArchive().writeTo(temp / "ART.DAT");
@@ -91,8 +122,8 @@ TEST(ExportAllCommand, NamesFilesAfterEntriesWithoutOverwriting) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(temp / "out"))
         names.insert(entry.path().filename().string());
-    EXPECT_EQ(names,
-              (std::set<std::string>{"u000RLEi.png", "u001RLEi.png", "u000RLEi-2.png", "a_b_RLEi.png"}));
+    EXPECT_EQ(names, (std::set<std::string>{"u000RLEi.png", "u001RLEi.png", "u000RLEi-2.png", "a_b_RLEi.png",
+                                            "manifest.json"}));
     EXPECT_EQ(ReadBack(temp / "out" / "u000RLEi.png").size(), QSize(3, 2))
         << "the first keeps the plain name";
     EXPECT_EQ(ReadBack(temp / "out" / "u000RLEi-2.png").size(), QSize(1, 1));
@@ -102,21 +133,21 @@ TEST(ExportAllCommand, NamesFilesAfterEntriesWithoutOverwriting) {
                            (temp / "out" / "a_b_RLEi.png").string() + "\n");
 }
 
-TEST(CollageCommand, PlacesEachTileByItsOwnSizeAndNumber) {
+TEST(CollageCommand, PlacesEachTileBesideTheOneBeforeAndRowsOfSixteen) {
     TempFolder temp;
     SmallArchive().writeTo(temp / "ART.DAT");
     const std::string archive = (temp / "ART.DAT").string();
     const uint32_t u000 = ArgbOf(RampPalette(), 5);
     const uint32_t u001 = ArgbOf(SecondPalette(), 9);
 
-    // All images: u000 (3 x 2) at (0, 0), u001 (2 x 2) at (2 x 1, 0) over u000's last column.
+    // All images: u000 (3 x 2) at (0, 0), u001 (2 x 2) right of it at (3, 0).
     ASSERT_EQ(RunTool({"collage", archive, (temp / "all.bmp").string()}).exitCode, 0);
     QImage all = ReadBack(temp / "all.bmp");
     ASSERT_EQ(all.size(), QSize(960, 800));
-    EXPECT_EQ(all.pixel(1, 0), u000);
-    EXPECT_EQ(all.pixel(2, 0), u001);
+    EXPECT_EQ(all.pixel(2, 0), u000);
     EXPECT_EQ(all.pixel(3, 0), u001);
-    EXPECT_EQ(all.pixel(4, 0), White);
+    EXPECT_EQ(all.pixel(4, 0), u001);
+    EXPECT_EQ(all.pixel(5, 0), White);
     EXPECT_EQ(all.pixel(0, 2), White);
 
     // Named images in the given order, at zoom 2; the 17th tile starts row 1.
@@ -131,6 +162,85 @@ TEST(CollageCommand, PlacesEachTileByItsOwnSizeAndNumber) {
     EXPECT_EQ(named.pixel(90, 0), u000) << "tile 15 at 6 x 15";
     EXPECT_EQ(named.pixel(0, 4), u000) << "tile 16 at (0, 4 x 1)";
     EXPECT_EQ(named.pixel(6, 4), White);
+}
+
+// Entries that claim large pictures: the work follows the canvas and the bytes present.
+ArchiveBuilder ClaimingArchive(int count, int width, int height, const std::string& rows) {
+    ArchiveBuilder builder = SmallArchive();
+    builder.chunk("hugeRLEi", ImageChunk("huge", "p000", width, height, rows));
+    const std::string once = builder.build();
+    const auto offset = static_cast<uint32_t>(
+        once.find("RLEi" + BigEndian32(static_cast<uint32_t>(18 + rows.size())) + "huge"));
+    for (int k = 1; k < count; ++k)
+        builder.entry("hugeRLEi", offset, static_cast<uint32_t>(26 + rows.size()));
+    return builder;
+}
+
+TEST(CollageCommand, LeavesOutWhatFitsNowhereOrIsNotThere) {
+    TempFolder temp;
+    // 200 entries claiming 8192 x 8192 pixels whose rows the file does not hold.
+    ClaimingArchive(200, 8192, 8192, "").writeTo(temp / "ART.DAT");
+    ToolRun claims = RunTool({"collage", (temp / "ART.DAT").string(), (temp / "c.bmp").string()});
+    EXPECT_EQ(claims.exitCode, 0) << claims.err;
+    EXPECT_EQ(std::count(claims.err.begin(), claims.err.end(), '\n'), 200) << "one warning each";
+    EXPECT_NE(claims.err.find("hugeRLEi claims 8192 rows"), std::string::npos) << claims.err;
+    EXPECT_EQ(ReadBack(temp / "c.bmp").pixel(2, 0), ArgbOf(RampPalette(), 5)) << "the others are drawn";
+    ToolRun strict = RunTool({"collage", (temp / "ART.DAT").string(), (temp / "s.bmp").string(), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(temp / "s.bmp"));
+
+    // 100 entries of 500 x 500 pixels that are there: one fits, the rest are named once.
+    std::string fullRows;
+    for (int y = 0; y < 500; ++y)
+        fullRows += Bytes({0, 10, 128, 3, 128, 3, 128, 3, 116, 3});
+    ClaimingArchive(100, 500, 500, fullRows).writeTo(temp / "ART.DAT");
+    ToolRun big = RunTool({"collage", (temp / "ART.DAT").string(), (temp / "b.bmp").string()});
+    EXPECT_EQ(big.exitCode, 0) << big.err;
+    EXPECT_EQ(std::count(big.err.begin(), big.err.end(), '\n'), 1) << big.err;
+    EXPECT_NE(big.err.find("99 pictures do not fit on the 960 x 800 canvas: hugeRLEi, "), std::string::npos)
+        << big.err;
+    QImage canvas = ReadBack(temp / "b.bmp");
+    EXPECT_EQ(canvas.pixel(5 + 499, 499), ArgbOf(RampPalette(), 3))
+        << "the first tile, right of u000 and u001";
+}
+
+TEST(ExportAllCommand, LeavesOutPicturesThatCannotBeWritten) {
+    TempFolder temp;
+    // 20 entries whose rows the file does not hold, and one larger than a view that is there.
+    std::string emptyRows;
+    for (int y = 0; y < 8193; ++y)
+        emptyRows += Bytes({0, 2});
+    ClaimingArchive(20, 8192, 8192, "")
+        .image("tall", "p000", 8192, 8193, emptyRows)
+        .writeTo(temp / "ART.DAT");
+    ToolRun run = RunTool({"export-all", (temp / "ART.DAT").string(), (temp / "out").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 21) << run.err;
+    EXPECT_NE(run.err.find("hugeRLEi claims 8192 rows, but its chunk holds"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("tallRLEi: the image is 8192 x 8193 pixels at zoom 1"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(std::filesystem::exists(temp / "out" / "u000RLEi.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "out" / "u001RLEi.bmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp / "out"), {}), 3)
+        << "two pictures and the manifest";
+
+    ToolRun strict =
+        RunTool({"export-all", (temp / "ART.DAT").string(), (temp / "strict").string(), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_EQ(std::count(strict.err.begin(), strict.err.end(), '\n'), 1) << strict.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "strict"));
+}
+
+TEST(ExportAllCommand, BlockedTargetLeavesTheFolderAsItWas) {
+    TempFolder temp;
+    SmallArchive().writeTo(temp / "ART.DAT");
+    std::filesystem::create_directory(temp / "out");
+    WriteWholeFile(temp / "out" / "u000RLEi.bmp", "old");
+    std::filesystem::create_directory(temp / "out" / "u001RLEi.bmp"); // the later file cannot take its name
+    ToolRun run = RunTool({"export-all", (temp / "ART.DAT").string(), (temp / "out").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadWholeFile(temp / "out" / "u000RLEi.bmp"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp / "out"), {}), 2);
 }
 
 } // namespace

@@ -11,20 +11,6 @@
 namespace dat::test {
 namespace {
 
-// The indexes of entry (1-based) as the archive now decodes them, row by row.
-std::vector<int> DecodedIndexes(const std::filesystem::path& path, int entry) {
-    FileChannel channel;
-    channel.openExisting(path);
-    Document doc;
-    LoadIndex(doc, channel);
-    DecodedImage image = DecodeImage(channel, doc.IndexTable[entry].offset);
-    std::vector<int> indexes;
-    for (int y = 1; y <= image.pixels.height(); ++y)
-        for (int x = 1; x <= image.pixels.width(); ++x)
-            indexes.push_back(image.pixels.at(x, y));
-    return indexes;
-}
-
 TEST(ImportCommand, IndexedPngGivesItsIndexesToTheLastEntryOfTheName) {
     TempFolder temp;
     SmallArchive()

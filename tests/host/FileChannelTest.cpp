@@ -1,6 +1,5 @@
-#include "host/DatError.h"
 #include "host/FileChannel.h"
-#include "host/FileChannels.h"
+#include "host/DatError.h"
 #include "host/Folders.h"
 #include "support/ArchiveBuilder.h"
 
@@ -34,12 +33,13 @@ TEST(FileChannel, OpensGrowsAndWritesAsTheTableSays) {
     const ChannelCase cases[] = {
         {"a missing file is created empty", std::nullopt, [](FileChannel&) {}, ""},
         {"an existing file is opened unchanged", "ABC", [](FileChannel&) {}, "ABC"},
-        {"a positioned write overwrites in place", "ABCDE", [](FileChannel& c) { c.write(2, "xy"); }, "AxyDE"},
+        {"a positioned write overwrites in place", "ABCDE", [](FileChannel& c) { c.write(2, "xy"); },
+         "AxyDE"},
         {"a write at the end appends", "AB", [](FileChannel& c) { c.write(3, "cd"); }, "ABcd"},
         {"a write past the end grows the file with zero bytes", "AB", [](FileChannel& c) { c.write(5, "z"); },
          "AB\0\0z"s},
-        {"a write without a position starts at 1 on a fresh channel", "ABCD", [](FileChannel& c) { c.write("xy"); },
-         "xyCD"},
+        {"a write without a position starts at 1 on a fresh channel", "ABCD",
+         [](FileChannel& c) { c.write("xy"); }, "xyCD"},
         {"a write without a position continues after the last byte written", "",
          [](FileChannel& c) {
              c.write(3, "a");
@@ -77,8 +77,8 @@ TEST(FileChannel, ReadsAtOneBasedPositionsWithZerosPastTheEnd) {
     channel.open(folder / "ART.DAT");
 
     const std::tuple<int64_t, int64_t, std::string> reads[] = {
-        {1, 4, "ABC\xff"s}, {2, 2, "BC"},           {4, 1, "\xff"s},    {3, 5, "C\xff\0\0\0"s},
-        {5, 3, "\0\0\0"s},  {1000, 2, "\0\0"s},     {1, 0, ""},         {0, 2, "\0A"s},
+        {1, 4, "ABC\xff"s}, {2, 2, "BC"},       {4, 1, "\xff"s}, {3, 5, "C\xff\0\0\0"s},
+        {5, 3, "\0\0\0"s},  {1000, 2, "\0\0"s}, {1, 0, ""},      {0, 2, "\0A"s},
     };
     for (const auto& [position, count, bytes] : reads)
         EXPECT_EQ(channel.read(position, count), bytes) << "position " << position << ", count " << count;
@@ -162,7 +162,8 @@ TEST(FileChannel, FileTheUserMayNotWriteOpensForReadingOnly) {
         EXPECT_EQ(OpenReadOnlyFileChecks(path), 0);
     } else {
         // Root may write any file: the check runs in a child that gives up root.
-        fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -181,27 +182,6 @@ TEST(FileChannel, FileTheUserMayNotWriteOpensForReadingOnly) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << "failed step (10: could not give up root)";
     }
     EXPECT_EQ(ReadWholeFile(path), "ABC");
-}
-
-TEST(FileChannels, NumbersChannelsOneToFourAndClosesThemAll) {
-    TempFolder folder;
-    FileChannels channels;
-    EXPECT_THROW(channels[0], DatError);
-    EXPECT_THROW(channels[FileChannels::Count + 1], DatError);
-
-    for (int number = 1; number <= FileChannels::Count; ++number)
-        channels[number].open(folder / ("file" + std::to_string(number) + ".out"));
-    channels[3].write("third");
-    EXPECT_EQ(channels.openCount(), 4);
-    EXPECT_EQ(channels[3].read(1, 5), "third");
-    EXPECT_EQ(channels[2].length(), 0) << "each channel holds its own file";
-
-    channels.closeAll();
-    EXPECT_EQ(channels.openCount(), 0);
-    for (int number = 1; number <= FileChannels::Count; ++number)
-        EXPECT_FALSE(channels[number].isOpen()) << number;
-    channels.closeAll(); // nothing open: nothing happens
-    EXPECT_EQ(ReadWholeFile(folder / "file3.out"), "third");
 }
 
 TEST(Folders, ListsOrdinaryFilesOfOneExtensionIgnoringCase) {
@@ -235,9 +215,9 @@ TEST(Folders, TestsDeletesAndRenamesFiles) {
     EXPECT_EQ(ReadWholeFile(scratch), "new");
     EXPECT_FALSE(RenameFile(folder / "missing.out", folder / "other.dat"));
 
-    EXPECT_TRUE(DeleteFile(art));
+    EXPECT_TRUE(RemoveFile(art));
     EXPECT_FALSE(FileExists(art));
-    EXPECT_FALSE(DeleteFile(art)) << "nothing left to delete";
+    EXPECT_FALSE(RemoveFile(art)) << "nothing left to delete";
 
     EXPECT_TRUE(RenameFile(scratch, art));
     EXPECT_FALSE(FileExists(scratch));

@@ -14,8 +14,8 @@ TEST(NumberText, PutsOneBlankBeforeNumbersThatAreNotNegative) {
 
 TEST(ReadNumber, TakesTheLeadingNumberAfterBlanks) {
     const std::pair<const char*, double> cases[] = {
-        {" 17", 17}, {"17", 17}, {"   255", 255}, {"12abc", 12}, {"Text3", 0}, {"", 0},
-        {"-4", -4},  {"2.75", 2.75}, {" 3.9x", 3.9}, {"abc12", 0}, {"-", 0}, {"  .5", 0.5}};
+        {" 17", 17}, {"17", 17},     {"   255", 255}, {"12abc", 12}, {"Text3", 0}, {"", 0},
+        {"-4", -4},  {"2.75", 2.75}, {" 3.9x", 3.9},  {"abc12", 0},  {"-", 0},     {"  .5", 0.5}};
     for (auto [text, value] : cases)
         EXPECT_DOUBLE_EQ(ReadNumber(text), value) << '"' << text << '"';
 }

@@ -90,9 +90,8 @@ TEST(ArchiveRewrite, WorkedRewriteGrowsTheFileBySixBytes) {
                                 .build();
     ASSERT_EQ(old.size(), 271u);
     RewriteArchive file(old);
-    file.doc.SecondaryPixels = LongerImage();
 
-    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", LongerImage()));
 
     const std::string now = file.bytes();
     ASSERT_EQ(now.size(), 277u);
@@ -104,8 +103,8 @@ TEST(ArchiveRewrite, WorkedRewriteGrowsTheFileBySixBytes) {
     EXPECT_EQ(now.substr(219, 10), old.substr(213, 10)) << "index header copied";
     EXPECT_EQ(now.substr(229, 8) + now.substr(245, 8) + now.substr(261, 8), "aaaaDATAbbbbRLEiccccDATA");
     EXPECT_EQ(file.doc.IndexPos, 220);
-    EXPECT_EQ(file.doc.IndexTable, (std::vector<IndexRow>{{3, 58}, {13, 40}, {53, 106}, {159, 60}}));
-    EXPECT_TRUE(test::SamePixels(file.decoded(2), LongerImage()));
+    EXPECT_EQ(file.doc.IndexTable, (std::vector<IndexRow>{{13, 40}, {53, 106}, {159, 60}}));
+    EXPECT_TRUE(test::SamePixels(file.decoded(1), LongerImage()));
     EXPECT_TRUE(file.strayFiles().empty());
 }
 
@@ -114,7 +113,7 @@ struct SpliceCase {
     std::function<ArchiveBuilder()> archive;
     std::string text2;
     std::function<PixelGrid()> grid;
-    int target;
+    int target;                     // counted from 1, as the index lists the entries
     std::vector<IndexRow> newIndex; // rows 1..EntryCount
 };
 
@@ -124,20 +123,18 @@ TEST_P(Splice, KeepsEveryByteOutsideTheChunkAndPatchesTheIndex) {
     const SpliceCase& c = GetParam();
     RewriteArchive file(c.archive().build());
     const Document before = file.doc;
-    file.doc.SecondaryPixels = c.grid();
 
-    ASSERT_TRUE(SaveImage(file.doc, file.archive, c.text2));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, c.text2, c.grid()));
 
-    const IndexRow oldRow = before.IndexTable[static_cast<size_t>(c.target)];
+    const IndexRow oldRow = before.IndexTable[static_cast<size_t>(c.target - 1)];
     const int64_t newLength = c.newIndex[static_cast<size_t>(c.target - 1)].length;
     ExpectSplice(file.original, file.bytes(), oldRow.offset, oldRow.length, newLength, before.IndexPos - 1,
                  before.EntryCount);
-    std::vector<IndexRow> expected{before.IndexTable[0]};
-    expected.insert(expected.end(), c.newIndex.begin(), c.newIndex.end());
+    const std::vector<IndexRow>& expected = c.newIndex;
     EXPECT_EQ(file.doc.IndexTable, expected);
     EXPECT_EQ(file.doc.EntryNames, before.EntryNames);
     EXPECT_TRUE(test::SamePixels(
-        DecodeImage(file.archive, expected[static_cast<size_t>(c.target)].offset).pixels, c.grid()));
+        DecodeImage(file.archive, expected[static_cast<size_t>(c.target - 1)].offset).pixels, c.grid()));
 }
 
 ArchiveBuilder Abc() {
@@ -216,9 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArchiveRewrite, NameThatMatchesNothingWritesNothing) {
     RewriteArchive file(Abc().build());
-    file.doc.SecondaryPixels = LongerImage();
-    EXPECT_FALSE(SaveImage(file.doc, file.archive, "zzzz"));
-    EXPECT_FALSE(SaveImage(file.doc, file.archive, "bbbbRLE")); // seven characters: nothing appended
+    EXPECT_FALSE(test::SaveNamed(file.doc, file.archive, "zzzz", LongerImage()));
+    EXPECT_FALSE(test::SaveNamed(file.doc, file.archive, "bbbbRLE", LongerImage())); // completed: bbbbRLERLEi
     EXPECT_EQ(file.bytes(), file.original);
 }
 
@@ -236,9 +232,8 @@ class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(Refusal, LeavesTheArchiveAsItWas) {
     const RefusalCase& c = GetParam();
     RewriteArchive file(c.archive());
-    file.doc.SecondaryPixels = c.grid();
     try {
-        SaveImage(file.doc, file.archive, c.text2);
+        test::SaveNamed(file.doc, file.archive, c.text2, c.grid());
         FAIL() << "saved";
     } catch (const DatError& error) {
         for (const std::string& part : c.messageParts)
@@ -306,15 +301,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ArchiveRewrite, NoArchiveOpenWritesNothing) {
     Document doc;
     FileChannel closed;
-    doc.SecondaryPixels = LongerImage();
-    EXPECT_THROW(SaveImage(doc, closed, "bbbb"), DatError);
+    EXPECT_THROW(SaveImage(doc, closed, 2, LongerImage()), DatError);
 }
 
 TEST(ArchiveRewrite, ReadOnlyChannelWritesNothing) {
     RewriteArchive file(Abc().build());
     file.archive.openExisting(file.path);
-    file.doc.SecondaryPixels = LongerImage();
-    EXPECT_THROW(SaveImage(file.doc, file.archive, "bbbb"), DatError);
+    EXPECT_THROW(test::SaveNamed(file.doc, file.archive, "bbbb", LongerImage()), DatError);
     EXPECT_EQ(file.bytes(), file.original);
 }
 
@@ -343,12 +336,11 @@ TEST_P(IndxTrap, SavedArchiveStillFindsItsIndex) {
         .chunk("ccccDATA", PlainChunk("CCCC", 20));
     RewriteArchive file(builder.build());
     const int32_t indexPos = file.doc.IndexPos;
-    file.doc.SecondaryPixels = grid;
 
-    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", grid));
 
     RewriteArchive reopened(file.bytes());
-    EXPECT_TRUE(test::SamePixels(reopened.decoded(1), grid));
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(0), grid));
     EXPECT_EQ(reopened.doc.EntryNames, file.doc.EntryNames);
     if (c.indexFirst) {
         EXPECT_EQ(reopened.doc.IndexPos, indexPos);
@@ -368,11 +360,28 @@ INSTANTIATE_TEST_SUITE_P(ArchiveRewrite, IndxTrap,
                                            TrapCase{"VersionHeadIndexFirst", true, true, LiteralIndx}),
                          [](const auto& param) { return std::string(param.param.what); });
 
+// The last row's codes end in "Ind" and the chunk after begins with "x": together they
+// would spell a tag before the index, so the row is split differently.
+TEST(ArchiveRewrite, ATagAcrossTheEndOfTheChunkIsSplitAway) {
+    const PixelGrid grid = test::GridOf({{1, 1, 1}, {73, 110, 100}});
+    RewriteArchive file(
+        ArchiveBuilder()
+            .chunk("aaaaDATA", PlainChunk("AAAA", 20))
+            .image("bbbb", "pal0", 3, 2, test::RowsOf(GridFrom(3, 2, [](int, int) { return 7; })))
+            .chunk("xtraDATA", PlainChunk("xtra", 20))
+            .build());
+    ASSERT_NE((test::RowsOf(grid) + "xtr").find("Indx"), std::string::npos) << "the plain encoding spells it";
+    ReplaceImageChunk(file.doc, file.archive, 1, grid);
+    RewriteArchive reopened(file.bytes());
+    EXPECT_EQ(reopened.doc.IndexPos, file.doc.IndexPos);
+    EXPECT_EQ(file.bytes().find("Indx"), static_cast<size_t>(file.doc.IndexPos - 1));
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(1), grid));
+}
+
 TEST(ArchiveRewrite, KeepsPermissionBits) {
     RewriteArchive file(Abc().build());
     ASSERT_EQ(::chmod(file.path.c_str(), 0640), 0);
-    file.doc.SecondaryPixels = LongerImage();
-    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", LongerImage()));
     struct stat info {};
     ASSERT_EQ(::stat(file.path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -391,20 +400,18 @@ TEST(ArchiveRewrite, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
     FileChannel archive;
     archive.open(link);
     LoadIndex(doc, archive);
-    doc.SecondaryPixels = LongerImage();
-    ASSERT_TRUE(SaveImage(doc, archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(doc, archive, "bbbb", LongerImage()));
 
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(test::ReadWholeFile(real).size(), 277u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "store"), {}), 1);
-    EXPECT_EQ(doc.IndexTable[2], (IndexRow{53, 106}));
+    EXPECT_EQ(doc.IndexTable[1], (IndexRow{53, 106}));
 }
 
 TEST(ArchiveRewrite, TakenScratchNameIsLeftAlone) {
     RewriteArchive file(Abc().build());
     test::WriteWholeFile(file.folder / "ART.out", "someone else's");
-    file.doc.SecondaryPixels = LongerImage();
-    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", LongerImage()));
     EXPECT_EQ(test::ReadWholeFile(file.folder / "ART.out"), "someone else's");
     EXPECT_EQ(file.strayFiles(), std::vector<std::string>{"ART.out"});
 }
@@ -415,19 +422,50 @@ TEST(ArchiveRewrite, GivenRowRecordsAreWrittenAsTheyAre) {
     std::vector<std::string> records;
     for (int y = 1; y <= grid.height(); ++y) // split at three-pixel groups, as another encoder might
         records.push_back(EncodeRow({grid.row(y), 10}, RowEncoding{128, 3, 255}));
-    ReplaceImageChunk(file.doc, file.archive, 2, grid, records);
+    ReplaceImageChunk(file.doc, file.archive, 1, grid, records);
     std::string rows;
     for (const std::string& record : records)
         rows += record;
     EXPECT_EQ(file.bytes().substr(79, rows.size()), rows);
-    EXPECT_TRUE(test::SamePixels(file.decoded(2), grid));
+    EXPECT_TRUE(test::SamePixels(file.decoded(1), grid));
+}
+
+// Given rows are checked against the image they stand for, as the file will decode
+// them: a last code that spills past the chunk takes its second byte from the next one.
+TEST(ArchiveRewrite, GivenRowRecordsMustDecodeToTheImageAsTheFileHoldsThem) {
+    const PixelGrid longer = LongerImage();
+    std::vector<std::string> spilling;
+    for (int y = 1; y <= 5; ++y)
+        spilling.push_back(EncodeRow({longer.row(y), 10}));
+    spilling.push_back(std::string("\0\3\x0A", 3)); // a run of 10 whose index is the next chunk's 'C'
+    const PixelGrid withCs = GridFrom(10, 6, [&](int x, int y) { return y < 6 ? longer.at(x, y) : 'C'; });
+    {
+        RewriteArchive file(Abc().build());
+        ReplaceImageChunk(file.doc, file.archive, 1, withCs, spilling);
+        EXPECT_TRUE(test::SamePixels(file.decoded(1), withCs));
+    }
+    const PixelGrid same = SameLengthImage();
+    std::vector<std::string> others;
+    for (int y = 1; y <= 6; ++y)
+        others.push_back(EncodeRow({same.row(y), 10}));
+    for (const auto& [grid, records] : {std::pair{longer, others}, std::pair{longer, spilling}}) {
+        RewriteArchive file(Abc().build());
+        try {
+            ReplaceImageChunk(file.doc, file.archive, 1, grid, records);
+            ADD_FAILURE() << "rows of another picture were taken";
+        } catch (const DatError& error) {
+            EXPECT_NE(std::string(error.what()).find("decodes to other pixels"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(file.bytes(), file.original);
+        EXPECT_TRUE(file.strayFiles().empty());
+    }
 }
 
 TEST(ArchiveRewrite, PalettesAreNotReloaded) {
     RewriteArchive file(Abc().palette("pal0", test::RampPalette()).build());
     file.doc.PaletteRGB[0][5] = {1, 2, 3}; // what the user sees stays until the next open
-    file.doc.SecondaryPixels = LongerImage();
-    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", LongerImage()));
     EXPECT_EQ(file.doc.PaletteRGB[0][5], (Rgb{1, 2, 3}));
     EXPECT_EQ(file.doc.PaletteCount, 1);
 }

@@ -43,10 +43,8 @@ class FlipInPlace : public ::testing::TestWithParam<InPlaceCase> {};
 TEST_P(FlipInPlace, ReversesTheCodesOfEachRow) {
     const InPlaceCase& c = GetParam();
     RewriteArchive file(WithImage(c.width, c.height, c.rows));
-    EXPECT_EQ(FlipImage(file.doc, file.archive, file.entry(2).offset), FlipOutcome::InPlace);
+    EXPECT_EQ(FlipImage(file.doc, file.archive, file.entry(1).offset), FlipOutcome::InPlace);
     EXPECT_EQ(file.bytes(), WithImage(c.width, c.height, c.mirroredRows));
-    EXPECT_EQ(file.doc.ImageWidth, c.width);
-    EXPECT_EQ(file.doc.ImageHeight, c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,25 +77,25 @@ TEST(FlipImage, FlippingTwiceGivesTheBytesBack) {
             return value;
         });
         RewriteArchive file(WithImage(width, 5, test::RowsOf(grid)));
-        EXPECT_EQ(FlipImage(file.doc, file.archive, file.entry(2).offset), FlipOutcome::InPlace);
-        EXPECT_TRUE(test::SamePixels(file.decoded(2), Mirrored(grid)));
-        EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "u000RLEi"), 1);
+        EXPECT_EQ(FlipImage(file.doc, file.archive, file.entry(1).offset), FlipOutcome::InPlace);
+        EXPECT_TRUE(test::SamePixels(file.decoded(1), Mirrored(grid)));
+        EXPECT_EQ(test::FlipNamed(file.doc, file.archive, "u000RLEi"), 1);
         EXPECT_EQ(file.bytes(), file.original);
     }
 }
 
-TEST(FlipImage, NamesAreTakenAsTyped) {
+TEST(FlipImage, OnlyImageEntriesAreMirrored) {
     RewriteArchive file(WithImage(4, 1, Bytes({0, 7, 132, 1, 2, 3, 4})));
-    EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "u000"), 0); // nothing is appended
-    EXPECT_EQ(FlipNamedImages(file.doc, file.archive, ""), 0);
-    EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "pal0CPal"), 0); // not an image
-    EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "ccccDATA"), 0);
+    EXPECT_EQ(FlipEntries(file.doc, file.archive, {}), 0);
+    EXPECT_EQ(FlipEntries(file.doc, file.archive, {0}), 0);        // pal0CPal: not an image
+    EXPECT_EQ(FlipEntries(file.doc, file.archive, {2, -1, 3}), 0); // ccccDATA, and no entries at all
+    EXPECT_EQ(test::FlipNamed(file.doc, file.archive, ""), 0);     // "RLEi" names nothing
     EXPECT_EQ(file.bytes(), file.original);
 
     // An entry that is not named as an image is left alone, whatever its chunk holds.
     const std::string imageBytes = test::ImageChunk("u000", "pal0", 4, 1, Bytes({0, 7, 132, 1, 2, 3, 4}));
     RewriteArchive disguised(ArchiveBuilder().chunk("p000CPal", imageBytes).build());
-    EXPECT_EQ(FlipNamedImages(disguised.doc, disguised.archive, "p000CPal"), 0);
+    EXPECT_EQ(FlipEntries(disguised.doc, disguised.archive, {0}), 0);
     EXPECT_EQ(disguised.bytes(), disguised.original);
 }
 
@@ -107,14 +105,64 @@ TEST(FlipImage, MirrorsEveryEntryOfTheName) {
     {
         // Two entries sharing one chunk mirror it twice.
         RewriteArchive file(ArchiveBuilder().chunk("u000RLEi", chunk).entry("u000RLEi", 13, 33).build());
-        EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "u000RLEi"), 2);
+        EXPECT_EQ(test::FlipNamed(file.doc, file.archive, "u000RLEi"), 2);
         EXPECT_EQ(file.bytes(), file.original);
     }
     RewriteArchive file(ArchiveBuilder().chunk("u000RLEi", chunk).chunk("u000RLEi", chunk).build());
-    EXPECT_EQ(FlipNamedImages(file.doc, file.archive, "u000RLEi"), 2);
+    EXPECT_EQ(test::FlipNamed(file.doc, file.archive, "u000RLEi"), 2);
     const PixelGrid mirrored = GridOf({{4, 3, 2, 1}});
+    EXPECT_TRUE(test::SamePixels(file.decoded(0), mirrored));
     EXPECT_TRUE(test::SamePixels(file.decoded(1), mirrored));
-    EXPECT_TRUE(test::SamePixels(file.decoded(2), mirrored));
+}
+
+TEST(FlipImage, EveryEntryOfTheNameIsMirroredThroughTheRewrite) {
+    // Both need re-encoding; each rewrite replaces the name table the name is passed from.
+    const std::string chunk = test::ImageChunk("u000", "pal0", 4, 1, Bytes({0, 5, 3, 7, 2}));
+    RewriteArchive file(ArchiveBuilder()
+                            .chunk("u000RLEi", chunk)
+                            .chunk("ccccDATA", PlainChunk("CCCC", 12))
+                            .chunk("u000RLEi", chunk)
+                            .build());
+    EXPECT_EQ(test::FlipNamed(file.doc, file.archive, file.doc.EntryNames[0]), 2);
+    RewriteArchive reopened(file.bytes());
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(0), GridOf({{2, 7, 7, 7}})));
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(2), GridOf({{2, 7, 7, 7}})));
+}
+
+TEST(FlipImage, MirrorThatSpellsTheIndexTagIsSplitDifferently) {
+    // 132 120 100 110 73 mirrors in place to 132 73 110 100 120: "Indx" ahead of the index.
+    RewriteArchive file(WithImage(4, 1, Bytes({0, 7, 132, 120, 100, 110, 73})));
+    EXPECT_EQ(test::FlipNamed(file.doc, file.archive, "u000RLEi"), 1);
+    RewriteArchive reopened(file.bytes());
+    EXPECT_EQ(reopened.doc.EntryCount, 3);
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(1), GridOf({{73, 110, 100, 120}})));
+}
+
+TEST(FlipImage, MirrorEqualToThePictureWritesNothing) {
+    // A code that reaches into the next record: the rewrite would re-encode it, though
+    // the mirrored picture is the picture.
+    RewriteArchive file(WithImage(2, 1, Bytes({0, 3, 2, 9})));
+    const auto before = std::filesystem::last_write_time(file.path);
+    EXPECT_EQ(test::FlipNamed(file.doc, file.archive, "u000RLEi"), 1);
+    EXPECT_EQ(file.bytes(), file.original);
+    EXPECT_EQ(std::filesystem::last_write_time(file.path), before);
+}
+
+TEST(FlipImage, EntryWhoseChunkIsNoImageIsRefused) {
+    const std::string image = test::ImageChunk("u000", "pal0", 4, 1, Bytes({0, 7, 132, 1, 2, 3, 4}));
+    // An image entry of the name, and one pointing at a text chunk: nothing is mirrored.
+    RewriteArchive file(ArchiveBuilder()
+                            .chunk("u000RLEi", image)
+                            .chunk("textTEXT", PlainChunk("TEXT", 40))
+                            .entry("u000RLEi", 13 + 33, 40)
+                            .build());
+    try {
+        test::FlipNamed(file.doc, file.archive, "u000RLEi");
+        FAIL() << "mirrored";
+    } catch (const DatError& error) {
+        EXPECT_NE(std::string(error.what()).find("is not an image"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(file.bytes(), file.original);
 }
 
 // Rows that reversing code by code would not mirror go through the rewrite.
@@ -130,9 +178,9 @@ class FlipRewritten : public ::testing::TestWithParam<RewrittenCase> {};
 TEST_P(FlipRewritten, MirrorsThePixels) {
     const RewrittenCase& c = GetParam();
     RewriteArchive file(WithImage(c.width, 1, c.rows));
-    EXPECT_EQ(FlipImage(file.doc, file.archive, file.entry(2).offset), FlipOutcome::Rewritten);
+    EXPECT_EQ(FlipImage(file.doc, file.archive, file.entry(1).offset), FlipOutcome::Rewritten);
     RewriteArchive reopened(file.bytes());
-    EXPECT_TRUE(test::SamePixels(reopened.decoded(2), c.mirrored));
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(1), c.mirrored));
     EXPECT_EQ(reopened.doc.EntryNames, file.doc.EntryNames);
     EXPECT_EQ(file.doc.IndexTable, reopened.doc.IndexTable) << "the document describes the new file";
 }
@@ -144,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewrittenCase{"SinglePixelCodes", 4, Bytes({0, 5, 3, 7, 2}), GridOf({{2, 7, 7, 7}})},
         // The group's escape run would swap its two bytes.
         RewrittenCase{"EscapeInsideAGroup", 2, Bytes({0, 6, 130, 255, 1, 4}), GridOf({{4, 255}})},
-        // The run's index lies in the next record.
-        RewrittenCase{"CodeReachingIntoTheNextRecord", 2, Bytes({0, 3, 2, 9}), GridOf({{9, 9}})},
+        // The run's index lies in the next record (column 3, reached by no code, becomes 0).
+        RewrittenCase{"CodeReachingIntoTheNextRecord", 3, Bytes({0, 3, 2, 9}), GridOf({{0, 9, 9}})},
         // Columns 3 and 4 drawn by no code: after the mirror 1 and 2 are, as index 0.
         RewrittenCase{"PixelsNoCodeReaches", 4, Bytes({0, 4, 2, 7}), GridOf({{0, 0, 7, 7}})}),
     [](const auto& param) { return std::string(param.param.what); });
@@ -154,7 +202,7 @@ TEST(FlipImage, RefusesWhenItCannotWrite) {
     {
         RewriteArchive file(WithImage(4, 1, Bytes({0, 7, 132, 1, 2, 3, 4})));
         file.archive.openExisting(file.path);
-        EXPECT_THROW(FlipNamedImages(file.doc, file.archive, "u000RLEi"), DatError);
+        EXPECT_THROW(test::FlipNamed(file.doc, file.archive, "u000RLEi"), DatError);
         EXPECT_EQ(file.bytes(), file.original);
     }
     {
@@ -164,7 +212,7 @@ TEST(FlipImage, RefusesWhenItCannotWrite) {
                                 .entry("lostRLEi", 900, 100)
                                 .build());
         try {
-            FlipNamedImages(file.doc, file.archive, "u000RLEi");
+            test::FlipNamed(file.doc, file.archive, "u000RLEi");
             FAIL() << "mirrored";
         } catch (const DatError& error) {
             EXPECT_NE(std::string(error.what()).find("could not be mirrored"), std::string::npos)

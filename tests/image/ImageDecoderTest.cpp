@@ -24,14 +24,18 @@ struct OpenedArchive {
         LoadPalettes(doc, archive);
     }
     const IndexRow& entry(int number) const { return doc.IndexTable.at(static_cast<size_t>(number)); }
-    ShownImage primary(int number) { return DecodePrimary(doc, archive, entry(number).offset, entry(number).length); }
-    ShownImage secondary(int number) {
-        return DecodeSecondary(doc, archive, entry(number).offset, entry(number).length);
+    // Entry number decoded as a view shows it; the palette it chose is the one kept.
+    ShownImage show(int number) {
+        ShownImage shown = DecodeForView(doc, archive, entry(number).offset, zoom, palette);
+        palette = shown.palette;
+        return shown;
     }
 
     test::TempFolder folder;
     FileChannel archive;
     Document doc;
+    int zoom = 1;
+    int16_t palette = 0; // shown last
 };
 
 std::vector<int> rowOf(const PixelGrid& grid, int y) {
@@ -42,26 +46,24 @@ std::vector<int> rowOf(const PixelGrid& grid, int y) {
 }
 
 TEST(ImageDecoder, DecodesTheThreeByTwoExample) {
-    OpenedArchive opened(test::ArchiveBuilder().image("u000", "pal0", 3, 2, Bytes({0, 4, 3, 5, 0, 5, 0x82, 7, 8})));
-    const ShownImage shown = opened.primary(1);
-    const PixelGrid& grid = opened.doc.PrimaryPixels;
+    OpenedArchive opened(
+        test::ArchiveBuilder().image("u000", "pal0", 3, 2, Bytes({0, 4, 3, 5, 0, 5, 0x82, 7, 8})));
+    const ShownImage shown = opened.show(0);
+    const PixelGrid& grid = shown.image.pixels;
     ASSERT_EQ(grid.width(), 3);
     ASSERT_EQ(grid.height(), 2);
     EXPECT_TRUE(grid.decoded());
     EXPECT_EQ(rowOf(grid, 1), (std::vector<int>{5, 5, 5}));
     EXPECT_EQ(rowOf(grid, 2), (std::vector<int>{7, 8, 0}));
     EXPECT_EQ(shown.image.reached, (std::vector<uint8_t>{1, 1, 1, 1, 1, 0}));
-    EXPECT_EQ(opened.doc.ImageWidth, 3);
-    EXPECT_EQ(opened.doc.ImageHeight, 2);
-    EXPECT_EQ(shown.image.pixels, grid);
 }
 
 TEST(ImageDecoder, HeaderBoxesShowRawTextsAndNumberForms) {
     std::string chunk = test::ImageChunk("nam1", "pal9", 1234, 0, "", {10, 0, 255, 7});
     OpenedArchive opened(test::ArchiveBuilder().chunk("u000RLEi", chunk));
-    const ShownImage shown = opened.primary(1);
-    const std::array<std::string, 10> expected = {"RLEi",     "00000012( 18)", "nam1",    "pal9",
-                                                  "0A( 10)",  "00( 0)",        "FF( 255)", "07( 7)",
+    const ShownImage shown = opened.show(0);
+    const std::array<std::string, 10> expected = {"RLEi",        "00000012( 18)", "nam1",     "pal9",
+                                                  "0A( 10)",     "00( 0)",        "FF( 255)", "07( 7)",
                                                   "04D2( 1234)", "0000( 0)"};
     EXPECT_EQ(shown.headerTexts, expected);
     EXPECT_EQ(NumberFormText(1234, 4), "000004D2( 1234)");
@@ -74,61 +76,52 @@ TEST(ImageDecoder, SelectsThePaletteByNamePartOrKeepsTheLastOne) {
                              .palette("BBBB", test::RampPalette())
                              .image("u000", "BBBB", 1, 1, Bytes({0, 4, 1, 3}))
                              .image("u001", "CCCC", 1, 1, Bytes({0, 4, 1, 3})));
-    opened.primary(3);
-    EXPECT_EQ(opened.doc.PrimaryPalette, 1);
-    EXPECT_EQ(opened.doc.PrimaryPixels.paletteNumber(), 1);
+    const ShownImage named = opened.show(2);
+    EXPECT_EQ(named.palette, 1);
+    EXPECT_EQ(named.image.pixels.paletteNumber(), 1);
 
-    opened.doc.PrimaryPalette = 0;
-    opened.secondary(4);
-    EXPECT_EQ(opened.doc.PrimaryPalette, 0);
-    EXPECT_EQ(opened.doc.SecondaryPixels.paletteNumber(), 0);
+    // A field that names no palette keeps the one shown last.
+    EXPECT_EQ(opened.show(3).palette, 1);
+    opened.palette = 0;
+    const ShownImage kept = opened.show(3);
+    EXPECT_EQ(kept.palette, 0);
+    EXPECT_EQ(kept.image.pixels.paletteNumber(), 0);
     EXPECT_EQ(SelectPalette(opened.doc, "AAAA", 7), 0);
     EXPECT_EQ(SelectPalette(opened.doc, "AAA", 7), 7);
 }
 
 TEST(ImageDecoder, HeightZeroDecodesToAnEmptyGrid) {
     OpenedArchive opened(test::ArchiveBuilder().image("u000", "pal0", 5, 0, ""));
-    opened.primary(1);
-    EXPECT_TRUE(opened.doc.PrimaryPixels.decoded());
-    EXPECT_EQ(opened.doc.PrimaryPixels.width(), 5);
-    EXPECT_EQ(opened.doc.PrimaryPixels.height(), 0);
-    EXPECT_EQ(opened.doc.ImageHeight, 0);
+    const PixelGrid grid = opened.show(0).image.pixels;
+    EXPECT_TRUE(grid.decoded());
+    EXPECT_EQ(grid.width(), 5);
+    EXPECT_EQ(grid.height(), 0);
 }
 
-TEST(ImageDecoder, SecondaryDecodingSetsSharedValuesAndLeavesThePrimaryGrid) {
-    std::string big, small;
-    for (int y = 0; y < 30; ++y)
-        big += Bytes({0, 4, 20, 1});
+TEST(ImageDecoder, EveryPixelReachedLeavesReachedEmpty) {
+    std::string small;
     for (int y = 0; y < 10; ++y)
         small += Bytes({0, 4, 10, 2});
-    OpenedArchive opened(test::ArchiveBuilder().image("u000", "pal0", 20, 30, big).image("u001", "pal0", 10, 10, small));
-    opened.primary(1);
-    const ShownImage shown = opened.secondary(2);
-    EXPECT_TRUE(shown.image.reached.empty()); // every pixel reached
-    EXPECT_EQ(opened.doc.ImageWidth, 10);
-    EXPECT_EQ(opened.doc.ImageHeight, 10);
-    EXPECT_EQ(opened.doc.PrimaryPixels.width(), 20);
-    EXPECT_EQ(opened.doc.PrimaryPixels.height(), 30);
-    EXPECT_EQ(opened.doc.PrimaryPixels.at(20, 30), 1);
-    EXPECT_EQ(opened.doc.SecondaryPixels.at(10, 10), 2);
+    OpenedArchive opened(test::ArchiveBuilder().image("u001", "pal0", 10, 10, small));
+    const ShownImage shown = opened.show(0);
+    EXPECT_TRUE(shown.image.reached.empty());
+    EXPECT_EQ(shown.image.pixels.at(10, 10), 2);
 }
 
-TEST(ImageDecoder, RefusesAnImageTooLargeForAViewAndChangesNothing) {
+TEST(ImageDecoder, RefusesAnImageTooLargeForAView) {
     OpenedArchive opened(test::ArchiveBuilder()
                              .image("u000", "pal0", 2, 1, Bytes({0, 4, 2, 9}))
                              .image("u001", "pal0", 30000, 30000, ""));
-    opened.primary(1);
-    const Document before = opened.doc;
-    opened.doc.Zoom = 4;
+    opened.show(0);
+    opened.zoom = 4;
     try {
-        opened.primary(2);
+        opened.show(1);
         FAIL() << "no error";
     } catch (const DatError& error) {
-        EXPECT_EQ(std::string(error.what()), "ART.DAT: u001RLEi: the image is 30000 x 30000 pixels at zoom 4, "
-                                             "larger than the 8192 x 8192 a view can hold");
+        EXPECT_EQ(std::string(error.what()),
+                  "ART.DAT: u001RLEi: the image is 30000 x 30000 pixels at zoom 4, "
+                  "larger than the 8192 x 8192 a view can hold");
     }
-    EXPECT_EQ(opened.doc.PrimaryPixels, before.PrimaryPixels);
-    EXPECT_EQ(opened.doc.ImageWidth, 2);
     // 2048 x 2048 is the largest square at zoom 4.
     EXPECT_NO_THROW(CheckViewSize("x", 2048, 2048, 4));
     EXPECT_THROW(CheckViewSize("x", 2049, 2048, 4), DatError);
@@ -137,10 +130,10 @@ TEST(ImageDecoder, RefusesAnImageTooLargeForAViewAndChangesNothing) {
 TEST(ImageDecoder, RowsClaimingMoreThanTheFileHoldsReadAsZeros) {
     // The image is the file's last chunk. Its first row claims 65535 bytes and the file
     // ends after three of them; the other 32766 rows lie wholly past the end.
-    OpenedArchive opened(
-        test::ArchiveBuilder().placeIndex().image("u000", "pal0", 300, 32767, Bytes({0xFF, 0xFF, 131, 5, 6})));
-    const ShownImage shown = opened.primary(1);
-    const PixelGrid& grid = opened.doc.PrimaryPixels;
+    OpenedArchive opened(test::ArchiveBuilder().placeIndex().image("u000", "pal0", 300, 32767,
+                                                                   Bytes({0xFF, 0xFF, 131, 5, 6})));
+    const ShownImage shown = opened.show(0);
+    const PixelGrid& grid = shown.image.pixels;
     ASSERT_EQ(grid.height(), 32767);
     EXPECT_EQ(rowOf(grid, 1).at(0), 5);
     EXPECT_EQ(rowOf(grid, 1).at(1), 6);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "archive/EntryLookup.h"
+#include "image/FlipImage.h"
+#include "image/SaveImage.h"
+
 #include "archive/IndexLoader.h"
 #include "archive/PixelGrid.h"
 #include "host/FileChannel.h"
@@ -83,6 +87,22 @@ struct RewriteArchive {
     FileChannel archive;
     Document doc;
 };
+
+// "Save Image" as the editor does it: grid into the last entry a typed name selects
+// (completed with "RLEi"); false, writing nothing, when no entry bears the name.
+inline bool SaveNamed(Document& doc, FileChannel& archive, std::string_view typed, const PixelGrid& grid,
+                      FileOps& ops = RealFileOps()) {
+    const std::vector<int> target = ResolveEntryName(doc, typed, NameMatch::Last);
+    if (target.empty())
+        return false;
+    SaveImage(doc, archive, target.front(), grid, ops);
+    return true;
+}
+
+// "flip image" as the editor does it: every entry of a typed name (completed with "RLEi").
+inline int FlipNamed(Document& doc, FileChannel& archive, std::string_view typed) {
+    return FlipEntries(doc, archive, ResolveEntryName(doc, typed, NameMatch::Every));
+}
 
 // The cells of two grids agree (the palette number aside).
 inline bool SamePixels(const PixelGrid& a, const PixelGrid& b) {

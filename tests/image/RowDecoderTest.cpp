@@ -97,7 +97,8 @@ Case randomCase(std::mt19937& random) {
     std::string rows;
     const bool wellFormed = random() % 2 == 0;
     for (int y = 0; y < c.height; ++y)
-        rows += wellFormed && random() % 8 != 0 ? wellFormedRow(random, c.width) : randomRecord(random, c.width);
+        rows +=
+            wellFormed && random() % 8 != 0 ? wellFormedRow(random, c.width) : randomRecord(random, c.width);
     // The size field says the rows' length, or something else.
     const unsigned sizePick = random() % 4;
     const uint32_t size = sizePick == 0   ? 0
@@ -141,13 +142,33 @@ TEST(RowDecoder, MatchesTheCodeByCodeReaderOnRandomRows) {
         EXPECT_EQ(fromFile.pixels, expected.pixels);
         EXPECT_EQ(fromFile.reached, expected.reached);
 
+        // Decoded band by band into one reused buffer, the rows are the same: every cell
+        // of a band is written, whatever the band before left there.
+        const int bandRows = 1 + static_cast<int>(random() % static_cast<unsigned>(c.height + 2));
+        PixelGrid banded(c.width, c.height, 0);
+        int nextRow = 0;
+        const BandDecoding decoding = DecodeImageInBands(
+            archive, c.offset, bandRows, [&](int firstRow, int count, const uint8_t* cells) {
+                EXPECT_EQ(firstRow, nextRow);
+                EXPECT_TRUE(count == bandRows || firstRow + count == c.height);
+                for (int k = 0; k < count; ++k)
+                    std::copy_n(cells + static_cast<size_t>(k) * static_cast<size_t>(c.width), c.width,
+                                banded.row(firstRow + k + 1));
+                nextRow = firstRow + count;
+            });
+        banded.markDecoded();
+        EXPECT_EQ(nextRow, c.height);
+        EXPECT_EQ(banded, expected.pixels) << "bands of " << bandRows;
+        EXPECT_EQ(decoding.everyPixelReached, fromFile.reached.empty());
+
         // Drawing while decoding leaves the picture as drawing afterwards does, and
         // touches nothing beyond each screen row (the stride is wider than the picture).
         const int zoom = 1 + static_cast<int>(random() % 3);
         const ptrdiff_t stride = static_cast<ptrdiff_t>(c.width) * zoom + 5;
         const size_t screenSize = static_cast<size_t>(stride) * static_cast<size_t>(c.height * zoom);
         std::vector<uint32_t> drawnAfter(screenSize, untouched), drawnWhile(screenSize, untouched);
-        RenderZoomedInto(expected.pixels, expected.reached, colours, zoom, background, drawnAfter.data(), stride);
+        RenderZoomedInto(expected.pixels, expected.reached, colours, zoom, background, drawnAfter.data(),
+                         stride);
         const DecodedImage drawn =
             DecodeAndDrawImage(archive, c.offset, 0, {&colours, zoom, background, drawnWhile.data(), stride});
         EXPECT_EQ(drawn.pixels, expected.pixels);

@@ -138,14 +138,15 @@ TEST(RowEncoder, TheCostliestRowStillFitsItsLengthField) {
 
 TEST(RowEncoder, OtherCodeLimitsStillReadBackExactly) {
     std::mt19937 random(77);
-    const std::vector<RowEncoding> encodings = {{1, 1, 1}, {2, 5, 7}, {64, 126, 128}, {128, 1, 255}, {0, 500, 900}};
+    const std::vector<RowEncoding> encodings = {
+        {1, 1, 1}, {2, 5, 7}, {64, 126, 128}, {128, 1, 255}, {0, 500, 900}};
     for (const RowEncoding& encoding : encodings) {
         for (int width : {1, 127, 129, 256, 32767}) {
             for (int kind = 0; kind < 4; ++kind) {
                 const std::vector<uint8_t> row = randomRow(random, width, kind);
                 ASSERT_EQ(decode(encode(row, encoding), width), row)
-                    << encoding.maxRunLength << "/" << encoding.maxGroupLength << "/" << encoding.maxEscapeLength
-                    << " width " << width << " kind " << kind;
+                    << encoding.maxRunLength << "/" << encoding.maxGroupLength << "/"
+                    << encoding.maxEscapeLength << " width " << width << " kind " << kind;
             }
         }
     }

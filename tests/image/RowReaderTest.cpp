@@ -77,8 +77,8 @@ TEST(RowReader, ReportsKindColumnCountAndBytesOfEveryCode) {
         int column, count, index, offsetInRow, length;
     };
     const std::vector<Expected> expected = {
-        {CodeKind::Run, 1, 2, 7, 0, 2},         {CodeKind::GroupHeader, 3, 0, 0, 2, 1},
-        {CodeKind::Single, 3, 1, 9, 3, 1},      {CodeKind::Escape, 4, 1, 255, 4, 2},
+        {CodeKind::Run, 1, 2, 7, 0, 2},    {CodeKind::GroupHeader, 3, 0, 0, 2, 1},
+        {CodeKind::Single, 3, 1, 9, 3, 1}, {CodeKind::Escape, 4, 1, 255, 4, 2},
         {CodeKind::Single, 5, 0, 4, 6, 1}, // past the width: a code that sets nothing
     };
     ASSERT_EQ(read.codes.size(), expected.size());

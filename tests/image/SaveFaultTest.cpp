@@ -99,63 +99,101 @@ TEST(SaveFault, EveryFailingOperationLeavesTheArchiveAsItWas) {
     FailingFileOps counting(Operation::Open, 0, 0);
     {
         RewriteArchive file(Archive());
-        file.doc.SecondaryPixels = NewImage();
-        ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb", counting));
+        ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", NewImage(), counting));
     }
     int tried = 0;
     for (Operation kind : {Operation::Open, Operation::Write, Operation::Copy, Operation::Flush,
                            Operation::Rename, Operation::FlushFolder}) {
+        // Without the swap, a failed folder flush comes after the rename: the test below covers it.
+        if (kind == Operation::FlushFolder && !SystemCanExchangeNames())
+            continue;
         for (int n = 1; n <= counting.calls(kind); ++n) {
             for (int error : {EIO, ENOSPC}) {
                 SCOPED_TRACE(std::string(NameOf(kind)) + " call " + std::to_string(n) + " fails with " +
                              std::to_string(error));
                 RewriteArchive file(Archive());
-                file.doc.SecondaryPixels = NewImage();
                 const Document before = file.doc;
                 FailingFileOps failing(kind, n, error);
-                EXPECT_THROW(SaveImage(file.doc, file.archive, "bbbb", failing), DatError);
+                EXPECT_THROW(test::SaveNamed(file.doc, file.archive, "bbbb", NewImage(), failing), DatError);
                 EXPECT_EQ(file.bytes(), file.original);
                 EXPECT_TRUE(file.strayFiles().empty());
                 EXPECT_TRUE(file.archive.isOpen());
                 EXPECT_EQ(file.doc.IndexTable, before.IndexTable);
                 // The archive still works: the next save goes through.
-                EXPECT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
-                EXPECT_TRUE(test::SamePixels(file.decoded(2), NewImage()));
+                EXPECT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", NewImage()));
+                EXPECT_TRUE(test::SamePixels(file.decoded(1), NewImage()));
                 ++tried;
             }
         }
     }
-    EXPECT_GE(tried, 12); // open, writes, copies, flush, rename, folder flush at least
+    EXPECT_GE(tried, SystemCanExchangeNames() ? 12 : 10); // open, writes, copies, flush, rename, folder flush
+}
+
+// The real operations, except that the damageAt-th write puts one byte changed: what the
+// disk might hand back for what was written.
+class DamagingFileOps : public FileOps {
+public:
+    explicit DamagingFileOps(int damageAt) : damageAt_(damageAt) {}
+    int writeAt(int fd, int64_t offset, std::string_view bytes) override {
+        std::string written(bytes);
+        if (++writes_ == damageAt_ && !written.empty())
+            written[written.size() / 2] = static_cast<char>(written[written.size() / 2] ^ 0x41);
+        return FileOps::writeAt(fd, offset, written);
+    }
+    int writes() const { return writes_; }
+
+private:
+    int damageAt_;
+    int writes_ = 0;
+};
+
+TEST(SaveFault, TheReadBackRefusesANewFileWhoseChunkOrIndexIsNotAsWritten) {
+    DamagingFileOps counting(0);
+    {
+        RewriteArchive file(Archive());
+        ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", NewImage(), counting));
+    }
+    ASSERT_GE(counting.writes(), 2); // the new chunk and the index entries
+    for (int n = 1; n <= counting.writes(); ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " damaged");
+        RewriteArchive file(Archive());
+        DamagingFileOps damaging(n);
+        try {
+            test::SaveNamed(file.doc, file.archive, "bbbb", NewImage(), damaging);
+            ADD_FAILURE() << "the damaged file was taken";
+        } catch (const DatError& error) {
+            EXPECT_NE(std::string(error.what()).find("did not read back"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(file.bytes(), file.original);
+        EXPECT_TRUE(file.strayFiles().empty());
+    }
 }
 
 TEST(SaveFault, WithoutSwapAFailedRenameLeavesTheArchiveAndAFailedFolderFlushSaysItWasReplaced) {
     {
         RewriteArchive file(Archive());
-        file.doc.SecondaryPixels = NewImage();
         FailingFileOps failing(Operation::Rename, 1, EIO, false);
-        EXPECT_THROW(SaveImage(file.doc, file.archive, "bbbb", failing), DatError);
+        EXPECT_THROW(test::SaveNamed(file.doc, file.archive, "bbbb", NewImage(), failing), DatError);
         EXPECT_EQ(file.bytes(), file.original);
         EXPECT_TRUE(file.strayFiles().empty());
     }
     RewriteArchive file(Archive());
-    file.doc.SecondaryPixels = NewImage();
     FailingFileOps failing(Operation::FlushFolder, 1, EIO, false);
     try {
-        SaveImage(file.doc, file.archive, "bbbb", failing);
+        test::SaveNamed(file.doc, file.archive, "bbbb", NewImage(), failing);
         FAIL() << "no error";
     } catch (const DatError& error) {
         EXPECT_NE(std::string(error.what()).find("was replaced"), std::string::npos) << error.what();
     }
     RewriteArchive reopened(file.bytes());
-    EXPECT_TRUE(test::SamePixels(reopened.decoded(2), NewImage()));
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(1), NewImage()));
     EXPECT_TRUE(file.strayFiles().empty());
 }
 
 TEST(SaveFault, ArchiveGoneBeforeTheSave) {
     RewriteArchive file(Archive());
     std::filesystem::remove(file.path);
-    file.doc.SecondaryPixels = NewImage();
-    EXPECT_THROW(SaveImage(file.doc, file.archive, "bbbb"), DatError);
+    EXPECT_THROW(test::SaveNamed(file.doc, file.archive, "bbbb", NewImage()), DatError);
     EXPECT_TRUE(file.strayFiles().empty());
     EXPECT_FALSE(std::filesystem::exists(file.path));
 }
@@ -187,12 +225,10 @@ TEST(SaveFault, KilledSavesLeaveAWholeArchive) {
     const std::string withFirst = file.original;
     {
         RewriteArchive scratch(withFirst, "B.DAT");
-        scratch.doc.SecondaryPixels = second;
-        ASSERT_TRUE(SaveImage(scratch.doc, scratch.archive, "bbbb"));
+        ASSERT_TRUE(test::SaveNamed(scratch.doc, scratch.archive, "bbbb", second));
     }
     RewriteArchive secondCopy(withFirst, "C.DAT");
-    secondCopy.doc.SecondaryPixels = second;
-    ASSERT_TRUE(SaveImage(secondCopy.doc, secondCopy.archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(secondCopy.doc, secondCopy.archive, "bbbb", second));
     const std::string withSecond = secondCopy.bytes();
 
     std::mt19937 random(20240611);
@@ -212,8 +248,7 @@ TEST(SaveFault, KilledSavesLeaveAWholeArchive) {
                 archive.open(file.path);
                 LoadIndex(doc, archive);
                 for (int round = 0;; ++round) {
-                    doc.SecondaryPixels = round % 2 == 0 ? second : first;
-                    SaveImage(doc, archive, "bbbb");
+                    test::SaveNamed(doc, archive, "bbbb", (round % 2 == 0 ? second : first));
                 }
             } catch (...) {
                 ::_exit(3);
@@ -228,7 +263,7 @@ TEST(SaveFault, KilledSavesLeaveAWholeArchive) {
         const std::string now = file.bytes();
         ASSERT_TRUE(now == withFirst || now == withSecond) << "kill " << kill << " left a broken archive";
         RewriteArchive reopened(now, "CHECK.DAT");
-        ASSERT_TRUE(test::SamePixels(reopened.decoded(2), now == withFirst ? first : second));
+        ASSERT_TRUE(test::SamePixels(reopened.decoded(1), now == withFirst ? first : second));
         foundSecond += now == withSecond ? 1 : 0;
         for (const std::string& stray : file.strayFiles()) {
             std::filesystem::remove(file.folder / stray); // scratch a killed save left behind
@@ -243,8 +278,7 @@ TEST(SaveFault, KilledSavesLeaveAWholeArchive) {
     // The next save still works.
     file.archive.open(file.path);
     LoadIndex(file.doc, file.archive);
-    file.doc.SecondaryPixels = second;
-    ASSERT_TRUE(SaveImage(file.doc, file.archive, "bbbb"));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, "bbbb", second));
     EXPECT_EQ(file.bytes(), withSecond);
 }
 

@@ -22,8 +22,9 @@ TEST(ZoomedRender, DrawsEachPixelAsAZoomSquareAndKeepsTheBackgroundWhereNothingR
         for (int sx = 0; sx < 6; ++sx) {
             // Screen pixel (sx, sy) shows image pixel (sx / 3 + 1, sy / 3 + 1).
             const int x = sx / 3 + 1, y = sy / 3 + 1;
-            const uint32_t expected =
-                reached[static_cast<size_t>((y - 1) * 2 + (x - 1))] ? ArgbColour(palette[grid.at(x, y)]) : background;
+            const uint32_t expected = reached[static_cast<size_t>((y - 1) * 2 + (x - 1))]
+                                          ? ArgbColour(palette[grid.at(x, y)])
+                                          : background;
             EXPECT_EQ(out[static_cast<size_t>(sy * 6 + sx)], expected) << sx << "," << sy;
         }
     }

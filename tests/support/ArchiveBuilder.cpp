@@ -1,4 +1,5 @@
 #include "ArchiveBuilder.h"
+#include "archive/ByteReader.h"
 
 #include "host/Folders.h"
 
@@ -17,10 +18,16 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 std::string BigEndian32(uint32_t value) {
-    return Bytes({int(value >> 24) & 255, int(value >> 16) & 255, int(value >> 8) & 255, int(value) & 255});
+    std::string bytes;
+    AppendBigEndian32(bytes, value);
+    return bytes;
 }
 
-std::string BigEndian16(uint16_t value) { return Bytes({(value >> 8) & 255, value & 255}); }
+std::string BigEndian16(uint16_t value) {
+    std::string bytes;
+    AppendBigEndian16(bytes, value);
+    return bytes;
+}
 
 std::string ImageChunk(const std::string& name4, const std::string& palette4, int width, int height,
                        const std::string& rows, std::array<uint8_t, 4> flags, uint16_t extra) {
@@ -63,7 +70,8 @@ ArchiveBuilder& ArchiveBuilder::head(std::string bytes) {
 }
 
 ArchiveBuilder& ArchiveBuilder::chunk(const std::string& name8, const std::string& bytes) {
-    entries_.push_back({name8, static_cast<uint32_t>(body_.size()), static_cast<uint32_t>(bytes.size()), true});
+    entries_.push_back(
+        {name8, static_cast<uint32_t>(body_.size()), static_cast<uint32_t>(bytes.size()), true});
     body_ += bytes;
     return *this;
 }
@@ -72,8 +80,8 @@ ArchiveBuilder& ArchiveBuilder::palette(const std::string& name4, const Palette&
     return chunk(name4.substr(0, 4) + "CPal", PaletteChunk(palette));
 }
 
-ArchiveBuilder& ArchiveBuilder::image(const std::string& name4, const std::string& palette4, int width, int height,
-                                      const std::string& rows) {
+ArchiveBuilder& ArchiveBuilder::image(const std::string& name4, const std::string& palette4, int width,
+                                      int height, const std::string& rows) {
     return chunk(name4.substr(0, 4) + "RLEi", ImageChunk(name4, palette4, width, height, rows));
 }
 
@@ -98,7 +106,10 @@ ArchiveBuilder& ArchiveBuilder::indexSizeField(uint32_t size) {
 }
 
 std::string ArchiveBuilder::build() const {
-    std::string head = head_ ? *head_ : std::string("Head\0\0\0\x05" "abcde", 13);
+    std::string head = head_ ? *head_
+                             : std::string("Head\0\0\0\x05"
+                                           "abcde",
+                                           13);
     std::string index = "Indx";
     uint32_t indexLength = static_cast<uint32_t>(10 + 16 * entries_.size());
     index += BigEndian32(indexSize_ ? *indexSize_ : indexLength);
@@ -118,7 +129,9 @@ std::string ArchiveBuilder::build() const {
     return head + body_.substr(0, indexAt) + index + body_.substr(indexAt);
 }
 
-void ArchiveBuilder::writeTo(const std::filesystem::path& path) const { WriteWholeFile(path, build()); }
+void ArchiveBuilder::writeTo(const std::filesystem::path& path) const {
+    WriteWholeFile(path, build());
+}
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dat-test-XXXXXX").string();
@@ -130,7 +143,8 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
     std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
     std::filesystem::remove_all(path_, error);
 }
 

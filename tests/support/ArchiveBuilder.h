@@ -19,7 +19,8 @@ std::string BigEndian16(uint16_t value);
 // An "RLEi" chunk: tag, size field (rows + 18), name, palette, flags, width, height,
 // extra, then the row records as given.
 std::string ImageChunk(const std::string& name4, const std::string& palette4, int width, int height,
-                       const std::string& rows, std::array<uint8_t, 4> flags = {0, 0, 0, 0}, uint16_t extra = 0);
+                       const std::string& rows, std::array<uint8_t, 4> flags = {0, 0, 0, 0},
+                       uint16_t extra = 0);
 // A "CPal" chunk of 256 colour records; colour c of the palette goes into the high
 // bytes of the record's intensities.
 std::string PaletteChunk(const Palette& palette);

@@ -1,15 +1,19 @@
 // "Open Bitmap", "Replace Image with bmp", "Store as Bitmap" and "Save all as bitmaps".
 #include "EditorFixture.h"
 
+#include "archive/Archive.h"
+#include "archive/Format.h"
+#include "bitmap/BitmapImport.h"
 #include "bitmap/BitmapReader.h"
 #include "bitmap/BitmapWriter.h"
 #include "host/Folders.h"
-#include "ui/ChooserState.h"
-#include "ui/LoadSave.h"
+#include "ui/FileChooser.h"
 
 #include <QImage>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace dat::test {
 namespace {
@@ -32,6 +36,17 @@ void WriteRampBitmap(const std::filesystem::path& path, int width, int height, I
     WriteBitmap24(path, width, height, pixels.data(), width);
 }
 
+// An 8-bit palette picture of the ramp colours, every pixel index.
+QImage IndexedRampPicture(int width, int height, int index) {
+    QImage picture(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int c = 0; c < 256; ++c)
+        colours.push_back(RampColour(c));
+    picture.setColorTable(colours);
+    picture.fill(static_cast<uint>(index));
+    return picture;
+}
+
 int BitsPerPixel(const std::filesystem::path& path) {
     const std::string bytes = ReadWholeFile(path);
     return bytes.size() > 29 ? static_cast<uint8_t>(bytes[28]) + 256 * static_cast<uint8_t>(bytes[29]) : -1;
@@ -39,61 +54,74 @@ int BitsPerPixel(const std::filesystem::path& path) {
 
 class BitmapCommandsTest : public EditorTest {
 protected:
-    void SetUp() override {
-        ChosenPath.clear();
-        open(BitmapArchive());
-    }
-    ~BitmapCommandsTest() override { Form1::chooserHook = nullptr; }
+    void SetUp() override { open(BitmapArchive()); }
+    ~BitmapCommandsTest() override { MainWindow::chooserHook = nullptr; }
 
     // "Open Bitmap" with the chooser answering path.
     void openBitmap(const std::string& path) {
-        Form1::chooserHook = [path](LoadSave&) {
-            if (!path.empty())
-                ChosenPath = path;
+        MainWindow::chooserHook = [path](FileChooser& dialog) {
+            if (path.empty()) {
+                dialog.reject();
+                return;
+            }
+            dialog.choose(path);
         };
-        form->open_bitmap_file->trigger();
+        form->controls().openBitmapAction->trigger();
     }
-    void replace() { QTest::mouseClick(form->Command5, Qt::LeftButton); }
+    void replace() { QTest::mouseClick(form->controls().replaceWithBitmapButton, Qt::LeftButton); }
 };
 
-TEST_F(BitmapCommandsTest, OpenBitmapPreviewsOnlyPathsEndingInBmpOrBMP) {
+TEST_F(BitmapCommandsTest, OpenBitmapPreviewsAnyPictureFileWhateverItsEnding) {
     const std::filesystem::path picture = folder / "pic.bmp";
     WriteRampBitmap(picture, 3, 2, [](int, int) { return 40; });
-    openBitmap(picture.string());
-    EXPECT_EQ(form->BitmapPath, picture);
-    ASSERT_TRUE(form->Picture2->hasBackgroundPicture());
-    EXPECT_EQ(form->Picture2->image().pixel(2, 1), RampColour(40));
-
-    form->Picture2->removeBackgroundPicture();
+    const std::filesystem::path indexedPng = folder / "pic.png";
+    ASSERT_TRUE(IndexedRampPicture(3, 2, 77).save(QString::fromStdString(indexedPng.string()), "PNG"));
     const std::filesystem::path mixedCase = folder / "pic.Bmp";
     std::filesystem::copy_file(picture, mixedCase);
-    openBitmap(mixedCase.string());
-    EXPECT_EQ(form->BitmapPath, mixedCase); // kept for the replacement all the same
-    EXPECT_FALSE(form->Picture2->hasBackgroundPicture());
+    for (const auto& [path, colour] : {std::pair{picture, 40}, {indexedPng, 77}, {mixedCase, 40}}) {
+        form->controls().secondaryView->removeBackgroundPicture();
+        openBitmap(path.string());
+        EXPECT_EQ(form->bitmapPath, path);
+        ASSERT_TRUE(form->controls().secondaryView->hasBackgroundPicture()) << path;
+        EXPECT_EQ(form->controls().secondaryView->image().pixel(2, 1), RampColour(colour)) << path;
+    }
 
+    form->controls().secondaryView->removeBackgroundPicture();
     const std::filesystem::path unreadable = folder / "junk.bmp";
     WriteWholeFile(unreadable, "not a bitmap");
     openBitmap(unreadable.string());
-    EXPECT_FALSE(form->Picture2->hasBackgroundPicture());
+    EXPECT_FALSE(form->controls().secondaryView->hasBackgroundPicture());
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(BitmapCommandsTest, OpenBitmapOnAFifoSaysSoAndDoesNotWait) {
+    const std::filesystem::path pipe = folder / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    openBitmap(pipe.string());
+    EXPECT_FALSE(form->controls().secondaryView->hasBackgroundPicture());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("pipe.bmp") && messages[0].contains("not an ordinary file"))
+        << messages[0].toStdString();
 }
 
 // Every file of the public BMP suite: the preview shows exactly what Qt's own reader
 // makes of it, and nothing where Qt reads nothing; none of them is refused loudly.
 TEST_F(BitmapCommandsTest, OpenBitmapPreviewsWhatQtCanReadOfEverySuiteFile) {
-    const std::filesystem::path suite = std::filesystem::path(DAT_SHARED_TESTDATA) / "bmpsuite";
+    const std::filesystem::path suite = std::filesystem::path(DAT_TEST_DATA) / "bmpsuite";
     int files = 0;
     for (const char* group : {"g", "q", "b"}) {
         for (const auto& file : std::filesystem::directory_iterator(suite / group)) {
             if (file.path().extension() != ".bmp")
                 continue;
             ++files;
-            form->Picture2->removeBackgroundPicture();
+            form->controls().secondaryView->removeBackgroundPicture();
             openBitmap(file.path().string());
             const QImage qtReads(QString::fromStdString(file.path().string()));
-            ASSERT_EQ(form->Picture2->hasBackgroundPicture(), !qtReads.isNull()) << file.path();
+            ASSERT_EQ(form->controls().secondaryView->hasBackgroundPicture(), !qtReads.isNull())
+                << file.path();
             if (!qtReads.isNull()) {
-                EXPECT_EQ(form->Picture2->backgroundPicture().size(), qtReads.size()) << file.path();
+                EXPECT_EQ(form->controls().secondaryView->backgroundPicture().size(), qtReads.size())
+                    << file.path();
             }
         }
     }
@@ -101,26 +129,51 @@ TEST_F(BitmapCommandsTest, OpenBitmapPreviewsWhatQtCanReadOfEverySuiteFile) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(BitmapCommandsTest, ReplaceRefusesABitmapOfAnotherDepthWithTheThreeLineMessage) {
-    QImage indexed(4, 3, QImage::Format_Indexed8);
-    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    indexed.fill(1);
-    const std::filesystem::path path = folder / "indexed.bmp";
-    ASSERT_TRUE(indexed.save(QString::fromStdString(path.string()), "BMP"));
-    ASSERT_NE(BitsPerPixel(path), 24);
-    const std::string before = ReadWholeFile(archivePath);
+// A file with a palette gives its indexes whatever its colour table holds; the preview
+// shows the file's own colours, the archive its indexes.
+TEST_F(BitmapCommandsTest, ReplaceKeepsTheIndexesOfAPaletteFile) {
+    for (const char* format : {"PNG", "BMP"}) {
+        QImage indexed = IndexedRampPicture(4, 3, 0);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                indexed.setPixel(x, y, static_cast<uint>(200 + x + 4 * y));
+        indexed.setColorTable(QList<QRgb>(256, qRgb(9, 9, 9))); // colours that match nothing
+        const std::filesystem::path path = folder / (std::string("indexed.") + format);
+        ASSERT_TRUE(indexed.save(QString::fromStdString(path.string()), format));
+
+        openBitmap(path.string());
+        ASSERT_TRUE(form->controls().secondaryView->hasBackgroundPicture()) << format;
+        form->controls().primaryNameBox->setText("u000");
+        replace();
+        EXPECT_TRUE(messages.empty()) << format << ": " << messages.front().toStdString();
+        for (int y = 1; y <= 3; ++y)
+            for (int x = 1; x <= 4; ++x)
+                EXPECT_EQ(primaryPixels().at(x, y), 200 + (x - 1) + 4 * (y - 1)) << format << x << "," << y;
+        form->undo();
+    }
+}
+
+// A 24-bit BMP still goes through the bitmap reader: the archive is byte for byte what the
+// core's bitmap replacement writes.
+TEST_F(BitmapCommandsTest, ReplaceWritesA24BitBitmapAsTheBitmapReplacementDoes) {
+    const std::filesystem::path path = folder / "new.bmp";
+    WriteRampBitmap(path, 4, 3, [](int x, int y) { return (x * 37 + y * 91) % 256; });
+    const std::filesystem::path copy = folder / "COPY.DAT";
+    std::filesystem::copy_file(archivePath, copy);
+    Archive expected = Archive::Open(copy);
+    ASSERT_TRUE(ReplaceWithBitmap(expected.tables, expected.file, 1, path, RampPalette()));
+    expected.file.close();
 
     openBitmap(path.string());
-    form->Text1->setText("u000RLEi");
+    form->controls().primaryNameBox->setText("u000");
     replace();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "        ERROR\rBitmap files should be\r 24 Bits per pixel.");
-    EXPECT_EQ(ReadWholeFile(archivePath), before);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadWholeFile(archivePath), ReadWholeFile(copy));
 }
 
 TEST_F(BitmapCommandsTest, ReplaceRefusesABitmapOfAnotherSizeAndABitmapNotChosen) {
     const std::string before = ReadWholeFile(archivePath);
-    form->Text1->setText("u000RLEi");
+    form->controls().primaryNameBox->setText("u000RLEi");
     replace(); // no bitmap chosen yet
     ASSERT_EQ(messages.size(), 1u);
 
@@ -137,24 +190,43 @@ TEST_F(BitmapCommandsTest, ReplaceWritesTheBitmapsColoursAsIndexesAndShowsTheNew
     const std::filesystem::path path = folder / "new.bmp";
     WriteRampBitmap(path, 4, 3, [](int x, int y) { return 100 + x + 10 * y; });
     openBitmap(path.string());
-    form->Text1->setText("u000RLEi"); // compared as typed: the full name
+    form->controls().primaryNameBox->setText("u000RLEi"); // compared as typed: the full name
     replace();
     EXPECT_TRUE(messages.empty());
     for (int y = 1; y <= 3; ++y)
         for (int x = 1; x <= 4; ++x)
-            EXPECT_EQ(doc().PrimaryPixels.at(x, y), 100 + (x - 1) + 10 * (y - 1)) << x << "," << y;
+            EXPECT_EQ(primaryPixels().at(x, y), 100 + (x - 1) + 10 * (y - 1)) << x << "," << y;
 
-    // A four-letter name is not completed here: nothing matches, nothing changes.
-    const std::string before = ReadWholeFile(archivePath);
-    form->Text1->setText("u001");
-    replace();
-    EXPECT_EQ(ReadWholeFile(archivePath), before);
+    EXPECT_EQ(form->statusText(), "Replaced u000RLEi with " + QString::fromStdString(path.string()) + " in " +
+                                      QString::fromStdString(archivePath.string()));
 }
 
-TEST_F(BitmapCommandsTest, StoreAsBitmapNamesTheFileAfterText1AndThenItsFirstFourLetters) {
+TEST_F(BitmapCommandsTest, ReplaceCompletesAShortNameAndNamesANameOfNoPicture) {
+    const std::filesystem::path path = folder / "new.bmp";
+    WriteRampBitmap(path, 2, 2, [](int x, int y) { return 50 + x + 2 * y; });
+    openBitmap(path.string());
+    const std::string before = ReadWholeFile(archivePath);
+    for (const char* typed : {"u011", "pal0CPal"}) {
+        form->controls().primaryNameBox->setText(typed);
+        replace();
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].contains("\"u011RLEi\"")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains("pal0CPal") && messages[1].contains("not a picture"))
+        << messages[1].toStdString();
+    EXPECT_EQ(ReadWholeFile(archivePath), before);
+
+    form->controls().primaryNameBox->setText("u001"); // completed as the name boxes complete it
+    replace();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_NE(ReadWholeFile(archivePath), before);
+    EXPECT_EQ(primaryPixels().at(2, 2), 50 + 1 + 2);
+}
+
+TEST_F(BitmapCommandsTest, StoreAsBitmapNamesTheFileAfterThePictureAndThenItsFirstFourLetters) {
     loadPrimary("u000RLEi");
     for (int time = 0; time < 3; ++time)
-        QTest::mouseClick(form->Command15, Qt::LeftButton);
+        QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
     EXPECT_TRUE(FileExists(folder / "u000RLEi.bmp"));
     EXPECT_TRUE(FileExists(folder / "u0002.bmp"));
     EXPECT_EQ(BitsPerPixel(folder / "u0002.bmp"), 24);
@@ -162,29 +234,40 @@ TEST_F(BitmapCommandsTest, StoreAsBitmapNamesTheFileAfterText1AndThenItsFirstFou
     ASSERT_EQ(stored.size(), QSize(4, 3));
     EXPECT_EQ(stored.pixel(1, 2), RampColour(2 + 4 * 3));
 
-    QTest::mouseClick(form->Command7, Qt::LeftButton); // Zoom in
-    form->Text1->setText("zoom");
-    QTest::mouseClick(form->Command15, Qt::LeftButton);
-    EXPECT_EQ(QImage(QString::fromStdString((folder / "zoom.bmp").string())).size(), QSize(16, 12));
+    QTest::mouseClick(form->controls().zoomInButton, Qt::LeftButton); // Zoom in
+    // A short name is completed, and a picture typed but not yet shown is shown first.
+    form->controls().primaryNameBox->setText("u001");
+    QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
+    EXPECT_EQ(QImage(QString::fromStdString((folder / "u001RLEi.bmp").string())).size(), QSize(8, 8));
+    EXPECT_EQ(primaryPixels().width(), 2);
     EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(form->statusText(),
+              "Stored u001RLEi as " + QString::fromStdString((folder / "u001RLEi.bmp").string()));
+
+    form->controls().primaryNameBox->setText("none");
+    QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("noneRLEi")) << messages[0].toStdString();
+    EXPECT_FALSE(FileExists(folder / "noneRLEi.bmp"));
+    EXPECT_FALSE(FileExists(folder / "none.bmp"));
 }
 
 TEST_F(BitmapCommandsTest, AFailedStoreIsReported) {
     std::filesystem::create_directory(folder / "u000RLEi.bmp"); // both names taken by folders
     std::filesystem::create_directory(folder / "u0002.bmp");
-    form->Text1->setText("u000RLEi");
-    QTest::mouseClick(form->Command15, Qt::LeftButton);
+    form->controls().primaryNameBox->setText("u000RLEi");
+    QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
     EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(BitmapCommandsTest, SaveAllStoresEveryImageAndEndsOnTheLast) {
-    QTest::mouseClick(form->Command17, Qt::LeftButton);
+    QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);
     EXPECT_TRUE(FileExists(folder / "u000RLEi.bmp"));
     EXPECT_TRUE(FileExists(folder / "u001RLEi.bmp"));
     EXPECT_FALSE(FileExists(folder / "pal0CPal.bmp"));
-    EXPECT_EQ(form->Text1->text(), "u001RLEi");
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "u001RLEi");
     EXPECT_EQ(QImage(QString::fromStdString((folder / "u000RLEi.bmp").string())).size(), QSize(4, 3));
-    QTest::mouseClick(form->Command17, Qt::LeftButton); // a second run: the "2" names
+    QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton); // a second run: the "2" names
     EXPECT_TRUE(FileExists(folder / "u0002.bmp"));
     EXPECT_TRUE(FileExists(folder / "u0012.bmp"));
 }
@@ -198,17 +281,59 @@ TEST_F(BitmapCommandsTest, SaveAllOverManyImagesAndWithoutAnArchive) {
         many.image(name, "pal0", 1, 1, EncodedRows(1, 1, [i](int, int) { return i; }));
     }
     open(many);
-    QTest::mouseClick(form->Command17, Qt::LeftButton);
+    QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);
     int files = 0;
     for (const auto& item : std::filesystem::directory_iterator(folder.path()))
         files += item.path().extension() == ".bmp" ? 1 : 0;
     EXPECT_EQ(files, 60);
-    EXPECT_EQ(form->Text1->text(), "m059RLEi");
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "m059RLEi");
 
     TempFolder empty;
-    Form1 fresh; // EntryCount 0
-    QTest::mouseClick(fresh.Command17, Qt::LeftButton);
+    MainWindow fresh; // EntryCount 0
+    QTest::mouseClick(fresh.controls().saveAllAsBitmapsButton, Qt::LeftButton);
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+TEST_F(BitmapCommandsTest, SaveAllSkipsAnEmptyPictureAndOneTheViewRefusesAndReportsThemAtTheEnd) {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("u000", "pal0", 4, 3, EncodedRows(4, 3, [](int x, int) { return x; }));
+    archive.image("e000", "pal0", 0, 0, "");
+    archive.image("huge", "pal0", MaxImageSide, MaxImageSide, "");
+    archive.image("u001", "pal0", 2, 2, EncodedRows(2, 2, [](int, int) { return 9; }));
+    open(archive);
+    QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);
+
+    EXPECT_TRUE(FileExists(folder / "u000RLEi.bmp"));
+    EXPECT_TRUE(FileExists(folder / "u001RLEi.bmp"));
+    EXPECT_FALSE(FileExists(folder / "e000RLEi.bmp"));
+    EXPECT_FALSE(FileExists(folder / "hugeRLEi.bmp")); // never the picture shown before it
+    EXPECT_EQ(QImage(QString::fromStdString((folder / "u001RLEi.bmp").string())).pixel(1, 1), RampColour(9));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("e000RLEi") && messages[0].contains("hugeRLEi"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(form->statusText().startsWith("Stored 2 of 4 pictures as bitmaps in " +
+                                              QString::fromStdString(folder.path().string())))
+        << form->statusText().toStdString();
+}
+
+TEST_F(BitmapCommandsTest, ABitmapThatIsNoOrdinaryFileIsRefusedWithoutWaiting) {
+    const std::filesystem::path picture = folder / "pic.bmp";
+    WriteRampBitmap(picture, 4, 3, [](int, int) { return 40; });
+    openBitmap(picture.string());
+    const std::filesystem::path pipe = folder / "pipe.bmp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    openBitmap(pipe.string()); // reading it would wait for a writer that never comes
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("not an ordinary file")) << messages[0].toStdString();
+    EXPECT_EQ(form->bitmapPath, picture);
+
+    const std::string before = ReadWholeFile(archivePath);
+    form->bitmapPath = pipe; // swapped under the editor after it was chosen
+    form->controls().primaryNameBox->setText("u000");
+    replace();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(archivePath), before);
 }
 
 } // namespace

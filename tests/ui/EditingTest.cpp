@@ -2,10 +2,9 @@
 // palette list and the entry list.
 #include "EditorFixture.h"
 
-#include "ui/EditHistory.h"
-
 #include <QAction>
 #include <QListWidget>
+#include <QMenu>
 
 namespace dat::test {
 namespace {
@@ -31,9 +30,9 @@ protected:
     void SetUp() override {
         open(EditingArchive());
         loadSecondary("u000");
-        ASSERT_TRUE(doc().SecondaryPixels.decoded());
+        ASSERT_TRUE(secondaryPixels().decoded());
     }
-    int cell(int x, int y) { return doc().SecondaryPixels.at(x, y); }
+    int cell(int x, int y) { return secondaryPixels().at(x, y); }
     void expectCellsAsDrawn(int zoom) {
         for (int y = 1; y <= 5; ++y)
             for (int x = 1; x <= 6; ++x)
@@ -43,17 +42,17 @@ protected:
 };
 
 TEST_F(EditingTest, PenPaintsColourZeroWhileText3StillHoldsItsCaption) {
-    ASSERT_EQ(form->Text3->text(), "Text3");
-    QTest::mouseClick(form->Command11, Qt::LeftButton);
+    ASSERT_EQ(form->controls().colourNumberBox->text(), "Text3");
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
     press(0, 0);
-    EXPECT_EQ(form->Text4->text(), " 2"); // the value before the change
+    EXPECT_EQ(form->controls().penColourBox->text(), " 2"); // the value before the change
     EXPECT_EQ(cell(1, 1), 0);
     EXPECT_EQ(secondaryPixel(0, 0), RampColour(0));
-    EXPECT_EQ(doc().SecondaryPixels.paletteNumber(), 0); // cell (0, 0) is the palette number
+    EXPECT_EQ(secondaryPixels().paletteNumber(), 0); // cell (0, 0) is the palette number
 }
 
 TEST_F(EditingTest, TheCurrentColourIsTheNumberText3StartsWith) {
-    QTest::mouseClick(form->Command11, Qt::LeftButton);
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
     struct Case {
         const char* text3;
         int stored; // -1: nothing happens at all
@@ -61,13 +60,13 @@ TEST_F(EditingTest, TheCurrentColourIsTheNumberText3StartsWith) {
     const Case cases[] = {{" 17", 17}, {"12abc", 12}, {"7.9", 7}, {"255", 255},
                           {"256", -1}, {"-1", -1},    {"x", 0}};
     for (const Case& c : cases) {
-        form->Text4->setText("untouched");
+        form->controls().penColourBox->setText("untouched");
         const int before = cell(2, 2);
-        form->Text3->setText(c.text3);
+        form->controls().colourNumberBox->setText(c.text3);
         press(1, 1);
         if (c.stored < 0) {
             EXPECT_EQ(cell(2, 2), before) << c.text3;
-            EXPECT_EQ(form->Text4->text(), "untouched") << c.text3;
+            EXPECT_EQ(form->controls().penColourBox->text(), "untouched") << c.text3;
         } else {
             EXPECT_EQ(cell(2, 2), c.stored) << c.text3;
             EXPECT_EQ(secondaryPixel(1, 1), RampColour(c.stored)) << c.text3;
@@ -75,27 +74,39 @@ TEST_F(EditingTest, TheCurrentColourIsTheNumberText3StartsWith) {
     }
 }
 
-TEST_F(EditingTest, AfterZoomInPressesMapAtZoomFourAndThePenPaintsAFourByFourSquare) {
-    QTest::mouseClick(form->Command11, Qt::LeftButton);
-    form->Text3->setText("9");
-    QTest::mouseClick(form->Command7, Qt::LeftButton); // Zoom in: the secondary view keeps its scale
-    const QRgb background = secondaryPixel(20, 20);
+// Each view has its zoom: "Zoom in" leaves the secondary view at 1, its own zoom box
+// redraws it and presses are mapped at the zoom it is drawn at.
+TEST_F(EditingTest, PressesMapAtTheSecondaryViewsOwnZoom) {
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("9");
+    QTest::mouseClick(form->controls().zoomInButton, Qt::LeftButton);
+    EXPECT_EQ(form->secondaryZoom(), 1);
+    setSecondaryZoom(4);
+    expectCellsAsDrawn(4);
+    const QRgb background = secondaryPixel(30, 30);
     press(5, 9);
     EXPECT_EQ(cell(2, 3), 9);
-    EXPECT_EQ(cell(6, 5), 7); // at zoom 1 the press would have meant pixel (6, 10): outside
     for (int y = 8; y <= 11; ++y)
         for (int x = 4; x <= 7; ++x)
             EXPECT_EQ(secondaryPixel(x, y), RampColour(9)) << x << "," << y;
-    EXPECT_EQ(secondaryPixel(8, 8), background);
-    EXPECT_EQ(secondaryPixel(4, 12), background);
-    EXPECT_NE(secondaryPixel(3, 8), RampColour(9));
+    EXPECT_EQ(secondaryPixel(30, 30), background); // beyond the 24 x 20 picture
+
+    // At zoom 6 screen pixels 30..35 are image column 6, 24..29 row 5.
+    setSecondaryZoom(6);
+    expectCellsAsDrawn(6);
+    press(35, 24);
+    EXPECT_EQ(cell(6, 5), 9);
+    EXPECT_EQ(cell(5, 5), Pattern(5, 5));
+    EXPECT_EQ(cell(6, 4), Pattern(6, 4));
+    EXPECT_EQ(secondaryPixel(30, 29), RampColour(9));
+    EXPECT_EQ(secondaryPixel(29, 29), RampColour(Pattern(5, 5)));
 }
 
 TEST_F(EditingTest, ReplaceTurnsEveryThreeIntoSevenAndRedrawsTheWholeImage) {
-    QTest::mouseClick(form->Command12, Qt::LeftButton);
-    form->Text3->setText("7");
+    QTest::mouseClick(form->controls().replaceColourButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("7");
     press(0, 1); // pixel (1, 2) holds 3
-    EXPECT_EQ(form->Text4->text(), " 3");
+    EXPECT_EQ(form->controls().penColourBox->text(), " 3");
     for (int y = 1; y <= 5; ++y)
         for (int x = 1; x <= 6; ++x) {
             const int expected = Pattern(x, y) == 3 ? 7 : Pattern(x, y);
@@ -104,15 +115,15 @@ TEST_F(EditingTest, ReplaceTurnsEveryThreeIntoSevenAndRedrawsTheWholeImage) {
     expectCellsAsDrawn(1);
 
     // A second press on a pixel now 7 with colour 7 changes nothing.
-    const PixelGrid replaced = doc().SecondaryPixels;
+    const PixelGrid replaced = secondaryPixels();
     press(0, 1);
-    EXPECT_EQ(doc().SecondaryPixels, replaced);
+    EXPECT_EQ(secondaryPixels(), replaced);
 }
 
 TEST_F(EditingTest, WithNeitherModeAPressOnlyShowsTheColourButALeftDragPaints) {
-    form->Text3->setText("11");
+    form->controls().colourNumberBox->setText("11");
     press(2, 0);
-    EXPECT_EQ(form->Text4->text(), " 0");
+    EXPECT_EQ(form->controls().penColourBox->text(), " 0");
     EXPECT_EQ(cell(3, 1), 0);
     release(2, 0);
 
@@ -120,16 +131,81 @@ TEST_F(EditingTest, WithNeitherModeAPressOnlyShowsTheColourButALeftDragPaints) {
     EXPECT_EQ(cell(1, 1), 11);
     EXPECT_EQ(cell(2, 1), 11);
     EXPECT_EQ(cell(4, 3), 11);
-    EXPECT_EQ(cell(3, 1), 0); // passed over between movement events: not filled in
-    EXPECT_EQ(form->Text4->text(), " 3");
+    EXPECT_EQ(cell(3, 2), 11); // on the line between two movement events
+    EXPECT_EQ(cell(3, 1), 0);  // off it
+    EXPECT_EQ(form->controls().penColourBox->text(), " 3");
     expectCellsAsDrawn(1);
 }
 
-TEST_F(EditingTest, ARightButtonDragPaintsNothingThoughItsPressActs) {
-    QTest::mouseClick(form->Command11, Qt::LeftButton);
-    form->Text3->setText("11");
+// An outline of colour 1 on 0: the fill inside it changes only the inside, in one step.
+TEST_F(EditingTest, TheFillChangesTheAreaInsideAnOutlineOnlyAndUndoesInOneStep) {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    const auto outline = [](int x, int y) {
+        const bool ring = (x == 2 || x == 7 || y == 2 || y == 6) && x >= 2 && x <= 7 && y >= 2 && y <= 6;
+        return ring ? 1 : 0;
+    };
+    archive.image("ring", "pal0", 9, 8, EncodedRows(9, 8, outline));
+    open(archive);
+    loadSecondary("ring");
+    setSecondaryZoom(3);
+    QTest::mouseClick(form->controls().fillButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("5");
+    press(3 * 4, 3 * 3);            // pixel (5, 4), inside
+    moveWith(Qt::LeftButton, 0, 0); // a drag after a fill paints nothing
+    for (int y = 1; y <= 8; ++y)
+        for (int x = 1; x <= 9; ++x) {
+            const bool inside = x >= 3 && x <= 6 && y >= 3 && y <= 5;
+            EXPECT_EQ(cell(x, y), inside ? 5 : outline(x, y)) << x << "," << y;
+        }
+    EXPECT_EQ(secondaryPixel(3 * 2, 3 * 2), RampColour(5));
+    EXPECT_EQ(secondaryPixel(3 * 1, 3 * 1), RampColour(1));
+    form->undo();
+    for (int y = 1; y <= 8; ++y)
+        for (int x = 1; x <= 9; ++x)
+            EXPECT_EQ(cell(x, y), outline(x, y)) << x << "," << y;
+}
+
+// A quick drag reports only two positions; the stroke between them is whole at either
+// zoom, clipped at the image's edge, and one step of the undo history.
+TEST_F(EditingTest, ADragPaintsTheWholeLineBetweenPositionsAndUndoesInOneStep) {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("wide", "pal0", 50, 3, EncodedRows(50, 3, [](int, int) { return 2; }));
+    for (int zoom : {1, 4}) {
+        open(archive);
+        loadSecondary("wide");
+        setSecondaryZoom(zoom);
+        const PixelGrid original = secondaryPixels();
+        form->controls().colourNumberBox->setText("11");
+        drag(Qt::LeftButton, {QPoint(0, 0), QPoint(40 * zoom, 0)});
+        int painted = 0;
+        for (int y = 1; y <= 3; ++y)
+            for (int x = 1; x <= 50; ++x)
+                painted += cell(x, y) == 11 ? 1 : 0;
+        EXPECT_EQ(painted, 41) << "zoom " << zoom;
+        EXPECT_EQ(cell(41, 1), 11) << "zoom " << zoom;
+        EXPECT_EQ(secondaryPixel(zoom * 20, 0), RampColour(11)) << "zoom " << zoom;
+
+        // Down and to the right, out of the image: the part inside is painted.
+        drag(Qt::LeftButton, {QPoint(zoom * 47, 0), QPoint(zoom * 53, zoom * 6)});
+        EXPECT_EQ(cell(48, 1), 11);
+        EXPECT_EQ(cell(49, 2), 11);
+        EXPECT_EQ(cell(50, 3), 11);
+
+        form->undo();
+        form->undo();
+        EXPECT_EQ(secondaryPixels(), original) << "zoom " << zoom;
+    }
+}
+
+// The right button is the eyedropper: its press takes the colour, its drag paints nothing.
+TEST_F(EditingTest, ARightButtonDragPaintsNothingAndItsPressTakesTheColour) {
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("11");
     drag(Qt::RightButton, {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0)});
-    EXPECT_EQ(cell(1, 1), 11); // the press, in pen mode
+    EXPECT_EQ(cell(1, 1), 2);
+    EXPECT_EQ(form->controls().colourNumberBox->text(), " 2");
     EXPECT_EQ(cell(2, 1), 3);
     EXPECT_EQ(cell(3, 1), 0);
     // Left and right held together is not a drag either, nor left with a side button.
@@ -139,68 +215,142 @@ TEST_F(EditingTest, ARightButtonDragPaintsNothingThoughItsPressActs) {
     EXPECT_EQ(cell(5, 1), 2);
 }
 
+TEST_F(EditingTest, TheEyedropperSetsTheColourNumberSwatchAndValues) {
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    const PixelGrid before = secondaryPixels();
+    // Right button at pixel (6, 5), then Alt and the left button at pixel (2, 1).
+    press(5, 4, Qt::RightButton);
+    EXPECT_EQ(form->controls().colourNumberBox->text(), " 7");
+    EXPECT_EQ(form->controls().redBox->text(), " 7");
+    EXPECT_EQ(form->controls().greenBox->text(), " 248");
+    EXPECT_EQ(form->controls().colourSwatch->pixel(5, 5), 7 + 256 * 248 + 65536 * 3);
+    sendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 1, 0, Qt::AltModifier);
+    sendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 3, 0, Qt::AltModifier);
+    EXPECT_EQ(form->controls().colourNumberBox->text(), " 3");
+    EXPECT_EQ(secondaryPixels(), before); // nothing painted, no step to undo
+    EXPECT_FALSE(form->document().undoStack().canUndo());
+}
+
+TEST_F(EditingTest, TheToolButtonsShowWhichToolIsOn) {
+    auto* pen = form->controls().penPointButton;
+    auto* replace = form->controls().replaceColourButton;
+    auto* fill = form->controls().fillButton;
+    EXPECT_FALSE(pen->isChecked() || replace->isChecked() || fill->isChecked());
+    QTest::mouseClick(replace, Qt::LeftButton);
+    EXPECT_TRUE(replace->isChecked());
+    press(0, 1); // replace stays on after its use
+    EXPECT_TRUE(replace->isChecked());
+    QTest::mouseClick(replace, Qt::LeftButton); // a second click leaves it on
+    EXPECT_TRUE(replace->isChecked());
+    QTest::mouseClick(fill, Qt::LeftButton);
+    EXPECT_TRUE(fill->isChecked());
+    EXPECT_FALSE(replace->isChecked());
+    QTest::mouseClick(pen, Qt::LeftButton);
+    EXPECT_TRUE(pen->isChecked());
+    EXPECT_FALSE(fill->isChecked());
+}
+
 TEST_F(EditingTest, PressesAndDragsOutsideTheImageOrBeforeAnyImageDoNothing) {
-    QTest::mouseClick(form->Command11, Qt::LeftButton);
-    form->Text3->setText("9");
-    const PixelGrid before = doc().SecondaryPixels;
-    form->Text4->setText("untouched");
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("9");
+    const PixelGrid before = secondaryPixels();
+    form->controls().penColourBox->setText("untouched");
     for (QPoint point : {QPoint(-1, -1), QPoint(-1, 3), QPoint(6, 0), QPoint(0, 5), QPoint(100, 100)}) {
         press(point.x(), point.y());
         moveWith(Qt::LeftButton, point.x(), point.y());
     }
-    EXPECT_EQ(doc().SecondaryPixels, before);
-    EXPECT_EQ(form->Text4->text(), "untouched");
+    EXPECT_EQ(secondaryPixels(), before);
+    EXPECT_EQ(form->controls().penColourBox->text(), "untouched");
 
-    Form1 fresh; // nothing decoded into its secondary view
-    QTest::mouseClick(fresh.Command11, Qt::LeftButton);
-    QTest::mousePress(fresh.Picture2, Qt::LeftButton, {}, at(fresh.Picture2, 0, 0));
-    EXPECT_EQ(fresh.Text4->text(), "Text4");
+    MainWindow fresh; // nothing decoded into its secondary view
+    QTest::mouseClick(fresh.controls().penPointButton, Qt::LeftButton);
+    QTest::mousePress(fresh.controls().secondaryView, Qt::LeftButton, {},
+                      at(fresh.controls().secondaryView, 0, 0));
+    EXPECT_EQ(fresh.controls().penColourBox->text(), "Text4");
 }
 
 TEST_F(EditingTest, UndoAndRedoADragAndAReplacementByKeyboard) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    const PixelGrid original = doc().SecondaryPixels;
+    const PixelGrid original = secondaryPixels();
 
-    form->Text3->setText("11");
+    form->controls().colourNumberBox->setText("11");
     drag(Qt::LeftButton, {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0)});
-    const PixelGrid dragged = doc().SecondaryPixels;
-    QTest::mouseClick(form->Command12, Qt::LeftButton);
-    form->Text3->setText("7");
+    const PixelGrid dragged = secondaryPixels();
+    QTest::mouseClick(form->controls().replaceColourButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("7");
     press(0, 1);
     release(0, 1);
-    const PixelGrid replaced = doc().SecondaryPixels;
+    const PixelGrid replaced = secondaryPixels();
     ASSERT_NE(replaced, dragged);
 
-    form->setFocus(); // away from the text boxes, which keep Ctrl+Z for themselves
+    form->setFocus();
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(doc().SecondaryPixels, dragged);
+    EXPECT_EQ(secondaryPixels(), dragged);
     expectCellsAsDrawn(1);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(doc().SecondaryPixels, original); // the whole drag at once
+    EXPECT_EQ(secondaryPixels(), original); // the whole drag at once
     expectCellsAsDrawn(1);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(doc().SecondaryPixels, dragged);
+    EXPECT_EQ(secondaryPixels(), dragged);
     QTest::keyClick(form.get(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(doc().SecondaryPixels, replaced);
+    EXPECT_EQ(secondaryPixels(), replaced);
     expectCellsAsDrawn(1);
 
     // Showing another image forgets the edits of this one.
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     loadSecondary("u000");
-    const PixelGrid reloaded = doc().SecondaryPixels;
+    const PixelGrid reloaded = secondaryPixels();
     form->setFocus();
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(doc().SecondaryPixels, reloaded);
+    EXPECT_EQ(secondaryPixels(), reloaded);
+}
+
+TEST_F(EditingTest, EditUndoAndRedoActOnThePictureWhileANameBoxHasTheFocus) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* editMenu = form->findChild<QMenu*>("editMenu");
+    auto* undoItem = form->findChild<QAction*>("undoAction");
+    auto* redoItem = form->findChild<QAction*>("redoAction");
+    ASSERT_TRUE(editMenu && undoItem && redoItem);
+    EXPECT_TRUE(editMenu->actions().contains(undoItem));
+    EXPECT_TRUE(editMenu->actions().contains(redoItem));
+    EXPECT_EQ(undoItem->text(), "Undo");
+    EXPECT_EQ(undoItem->shortcut(), QKeySequence(QKeySequence::Undo)); // shown beside the item
+    EXPECT_FALSE(redoItem->shortcut().isEmpty());
+
+    const PixelGrid original = secondaryPixels();
+    form->controls().colourNumberBox->setText("11");
+    drag(Qt::LeftButton, {QPoint(0, 0), QPoint(3, 0)});
+    const PixelGrid painted = secondaryPixels();
+    ASSERT_NE(painted, original);
+
+    // Typed into, the name box has the focus; Ctrl+Z there undoes the stroke, not the typing.
+    form->controls().secondaryNameBox->setFocus();
+    QTest::keyClicks(form->controls().secondaryNameBox, "RLEi");
+    ASSERT_TRUE(form->controls().secondaryNameBox->hasFocus());
+    QTest::keyClick(form->controls().secondaryNameBox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(secondaryPixels(), original);
+    EXPECT_EQ(form->controls().secondaryNameBox->text(), "u000RLEi");
+    QTest::keyClick(form->controls().secondaryNameBox, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(secondaryPixels(), painted);
+    undoItem->trigger();
+    EXPECT_EQ(secondaryPixels(), original);
+    expectCellsAsDrawn(1);
+
+    // A click on the window's background takes the focus out of the box.
+    QTest::mouseClick(form->centralWidget(), Qt::LeftButton, {}, QPoint(300, 20));
+    EXPECT_FALSE(form->controls().secondaryNameBox->hasFocus());
 }
 
 TEST_F(EditingTest, APressBeyondTheImageEndsTheStepBeforeIt) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::mouseClick(form->Command11, Qt::LeftButton);
-    form->Text3->setText("11");
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("11");
     press(0, 0);
     release(0, 0);
     // A drag that starts beyond the 6 x 5 image and comes into it is a step of its own.
@@ -218,21 +368,21 @@ TEST_F(EditingTest, APressBeyondTheImageEndsTheStepBeforeIt) {
 class PaletteListTest : public EditingTest {
 protected:
     void choosePalette(int position) {
-        QTest::mouseClick(form->Command14, Qt::LeftButton);
-        ASSERT_TRUE(form->List1->isVisibleTo(form.get()));
-        QListWidgetItem* item = form->List1->item(position);
+        QTest::mouseClick(form->controls().changePaletteButton, Qt::LeftButton);
+        ASSERT_TRUE(form->controls().paletteList->isVisibleTo(form.get()));
+        QListWidgetItem* item = form->controls().paletteList->item(position);
         ASSERT_NE(item, nullptr);
-        emit form->List1->itemClicked(item);
+        emit form->controls().paletteList->itemClicked(item);
     }
     std::string paletteField(const std::string& bytes, const char* name) {
         const int entry = FindEntry(name);
         return bytes.substr(static_cast<size_t>(doc().IndexTable[static_cast<size_t>(entry)].offset) + 12, 4);
     }
     int FindEntry(const std::string& name) {
-        for (int i = 1; i <= doc().EntryCount; ++i)
+        for (int i = 0; i < doc().EntryCount; ++i)
             if (doc().EntryNames[static_cast<size_t>(i)] == name)
                 return i;
-        return 0;
+        return NoEntry;
     }
 };
 
@@ -240,52 +390,73 @@ TEST_F(PaletteListTest, ChoosingAPaletteRewritesOnlyThePaletteFieldOfTheNamedIma
     for (const char* typed : {"u000", "u000RLEi"}) {
         open(EditingArchive());
         const std::string before = ReadWholeFile(archivePath);
-        form->Text1->setText(typed);
+        form->controls().primaryNameBox->setText(typed);
         choosePalette(1);
-        EXPECT_FALSE(form->List1->isVisibleTo(form.get()));
+        EXPECT_FALSE(form->controls().paletteList->isVisibleTo(form.get()));
         const std::string after = ReadWholeFile(archivePath);
         ASSERT_EQ(after.size(), before.size()) << typed;
         EXPECT_EQ(paletteField(after, "u000RLEi"), "pal1") << typed;
         std::string expected = before;
-        expected.replace(static_cast<size_t>(doc().IndexTable[1].offset) + 12, 4, "pal1");
+        expected.replace(static_cast<size_t>(doc().IndexTable[0].offset) + 12, 4, "pal1");
         EXPECT_EQ(after, expected) << typed;
         EXPECT_TRUE(messages.empty());
     }
-    // The image shows its new palette once it is decoded again.
-    EXPECT_EQ(doc().PrimaryPixels.paletteNumber(), 0);
-    loadPrimary("u000");
-    EXPECT_EQ(doc().PrimaryPixels.paletteNumber(), 1);
+    EXPECT_EQ(primaryPixels().paletteNumber(), 1);
+}
+
+TEST_F(PaletteListTest, ChangeRedrawsBothViewsThePaletteFieldAndTheGridAtOnce) {
+    const QRgb newZero = qRgb(1, 2, 3); // colour 0 of pal1; pal0 has the ramp's
+    QTest::mousePress(form->controls().primaryView, Qt::LeftButton, {},
+                      at(form->controls().primaryView, 0, 0)); // draws the grid
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("0");
+    press(1, 0); // an edit in the secondary view, which shows the same picture
+    ASSERT_EQ(secondaryPixel(1, 0), RampColour(0));
+    form->controls().primaryNameBox->setText("u000");
+    choosePalette(1);
+
+    // Pixel (1, 3) holds colour 0 in the primary view; (2, 1) is the edited one.
+    EXPECT_EQ(form->controls().primaryView->image().pixel(0, 2), newZero);
+    EXPECT_EQ(form->controls().primaryView->image().pixel(1, 0), RampColour(3));
+    EXPECT_EQ(secondaryPixel(0, 2), newZero);
+    EXPECT_EQ(secondaryPixel(1, 0), newZero);
+    EXPECT_EQ(cell(2, 1), 0); // the edit is kept
+    EXPECT_EQ(form->controls().paletteGrid->image().pixel(4, 4), newZero);
+    EXPECT_EQ(form->controls().headerBoxes[3]->text(), "pal1");
+    EXPECT_TRUE(form->statusText().contains("pal1CPal")) << form->statusText().toStdString();
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PaletteListTest, ThePaletteAlreadyUsedLeavesTheFileAsItWas) {
     const std::string before = ReadWholeFile(archivePath);
-    form->Text1->setText("u000");
+    form->controls().primaryNameBox->setText("u000");
     choosePalette(0);
     EXPECT_EQ(ReadWholeFile(archivePath), before);
 }
 
-TEST_F(PaletteListTest, ANameOfNoImageWritesNothingSilently) {
+TEST_F(PaletteListTest, ANameOfNoImageWritesNothingAndIsNamed) {
     const std::string before = ReadWholeFile(archivePath);
-    for (const char* typed : {"zzzz", "pal0CPal", ""}) {
-        form->Text1->setText(typed);
+    const char* typed[] = {"zzzz", "pal0CPal", ""};
+    const char* named[] = {"zzzzRLEi", "pal0CPal", "RLEi"};
+    for (const char* name : typed) {
+        form->controls().primaryNameBox->setText(name);
         choosePalette(1);
-        EXPECT_FALSE(form->List1->isVisibleTo(form.get()));
+        EXPECT_FALSE(form->controls().paletteList->isVisibleTo(form.get()));
     }
     EXPECT_EQ(ReadWholeFile(archivePath), before);
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(messages[i].contains(QString("\"%1\"").arg(named[i]))) << messages[i].toStdString();
 }
 
 TEST_F(PaletteListTest, WithoutAWritableArchiveNothingIsWrittenAndTheUserIsTold) {
     const std::string before = ReadWholeFile(archivePath);
-    form->Text1->setText("u000");
-    form->channels()[FileChannels::ArchiveChannel].openExisting(archivePath); // read only
+    form->controls().primaryNameBox->setText("u000");
+    form->document().archiveFile().openExisting(archivePath); // read only
     choosePalette(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("read-only")) << messages[0].toStdString();
 
-    EXPECT_FALSE(form->OpenArchive((folder / "notes.txt").string())); // refused: no archive open
-    choosePalette(1);
-    EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(ReadWholeFile(archivePath), before);
 }
 
@@ -295,7 +466,7 @@ TEST_F(PaletteListTest, AnImageWhosePaletteFieldLiesPastTheEndIsReported) {
     open(archive);
     const std::string before = ReadWholeFile(archivePath);
     messages.clear(); // the warning about the damaged entry at opening
-    form->Text1->setText("u009");
+    form->controls().primaryNameBox->setText("u009");
     choosePalette(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("u009RLEi")) << messages[0].toStdString();
@@ -306,20 +477,20 @@ TEST_F(PaletteListTest, AnImageWhosePaletteFieldLiesPastTheEndIsReported) {
 
 TEST_F(EditingTest, ChoosingInTheEntryListShowsImagesAndOnlyNamesOtherEntries) {
     loadPrimary("u001");
-    ASSERT_EQ(doc().PrimaryEntry, 4);
-    form->List2->show();
-    emit form->List2->itemClicked(form->List2->item(0));
-    EXPECT_EQ(form->Text1->text(), "u000RLEi");
-    EXPECT_FALSE(form->List2->isVisibleTo(form.get()));
-    EXPECT_EQ(doc().PrimaryEntry, 1);
-    EXPECT_EQ(doc().PrimaryPixels.width(), 6);
+    ASSERT_EQ(form->pagedEntry(EditorDocument::View::Primary), 4);
+    form->controls().entryList->show();
+    emit form->controls().entryList->itemClicked(form->controls().entryList->item(0));
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "u000RLEi");
+    EXPECT_FALSE(form->controls().entryList->isVisibleTo(form.get()));
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 1);
+    EXPECT_EQ(primaryPixels().width(), 6);
 
-    form->List2->show();
-    emit form->List2->itemClicked(form->List2->item(1));
-    EXPECT_EQ(form->Text1->text(), "pal0CPal");
-    EXPECT_FALSE(form->List2->isVisibleTo(form.get()));
-    EXPECT_EQ(doc().PrimaryEntry, 1);
-    EXPECT_EQ(doc().PrimaryPixels.width(), 6);
+    form->controls().entryList->show();
+    emit form->controls().entryList->itemClicked(form->controls().entryList->item(1));
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "pal0CPal");
+    EXPECT_FALSE(form->controls().entryList->isVisibleTo(form.get()));
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 1);
+    EXPECT_EQ(primaryPixels().width(), 6);
 }
 
 } // namespace

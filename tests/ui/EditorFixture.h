@@ -7,12 +7,16 @@
 #include "host/qt/PictureSurface.h"
 #include "image/RowEncoder.h"
 #include "support/ArchiveBuilder.h"
-#include "ui/Form1.h"
+#include "ui/EditorSettings.h"
+#include "ui/MainWindow.h"
+#include "ui/UnsavedChangesGuard.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +37,8 @@ inline QApplication& TestApplication() {
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // also when run outside ctest
+    // A window made without settings of its own never meets the user's.
+    QStandardPaths::setTestModeEnabled(true);
     // Never destroyed: destroying it among the static objects at exit crashes in Qt.
     static auto* application = new QApplication(argc, argv);
     return *application;
@@ -50,6 +56,15 @@ template <typename PixelOf> std::string EncodedRows(int width, int height, Pixel
     return rows;
 }
 
+// Settings kept in a file of folder, as a test's main window remembers things; the chooser
+// was last in folder.
+inline std::unique_ptr<EditorSettings> TestSettings(const std::filesystem::path& folder) {
+    auto settings =
+        std::make_unique<EditorSettings>(QString::fromStdString((folder / ".settings.ini").string()));
+    settings->setChooserFolder(QString::fromStdString(folder.string()));
+    return settings;
+}
+
 // The colour RampPalette gives index c, as the surfaces hold it.
 inline QRgb RampColour(int c) {
     return qRgb(c, 255 - c, c / 2);
@@ -59,47 +74,74 @@ class EditorTest : public ::testing::Test {
 protected:
     EditorTest() {
         TestApplication();
-        Form1::messageBoxHook = [this](const QString&, const QString& text) { messages.push_back(text); };
+        MainWindow::messageBoxHook = [this](const QString&, const QString& text) {
+            messages.push_back(text);
+        };
+        // Unsaved pixels are asked about; the answer is unsavedAnswer.
+        UnsavedChangesGuard::answerHook = [this](const QString& question) {
+            questions.push_back(question);
+            return unsavedAnswer;
+        };
     }
     ~EditorTest() override {
         form.reset();
-        Form1::messageBoxHook = nullptr;
+        MainWindow::messageBoxHook = nullptr;
+        UnsavedChangesGuard::answerHook = nullptr;
     }
 
     // Writes ART.DAT into the program folder and opens it in a new main window.
     void open(const ArchiveBuilder& archive) {
         archivePath = folder / "ART.DAT";
         archive.writeTo(archivePath);
-        form = std::make_unique<Form1>();
-        ASSERT_TRUE(form->OpenArchive(archivePath.string()));
+        form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+        ASSERT_TRUE(form->openArchive(archivePath.string()));
     }
 
-    Document& doc() { return form->document(); }
+    Document& doc() { return form->document().tables(); }
+    const PixelGrid& primaryPixels() const { return form->document().picture(EditorDocument::View::Primary); }
+    const PixelGrid& secondaryPixels() const {
+        return form->document().picture(EditorDocument::View::Secondary);
+    }
 
     void loadSecondary(const QString& name) {
-        form->Text2->setText(name);
-        QTest::mouseClick(form->Command10, Qt::LeftButton);
+        form->controls().secondaryNameBox->setText(name);
+        QTest::mouseClick(form->controls().loadSecondImageButton, Qt::LeftButton);
     }
     void loadPrimary(const QString& name) {
-        form->Text1->setText(name);
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        form->controls().primaryNameBox->setText(name);
+        QTest::mouseClick(form->controls().loadImageButton, Qt::LeftButton);
+    }
+
+    // Chooses a step (or "Fit", 0) in the secondary view's zoom box, as the user does.
+    void setSecondaryZoom(int zoom) {
+        QComboBox* box = form->controls().secondaryZoomBox;
+        box->setCurrentIndex(box->findData(zoom));
+        emit box->activated(box->currentIndex());
     }
 
     // Mouse actions at picture coordinates of a surface (its border added).
     static QPoint at(const PictureSurface* surface, int x, int y) {
         return {x + surface->borderWidth(), y + surface->borderWidth()};
     }
+    // Sent as events: QTest would take the point (0, 0) for the widget's centre.
+    void sendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF position = at(form->controls().secondaryView, x, y);
+        QMouseEvent event(type, position, form->controls().secondaryView->mapToGlobal(position), button, held,
+                          modifiers);
+        QApplication::sendEvent(form->controls().secondaryView, &event);
+    }
     void press(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(form->Picture2, button, {}, at(form->Picture2, x, y));
+        sendMouse(QEvent::MouseButtonPress, button, button, x, y);
     }
     void release(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(form->Picture2, button, {}, at(form->Picture2, x, y));
+        sendMouse(QEvent::MouseButtonRelease, button, Qt::NoButton, x, y);
     }
     void moveWith(Qt::MouseButtons buttons, int x, int y) {
-        const QPointF position = at(form->Picture2, x, y);
-        QMouseEvent event(QEvent::MouseMove, position, form->Picture2->mapToGlobal(position), Qt::NoButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(form->Picture2, &event);
+        const QPointF position = at(form->controls().secondaryView, x, y);
+        QMouseEvent event(QEvent::MouseMove, position, form->controls().secondaryView->mapToGlobal(position),
+                          Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(form->controls().secondaryView, &event);
     }
     // Press, move over the points with the button held, release at the last one.
     void drag(Qt::MouseButton button, std::initializer_list<QPoint> points) {
@@ -113,12 +155,14 @@ protected:
         release(last.x(), last.y(), button);
     }
 
-    QRgb secondaryPixel(int x, int y) const { return form->Picture2->image().pixel(x, y); }
+    QRgb secondaryPixel(int x, int y) const { return form->controls().secondaryView->image().pixel(x, y); }
 
     TempFolder folder;
     std::filesystem::path archivePath;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     std::vector<QString> messages;
+    std::vector<QString> questions; // about unsaved pixels
+    QMessageBox::StandardButton unsavedAnswer = QMessageBox::Discard;
 };
 
 } // namespace dat::test

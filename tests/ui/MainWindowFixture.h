@@ -6,9 +6,9 @@
 #include "EditorFixture.h" // TestApplication()
 #include "host/qt/PictureSurface.h"
 #include "support/ArchiveBuilder.h"
-#include "ui/ChooserState.h"
-#include "ui/Form1.h"
-#include "ui/LoadSave.h"
+#include "ui/FileChooser.h"
+#include "ui/MainWindow.h"
+#include "ui/UnsavedChangesGuard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,25 +29,32 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
         TestApplication();
-        ChosenPath.clear();
-        FileFilterExt.clear();
-        Form1::messageBoxHook = [this](const QString&, const QString& text) { messages.push_back(text); };
-        Form1::chooserHook = [this](LoadSave& dialog) {
+        MainWindow::messageBoxHook = [this](const QString&, const QString& text) {
+            messages.push_back(text);
+        };
+        // Unsaved pixels are asked about; the answer is unsavedAnswer.
+        UnsavedChangesGuard::answerHook = [this](const QString& question) {
+            questions.push_back(question);
+            return unsavedAnswer;
+        };
+        MainWindow::chooserHook = [this](FileChooser& dialog) {
             ++chooserShowings;
+            chooserExtension = dialog.extension();
             if (chooser)
                 chooser(dialog);
             else
-                QTest::mouseClick(dialog.Command3, Qt::LeftButton);
+                QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         };
-        Form1::exitHook = [this] { ++exitRequests; };
-        form = std::make_unique<Form1>();
+        MainWindow::exitHook = [this] { ++exitRequests; };
+        form = std::make_unique<MainWindow>(TestSettings(folder.path()));
         form->show();
     }
     ~MainWindowTest() override {
         form.reset();
-        Form1::messageBoxHook = nullptr;
-        Form1::chooserHook = nullptr;
-        Form1::exitHook = nullptr;
+        MainWindow::messageBoxHook = nullptr;
+        UnsavedChangesGuard::answerHook = nullptr;
+        MainWindow::chooserHook = nullptr;
+        MainWindow::exitHook = nullptr;
     }
 
     template <typename Widget = QWidget> Widget* control(const char* name) const {
@@ -60,11 +67,11 @@ protected:
     void click(const char* name) const { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
     void setText(const char* name, const QString& value) const { control<QLineEdit>(name)->setText(value); }
 
-    // The chooser's next answer: "Load" with this name typed into its Text1.
+    // The chooser's next answer: "Load" with this name typed into its name box.
     void chooseOnLoad(const std::string& name) {
-        chooser = [name](LoadSave& dialog) {
-            dialog.Text1->setText(QString::fromStdString(name));
-            QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        chooser = [name](FileChooser& dialog) {
+            dialog.fileNameBox->setText(QString::fromStdString(name));
+            QTest::mouseClick(dialog.loadButton, Qt::LeftButton);
         };
     }
     void chooseCancel() { chooser = nullptr; }
@@ -72,7 +79,7 @@ protected:
     // "Open DAT file" from the menu, answering the chooser with name.
     void openFromMenu(const std::string& name) {
         chooseOnLoad(name);
-        control<QAction>("open_dat_file")->trigger();
+        control<QAction>("openDatFileAction")->trigger();
     }
     // Writes an archive into the program folder and opens it from the menu.
     void writeAndOpen(const ArchiveBuilder& archive, const std::string& name = "ART.DAT") {
@@ -80,14 +87,21 @@ protected:
         openFromMenu(name);
     }
 
-    Document& doc() { return form->document(); }
-    bool archiveOpen() { return form->channels()[FileChannels::ArchiveChannel].isOpen(); }
+    Document& doc() { return form->document().tables(); }
+    const PixelGrid& primaryPixels() const { return form->document().picture(EditorDocument::View::Primary); }
+    const PixelGrid& secondaryPixels() const {
+        return form->document().picture(EditorDocument::View::Secondary);
+    }
+    bool archiveOpen() { return form->document().isOpen(); }
 
     TempFolder folder;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     std::vector<QString> messages;
-    std::function<void(LoadSave&)> chooser;
+    std::vector<QString> questions; // about unsaved pixels
+    QMessageBox::StandardButton unsavedAnswer = QMessageBox::Discard;
+    std::function<void(FileChooser&)> chooser;
     int chooserShowings = 0;
+    std::string chooserExtension; // of the chooser shown last
     int exitRequests = 0;
 };
 

@@ -4,29 +4,68 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace dat::test {
 namespace {
 
 TEST_F(MainWindowTest, StartsWithItsInitialTextsAndBothListsHidden) {
     EXPECT_EQ(form->windowTitle(), "Veskard dat file editor 4.1 by Tesmorin");
-    EXPECT_EQ(text("Text1"), "u000");
-    EXPECT_EQ(text("Text2"), "u000");
-    EXPECT_EQ(text("Text3"), "Text3");
-    EXPECT_EQ(text("Text4"), "Text4");
-    for (int box = 5; box <= 17; ++box) { // the header row and the red, green and blue boxes
-        QString name = QString("Text%1").arg(box);
-        EXPECT_EQ(text(name.toLatin1().constData()), name);
-    }
-    for (const char* name : {"Label12_0", "Label12_1", "Label12_2"})
+    EXPECT_EQ(text("primaryNameBox"), "u000");
+    EXPECT_EQ(text("secondaryNameBox"), "u000");
+    EXPECT_EQ(text("colourNumberBox"), "Text3");
+    EXPECT_EQ(text("penColourBox"), "Text4");
+    // The header row and the red, green and blue boxes start with the layout's own texts.
+    const char* boxes[] = {"headerTagBox",   "headerSizeBox",   "headerNameBox",  "headerPaletteBox",
+                           "headerFlag1Box", "headerFlag2Box",  "headerFlag3Box", "headerFlag4Box",
+                           "headerWidthBox", "headerHeightBox", "redBox",         "greenBox",
+                           "blueBox"};
+    for (int box = 5; box <= 17; ++box)
+        EXPECT_EQ(text(boxes[box - 5]), QString("Text%1").arg(box)) << boxes[box - 5];
+    for (const char* name : {"indexNameValue", "indexOffsetValue", "indexLengthValue"})
         EXPECT_EQ(caption(name), "Label12");
-    EXPECT_EQ(caption("Label13_0"), "Name");
-    EXPECT_EQ(caption("Label13_1"), "Addr");
-    EXPECT_EQ(caption("Label13_2"), "Size");
-    EXPECT_FALSE(control("List1")->isVisible());
-    EXPECT_FALSE(control("List2")->isVisible());
-    EXPECT_EQ(doc().Zoom, 1);
-    EXPECT_EQ(form->channels().openCount(), 0);
+    EXPECT_EQ(caption("indexNameHeading"), "Name");
+    EXPECT_EQ(caption("indexOffsetHeading"), "Addr");
+    EXPECT_EQ(caption("indexLengthHeading"), "Size");
+    EXPECT_FALSE(control("paletteList")->isVisible());
+    EXPECT_FALSE(control("entryList")->isVisible());
+    EXPECT_EQ(form->zoom(), 1);
+    EXPECT_FALSE(form->document().isOpen());
+}
+
+// The views take what the window grows by, half the width each and all the height; the
+// other controls keep their places beside them; the laid-out size is the smallest.
+TEST_F(MainWindowTest, TheViewsGrowWithTheWindowAndTheControlsKeepBesideThem) {
+    const QSize laidOut = form->size();
+    struct Expected {
+        const char* name;
+        QRect pixels; // after growing by 200 x 100
+    };
+    const Expected grown[] = {
+        {"primaryViewport", {16, 80, 349, 309}},
+        {"primaryVerticalBar", {364, 80, 13, 309}},
+        {"primaryHorizontalBar", {16, 388, 349, 13}},
+        {"loadImageButton", {40, 404, 49, 41}},
+        {"primaryNameBox", {112, 48, 65, 25}},
+        {"paletteGrid", {420, 144, 149, 150}},
+        {"redBox", {428, 396, 41, 19}},
+        {"secondaryViewport", {620, 80, 349, 309}},
+        {"secondaryVerticalBar", {969, 80, 13, 309}},
+        {"replaceColourButton", {796, 396, 49, 41}},
+        {"headerTagBox", {32, 540, 33, 19}},
+        {"changePaletteButton", {208, 556, 49, 17}},
+    };
+    form->resize(laidOut + QSize(200, 100));
+    for (const Expected& expected : grown)
+        EXPECT_EQ(control(expected.name)->geometry(), expected.pixels) << expected.name;
+    EXPECT_EQ(control("secondaryViewportClient")->size(), QSize(345, 305));
+    EXPECT_EQ(form->controls().secondaryView->size(), QSize(345, 305));
+
+    form->resize(laidOut - QSize(100, 100)); // no smaller than laid out
+    EXPECT_EQ(form->size(), laidOut);
+    EXPECT_EQ(control("primaryViewport")->geometry(), QRect(16, 80, 249, 209));
+    EXPECT_EQ(control("paletteGrid")->geometry(), QRect(320, 144, 149, 150));
+    EXPECT_EQ(control("headerTagBox")->geometry(), QRect(32, 440, 33, 19));
 }
 
 TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
@@ -35,17 +74,17 @@ TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
         const char* action;
         const char* caption;
     };
-    for (Item item : {Item{"File_file", "open_dat_file", "Open DAT file"},
-                      Item{"File_file", "open_bitmap_file", "Open Bitmap"},
-                      Item{"File_file", "File_exit", "Exit"}, Item{"edit", "edit_image", "Image"}}) {
+    for (Item item : {Item{"fileMenu", "openDatFileAction", "Open DAT file"},
+                      Item{"fileMenu", "openBitmapAction", "Open Bitmap"},
+                      Item{"fileMenu", "exitAction", "Exit"}, Item{"editMenu", "entryListAction", "Image"}}) {
         auto* menu = control<QMenu>(item.menu);
         auto* action = control<QAction>(item.action);
         ASSERT_TRUE(menu && action);
         EXPECT_TRUE(menu->actions().contains(action)) << item.action;
         EXPECT_EQ(action->text(), item.caption);
     }
-    EXPECT_EQ(control<QMenu>("File_file")->title(), "File");
-    EXPECT_EQ(control<QMenu>("edit")->title(), "Edit");
+    EXPECT_EQ(control<QMenu>("fileMenu")->title(), "File");
+    EXPECT_EQ(control<QMenu>("editMenu")->title(), "Edit");
 }
 
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
@@ -55,29 +94,41 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
         QRect pixels;
     };
     const Placement placements[] = {
-        {"Command3", {64, 48, 49, 29}},    {"Text1", {112, 48, 65, 25}},
-        {"Command4", {176, 48, 45, 29}},   {"Picture5", {16, 80, 249, 209}},
-        {"VScroll1", {264, 80, 13, 209}},  {"HScroll1", {16, 288, 249, 13}},
-        {"Command1", {40, 304, 49, 41}},   {"Command17", {136, 344, 49, 41}},
-        {"Picture3", {376, 88, 25, 25}},   {"Picture4", {320, 144, 149, 150}},
-        {"Text15", {328, 296, 41, 19}},    {"Command5", {456, 80, 57, 41}},
-        {"Command14", {208, 456, 49, 17}}, {"Picture2", {520, 80, 249, 209}},
-        {"Command12", {696, 296, 49, 41}}, {"Text4", {632, 352, 41, 19}},
-        {"Text5", {32, 440, 33, 19}},      {"Text14", {448, 440, 73, 19}},
-        {"List2", {32, 0, 81, 212}},
+        {"primaryPreviousButton", {64, 48, 49, 29}},
+        {"primaryNameBox", {112, 48, 65, 25}},
+        {"primaryNextButton", {176, 48, 45, 29}},
+        {"primaryViewport", {16, 80, 249, 209}},
+        {"primaryVerticalBar", {264, 80, 13, 209}},
+        {"primaryHorizontalBar", {16, 288, 249, 13}},
+        {"loadImageButton", {40, 304, 49, 41}},
+        {"saveAllAsBitmapsButton", {136, 344, 49, 41}},
+        {"colourSwatch", {376, 88, 25, 25}},
+        {"paletteGrid", {320, 144, 149, 150}},
+        {"redBox", {328, 296, 41, 19}},
+        {"replaceWithBitmapButton", {456, 80, 57, 41}},
+        {"changePaletteButton", {208, 456, 49, 17}},
+        {"secondaryViewport", {520, 80, 249, 209}},
+        {"secondaryVerticalBar", {769, 80, 13, 209}},
+        {"replaceColourButton", {696, 296, 49, 41}},
+        {"penColourBox", {632, 352, 41, 19}},
+        {"headerTagBox", {32, 440, 33, 19}},
+        {"headerHeightBox", {448, 440, 73, 19}},
+        {"entryList", {32, 0, 81, 212}},
     };
     for (const Placement& placement : placements)
         EXPECT_EQ(control(placement.name)->geometry(), placement.pixels) << placement.name;
 
-    // Containers: Picture1 at the viewport's top left, List1 inside the palette grid.
-    EXPECT_EQ(control("Picture1")->pos(), QPoint(0, 0));
-    EXPECT_TRUE(control("Picture5")->isAncestorOf(control("Picture1")));
-    EXPECT_TRUE(control("Picture4")->isAncestorOf(control("List1")));
+    // Containers: the primary view at the viewport's top left, the palette list inside the palette grid.
+    EXPECT_EQ(control("primaryView")->pos(), QPoint(0, 0));
+    EXPECT_TRUE(control("primaryViewport")->isAncestorOf(control("primaryView")));
+    EXPECT_EQ(control("secondaryView")->pos(), QPoint(0, 0));
+    EXPECT_TRUE(control("secondaryViewport")->isAncestorOf(control("secondaryView")));
+    EXPECT_TRUE(control("paletteGrid")->isAncestorOf(control("paletteList")));
 
-    EXPECT_EQ(control("Command10")->toolTip(), "Load Second ICON into Right window.");
-    EXPECT_EQ(control("Command13")->toolTip(), "Replace Image in File with Image in this Box.");
-    EXPECT_EQ(control("Command11")->toolTip(), "Editing Pen");
-    EXPECT_EQ(control<QPushButton>("Command5")->text(), "Replace Image with bmp");
+    EXPECT_EQ(control("loadSecondImageButton")->toolTip(), "Load Second ICON into Right window.");
+    EXPECT_EQ(control("saveImageButton")->toolTip(), "Replace Image in File with Image in this Box.");
+    EXPECT_EQ(control("penPointButton")->toolTip(), "Editing Pen");
+    EXPECT_EQ(control<QPushButton>("replaceWithBitmapButton")->text(), "Replace Image with bmp");
 
     // Every control fits inside the window's inner area.
     QWidget* client = form->centralWidget();
@@ -85,44 +136,98 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
         EXPECT_TRUE(client->rect().contains(child->geometry())) << child->objectName().toStdString();
 }
 
-TEST_F(MainWindowTest, ScrollBarsMovePicture1InsideTheViewport) {
-    auto* horizontal = control<QScrollBar>("HScroll1");
-    auto* vertical = control<QScrollBar>("VScroll1");
-    QWidget* picture = control("Picture1");
+// A 400 x 300 picture in a viewport of 245 x 205 pixels.
+ArchiveBuilder LargePictureArchive() {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("u000", "pal0", 400, 300,
+                  EncodedRows(400, 300, [](int x, int y) { return (x / 100 + y / 100) % 4; }));
+    archive.image("tiny", "pal0", 2, 2, SolidRows(2, 2, 1));
+    return archive;
+}
+
+TEST_F(MainWindowTest, ScrollBarsMovePicture1AndEndAtThePicturesEdge) {
+    auto* horizontal = control<QScrollBar>("primaryHorizontalBar");
+    auto* vertical = control<QScrollBar>("primaryVerticalBar");
+    QWidget* picture = control("primaryView");
+    EXPECT_FALSE(horizontal->isVisible()); // nothing to scroll to yet
+    EXPECT_FALSE(vertical->isVisible());
+    writeAndOpen(LargePictureArchive());
     EXPECT_EQ(horizontal->singleStep(), 50);
     EXPECT_EQ(horizontal->pageStep(), 200);
-    EXPECT_EQ(horizontal->maximum(), 32767);
+    EXPECT_EQ(horizontal->maximum(), 400 - 245);
+    EXPECT_EQ(vertical->maximum(), 300 - 205);
+    EXPECT_TRUE(horizontal->isVisible());
     EXPECT_FALSE(horizontal->hasTracking()); // a dragged thumb moves the view on release
 
-    horizontal->setValue(200);
-    EXPECT_EQ(picture->pos(), QPoint(-200, 0));
-    horizontal->setValue(0);
-    EXPECT_EQ(picture->pos(), QPoint(0, 0));
-
+    horizontal->setValue(100);
+    EXPECT_EQ(picture->pos(), QPoint(-100, 0));
+    horizontal->setValue(1000);
+    EXPECT_EQ(picture->pos(), QPoint(-155, 0));
     vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(picture->pos(), QPoint(0, -50));
-    vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(picture->pos(), QPoint(0, -250));
+    EXPECT_EQ(picture->pos(), QPoint(-155, -50));
+
+    // A picture that fits needs no bars, and is shown from its top left.
+    setText("primaryNameBox", "tiny");
+    click("loadImageButton");
+    EXPECT_FALSE(horizontal->isVisible());
+    EXPECT_FALSE(vertical->isVisible());
+    EXPECT_EQ(picture->pos(), QPoint(0, 0));
+}
+
+TEST_F(MainWindowTest, TheWheelScrollsAndShiftWheelScrollsSideways) {
+    writeAndOpen(LargePictureArchive());
+    auto* horizontal = control<QScrollBar>("primaryHorizontalBar");
+    auto* vertical = control<QScrollBar>("primaryVerticalBar");
+    auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(20, 20);
+        QWheelEvent event(at, form->controls().primaryView->mapToGlobal(at), QPoint(),
+                          QPoint(0, -120 * notches), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->controls().primaryView, &event);
+    };
+    wheel(1, Qt::NoModifier);
+    EXPECT_EQ(vertical->value(), 50);
+    EXPECT_EQ(form->controls().primaryView->pos(), QPoint(0, -50));
+    wheel(-1, Qt::NoModifier);
+    EXPECT_EQ(vertical->value(), 0);
+    wheel(2, Qt::ShiftModifier);
+    EXPECT_EQ(horizontal->value(), 100);
+    EXPECT_EQ(vertical->value(), 0);
+    EXPECT_EQ(form->controls().primaryView->pos(), QPoint(-100, 0));
+}
+
+TEST_F(MainWindowTest, ZoomKeepsThePicturePointAtTheViewsCentre) {
+    writeAndOpen(LargePictureArchive());
+    auto* horizontal = control<QScrollBar>("primaryHorizontalBar");
+    auto* vertical = control<QScrollBar>("primaryVerticalBar");
+    horizontal->setValue(100);
+    vertical->setValue(50); // the centre shows picture point (222.5, 152.5)
+    click("zoomInButton");
+    EXPECT_EQ(horizontal->value(), 768); // 4 x 222.5 - 122.5, rounded
+    EXPECT_EQ(vertical->value(), 508);
+    EXPECT_EQ(form->controls().primaryView->pos(), QPoint(-768, -508));
+    click("actualSizeButton");
+    EXPECT_EQ(horizontal->value(), 100);
+    EXPECT_EQ(vertical->value(), 50);
 }
 
 TEST_F(MainWindowTest, EntryListShownByTheMenuAndHiddenByAClickOnTheBareWindow) {
-    control<QAction>("edit_image")->trigger();
-    EXPECT_TRUE(control("List2")->isVisible());
+    control<QAction>("entryListAction")->trigger();
+    EXPECT_TRUE(control("entryList")->isVisible());
     // A click on a control leaves it; a click on the window's own surface hides it.
-    click("Command8");
-    EXPECT_TRUE(control("List2")->isVisible());
+    click("actualSizeButton");
+    EXPECT_TRUE(control("entryList")->isVisible());
     QTest::mouseClick(form->centralWidget(), Qt::LeftButton, {}, QPoint(300, 20));
-    EXPECT_FALSE(control("List2")->isVisible());
+    EXPECT_FALSE(control("entryList")->isVisible());
 }
 
-TEST_F(MainWindowTest, ExitClosesEveryChannelWithoutAsking) {
+TEST_F(MainWindowTest, ExitClosesTheArchiveWithoutAsking) {
     ArchiveBuilder().image("u000", "pal0", 2, 2, SolidRows(2, 2, 1)).writeTo(folder / "ART.DAT");
-    ASSERT_TRUE(form->OpenArchive((folder / "ART.DAT").string()));
-    form->channels()[2].open(folder / "other.bin");
-    ASSERT_EQ(form->channels().openCount(), 2);
+    ASSERT_TRUE(form->openArchive((folder / "ART.DAT").string()));
+    ASSERT_TRUE(form->document().isOpen());
 
-    control<QAction>("File_exit")->trigger();
-    EXPECT_EQ(form->channels().openCount(), 0);
+    control<QAction>("exitAction")->trigger();
+    EXPECT_FALSE(form->document().isOpen());
     EXPECT_EQ(exitRequests, 1);
     EXPECT_TRUE(messages.empty());
 }

@@ -2,6 +2,8 @@
 
 #include "archive/Format.h"
 
+#include <QScrollBar>
+
 namespace dat::test {
 namespace {
 
@@ -26,50 +28,55 @@ protected:
         writeAndOpen(TenEntryArchive());
         ASSERT_EQ(doc().EntryCount, 10);
     }
-    QSize primarySize() const { return form->Picture1->size(); }
+    QSize primarySize() const { return form->controls().primaryView->size(); }
 };
 
 TEST_F(NavigationTest, SecondaryRingFromAFreshStartWrapsThroughIndx) {
     open();
-    click("Command2"); // previous: from entry 0 to the last entry
-    EXPECT_EQ(text("Text2"), "u006RLEi");
-    EXPECT_EQ(doc().SecondaryPixels.height(), 8);
-    click("Command9");
-    EXPECT_EQ(text("Text2"), "Indx");
-    click("Command9");
-    EXPECT_EQ(text("Text2"), "pal0CPal");
-    click("Command9");
-    EXPECT_EQ(text("Text2"), "u000RLEi");
-    EXPECT_EQ(doc().SecondaryEntry, 2);
+    click("secondaryPreviousButton"); // previous: from entry 0 to the last entry
+    EXPECT_EQ(text("secondaryNameBox"), "u006RLEi");
+    EXPECT_EQ(secondaryPixels().height(), 8);
+    click("secondaryNextButton");
+    EXPECT_EQ(text("secondaryNameBox"), "Indx");
+    EXPECT_EQ(form->statusText(), "Indx: the index, " + QString::number(10 + 16 * 10) + " bytes");
+    click("secondaryNextButton");
+    EXPECT_EQ(text("secondaryNameBox"), "pal0CPal");
+    click("secondaryNextButton");
+    EXPECT_EQ(text("secondaryNameBox"), "u000RLEi");
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Secondary), 2);
 }
 
 TEST_F(NavigationTest, SteppingOntoAPaletteChangesOnlyTheNameBox) {
     open();
-    setText("Text1", "u002");
-    click("Command1");
-    ASSERT_EQ(doc().PrimaryEntry, 4);
-    const QString label = caption("Label12_0");
+    setText("primaryNameBox", "u002");
+    click("loadImageButton");
+    ASSERT_EQ(form->pagedEntry(EditorDocument::View::Primary), 4);
+    const QString label = caption("indexNameValue");
     const QSize size = primarySize();
-    click("Command4"); // entry 5 is pal1CPal
-    EXPECT_EQ(text("Text1"), "pal1CPal");
-    EXPECT_EQ(doc().PrimaryEntry, 5);
-    EXPECT_EQ(caption("Label12_0"), label);
+    click("primaryNextButton"); // entry 5 is pal1CPal
+    EXPECT_EQ(text("primaryNameBox"), "pal1CPal");
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 5);
+    EXPECT_EQ(caption("indexNameValue"), label);
     EXPECT_EQ(primarySize(), size);
-    click("Command4");
-    EXPECT_EQ(text("Text1"), "u003RLEi");
+    // The status bar says what was landed on, so that the picture kept is not taken for it.
+    EXPECT_EQ(form->statusText(),
+              "pal1CPal: a palette, " + QString::number(doc().IndexTable[4].length) + " bytes");
+    click("primaryNextButton");
+    EXPECT_EQ(text("primaryNameBox"), "u003RLEi");
     EXPECT_EQ(primarySize(), QSize(5, 3));
+    EXPECT_EQ(form->statusText(), "");
 }
 
 TEST_F(NavigationTest, SecondOfTwoSameNamedImagesShowsTheFirst) {
     open();
-    setText("Text1", "u003");
-    click("Command1");
-    ASSERT_EQ(doc().PrimaryEntry, 6);
+    setText("primaryNameBox", "u003");
+    click("loadImageButton");
+    ASSERT_EQ(form->pagedEntry(EditorDocument::View::Primary), 6);
     for (int press = 0; press < 3; ++press) {
-        click("Command4"); // to entry 7, which shows entry 6 and steps back there
-        EXPECT_EQ(doc().PrimaryEntry, 6);
+        click("primaryNextButton"); // to entry 7, which shows entry 6 and steps back there
+        EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 6);
         EXPECT_EQ(primarySize(), QSize(5, 3));
-        EXPECT_EQ(text("Text1"), "u003RLEi");
+        EXPECT_EQ(text("primaryNameBox"), "u003RLEi");
     }
 }
 
@@ -81,11 +88,22 @@ TEST_F(NavigationTest, NameLookupCompletesShortNamesAndCountsCase) {
     };
     for (Case c : {Case{"u001", 3}, Case{"u001RLEi", 3}, Case{"U001", 0}, Case{"u00", 0}, Case{"u001RLE", 0},
                    Case{"", 0}, Case{"pal1CPal", 0}, Case{"u004", 8}}) {
-        doc().PrimaryEntry = 0;
-        setText("Text1", c.typed);
-        click("Command1");
-        EXPECT_EQ(doc().PrimaryEntry, c.shownEntry) << '"' << c.typed << '"';
+        form->setPagedEntry(EditorDocument::View::Primary, 0);
+        setText("primaryNameBox", c.typed);
+        click("loadImageButton");
+        EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), c.shownEntry) << '"' << c.typed << '"';
     }
+}
+
+TEST_F(NavigationTest, EnterInANameBoxLoadsAsItsButtonDoes) {
+    open();
+    setText("primaryNameBox", "u002");
+    QTest::keyClick(control<QLineEdit>("primaryNameBox"), Qt::Key_Return);
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 4);
+    setText("secondaryNameBox", "u004");
+    QTest::keyClick(control<QLineEdit>("secondaryNameBox"), Qt::Key_Enter);
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Secondary), 8);
+    EXPECT_EQ(secondaryPixels().height(), 6);
 }
 
 TEST_F(NavigationTest, ZoomRedrawsThePrimaryViewOnly) {
@@ -93,26 +111,26 @@ TEST_F(NavigationTest, ZoomRedrawsThePrimaryViewOnly) {
     archive.palette("pal0", RampPalette()).image("u000", "pal0", 40, 30, SolidRows(40, 30, 5));
     archive.image("u001", "pal0", 3, 3, SolidRows(3, 3, 6));
     writeAndOpen(archive);
-    setText("Text2", "u001");
-    click("Command10");
-    ASSERT_EQ(form->Picture2->pixel(2, 2), 6 + 256 * 249 + 65536 * 3);
-    ASSERT_EQ(form->Picture2->pixel(4, 4), 0xF0F0F0); // zoom 1: one pixel a cell
+    setText("secondaryNameBox", "u001");
+    click("loadSecondImageButton");
+    ASSERT_EQ(form->controls().secondaryView->pixel(2, 2), 6 + 256 * 249 + 65536 * 3);
+    ASSERT_EQ(form->controls().secondaryView->pixel(4, 4), 0xF0F0F0); // zoom 1: one pixel a cell
 
-    click("Command7");
-    EXPECT_EQ(doc().Zoom, 4);
+    click("zoomInButton");
+    EXPECT_EQ(form->zoom(), 4);
     EXPECT_EQ(primarySize(), QSize(160, 120));
-    EXPECT_EQ(form->Picture1->pixel(159, 119), 5 + 256 * 250 + 65536 * 2);
-    click("Command7");
-    EXPECT_EQ(doc().Zoom, 4);
-    EXPECT_EQ(form->Picture2->pixel(4, 4), 0xF0F0F0); // the secondary view keeps its scale
-    click("Command8");
-    EXPECT_EQ(doc().Zoom, 1);
+    EXPECT_EQ(form->controls().primaryView->pixel(159, 119), 5 + 256 * 250 + 65536 * 2);
+    click("zoomInButton");
+    EXPECT_EQ(form->zoom(), 4);
+    EXPECT_EQ(form->controls().secondaryView->pixel(4, 4), 0xF0F0F0); // the secondary view keeps its scale
+    click("actualSizeButton");
+    EXPECT_EQ(form->zoom(), 1);
     EXPECT_EQ(primarySize(), QSize(40, 30));
 
     // With a name that matches nothing only Zoom changes.
-    setText("Text1", "none");
-    click("Command7");
-    EXPECT_EQ(doc().Zoom, 4);
+    setText("primaryNameBox", "none");
+    click("zoomInButton");
+    EXPECT_EQ(form->zoom(), 4);
     EXPECT_EQ(primarySize(), QSize(40, 30));
 }
 
@@ -125,22 +143,22 @@ TEST_F(NavigationTest, IndexInfoShowsNameOffsetAndLengthSideBySide) {
     archive.entry("u000RLEi", 5120, 2048);
     writeAndOpen(archive);
 
-    EXPECT_EQ(caption("Label12_0"), "u000RLEi : ");
-    EXPECT_EQ(caption("Label12_1"), " 5120 : ");
-    EXPECT_EQ(caption("Label12_2"), " 2048");
+    EXPECT_EQ(caption("indexNameValue"), "u000RLEi : ");
+    EXPECT_EQ(caption("indexOffsetValue"), " 5120 : ");
+    EXPECT_EQ(caption("indexLengthValue"), " 2048");
+    const char* values[] = {"indexNameValue", "indexOffsetValue", "indexLengthValue"};
+    const char* headings[] = {"indexNameHeading", "indexOffsetHeading", "indexLengthHeading"};
     for (int k = 1; k < 3; ++k) {
-        QWidget* left = control(QString("Label12_%1").arg(k - 1).toLatin1().constData());
-        QWidget* right = control(QString("Label12_%1").arg(k).toLatin1().constData());
+        QWidget* left = control(values[k - 1]);
+        QWidget* right = control(values[k]);
         EXPECT_EQ(right->x(), left->x() + left->width() + 2);
     }
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(control(QString("Label13_%1").arg(k).toLatin1().constData())->x(),
-                  control(QString("Label12_%1").arg(k).toLatin1().constData())->x());
-    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(control(headings[k])->x(), control(values[k])->x());
     // The secondary view leaves the labels alone.
-    setText("Text2", "u000");
-    click("Command10");
-    EXPECT_EQ(caption("Label12_1"), " 5120 : ");
+    setText("secondaryNameBox", "u000");
+    click("loadSecondImageButton");
+    EXPECT_EQ(caption("indexOffsetValue"), " 5120 : ");
 }
 
 TEST_F(NavigationTest, DrawsCodedPixelsAndLeavesTheRestInTheBackground) {
@@ -149,50 +167,62 @@ TEST_F(NavigationTest, DrawsCodedPixelsAndLeavesTheRestInTheBackground) {
     archive.palette("pal0", RampPalette()).image("u000", "pal0", 3, 2, Bytes({0, 4, 3, 5, 0, 5, 0x82, 7, 8}));
     writeAndOpen(archive);
     auto colour = [](int c) { return c + 256 * (255 - c) + 65536 * (c / 2); };
-    EXPECT_EQ(form->Picture1->pixel(0, 0), colour(5));
-    EXPECT_EQ(form->Picture1->pixel(2, 0), colour(5));
-    EXPECT_EQ(form->Picture1->pixel(1, 1), colour(8));
-    EXPECT_EQ(form->Picture1->pixel(2, 1), 0xF0F0F0);
-    EXPECT_EQ(text("Text5"), "RLEi");
-    EXPECT_EQ(text("Text6"), "0000001B( 27)");
-    EXPECT_EQ(text("Text13"), "0003( 3)");
+    EXPECT_EQ(form->controls().primaryView->pixel(0, 0), colour(5));
+    EXPECT_EQ(form->controls().primaryView->pixel(2, 0), colour(5));
+    EXPECT_EQ(form->controls().primaryView->pixel(1, 1), colour(8));
+    EXPECT_EQ(form->controls().primaryView->pixel(2, 1), 0xF0F0F0);
+    EXPECT_EQ(text("headerTagBox"), "RLEi");
+    EXPECT_EQ(text("headerSizeBox"), "0000001B( 27)");
+    EXPECT_EQ(text("headerWidthBox"), "0003( 3)");
 }
 
-TEST_F(NavigationTest, SecondaryViewIsClippedAndShowsItsHeader) {
+TEST_F(NavigationTest, SecondaryViewScrollsAndShowsItsHeader) {
     ArchiveBuilder archive;
     archive.palette("pal0", RampPalette()).image("u000", "pal0", 20, 30, SolidRows(20, 30, 1));
     archive.image("wide", "pal0", 300, 10, SolidRows(300, 10, 2));
     writeAndOpen(archive);
-    setText("Text2", "wide");
-    click("Command10");
-    EXPECT_EQ(form->Picture2->image().size(), QSize(245, 205)); // never resized
-    EXPECT_EQ(form->Picture2->pixel(244, 9), 2 + 256 * 253 + 65536 * 1);
-    EXPECT_EQ(doc().SecondaryPixels.width(), 300);
-    EXPECT_EQ(doc().ImageWidth, 300);
-    EXPECT_EQ(doc().PrimaryPixels.width(), 20);
-    EXPECT_EQ(text("Text13"), "012C( 300)");
-    EXPECT_EQ(text("Text7"), "wide");
+    setText("secondaryNameBox", "wide");
+    click("loadSecondImageButton");
+    // As wide as the picture, as high as the viewport; the bar scrolls to its right edge.
+    EXPECT_EQ(form->controls().secondaryView->image().size(), QSize(300, 205));
+    EXPECT_EQ(form->controls().secondaryView->pixel(299, 9), 2 + 256 * 253 + 65536 * 1);
+    EXPECT_EQ(form->controls().secondaryView->pixel(299, 10), 0xF0F0F0);
+    auto* bar = control<QScrollBar>("secondaryHorizontalBar");
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->maximum(), 300 - 245);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(form->controls().secondaryView->pos(), QPoint(-55, 0));
+    EXPECT_EQ(secondaryPixels().width(), 300);
+    EXPECT_EQ(primaryPixels().width(), 20);
+    EXPECT_EQ(text("headerWidthBox"), "012C( 300)");
+    EXPECT_EQ(text("headerNameBox"), "wide");
+    EXPECT_EQ(caption("headerViewLabel"), "Header of Picture Box # 2");
+    setText("primaryNameBox", "u000");
+    click("loadImageButton");
+    EXPECT_EQ(text("headerNameBox"), "u000");
+    EXPECT_EQ(caption("headerViewLabel"), "Header of Picture Box #1");
 }
 
 TEST_F(NavigationTest, LoadSecondImageRemovesALoadedBitmapEvenWithoutAMatch) {
     QImage bitmap(4, 4, QImage::Format_RGB32);
     bitmap.fill(Qt::red);
-    form->Picture2->setBackgroundPicture(bitmap);
-    ASSERT_EQ(form->Picture2->pixel(1, 1), 255);
-    setText("Text2", "none");
-    click("Command10");
-    EXPECT_FALSE(form->Picture2->hasBackgroundPicture());
-    EXPECT_EQ(form->Picture2->pixel(1, 1), 0xF0F0F0);
+    form->controls().secondaryView->setBackgroundPicture(bitmap);
+    ASSERT_EQ(form->controls().secondaryView->pixel(1, 1), 255);
+    setText("secondaryNameBox", "none");
+    click("loadSecondImageButton");
+    EXPECT_FALSE(form->controls().secondaryView->hasBackgroundPicture());
+    EXPECT_EQ(form->controls().secondaryView->pixel(1, 1), 0xF0F0F0);
 }
 
 TEST_F(NavigationTest, NothingHappensBeforeTheFirstArchive) {
-    click("Command3");
-    click("Command9");
-    click("Command1");
-    EXPECT_EQ(text("Text1"), "u000");
-    EXPECT_EQ(text("Text2"), "u000");
-    EXPECT_EQ(doc().PrimaryEntry, 0);
-    EXPECT_TRUE(messages.empty());
+    click("primaryPreviousButton");
+    click("secondaryNextButton");
+    click("loadImageButton");
+    EXPECT_EQ(text("primaryNameBox"), "u000");
+    EXPECT_EQ(text("secondaryNameBox"), "u000");
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 0);
+    ASSERT_EQ(messages.size(), 1u); // only the load button speaks: no archive is open
+    EXPECT_TRUE(messages[0].contains("No archive is open"));
 }
 
 TEST_F(NavigationTest, ImageTooLargeForAViewIsReported) {
@@ -200,18 +230,18 @@ TEST_F(NavigationTest, ImageTooLargeForAViewIsReported) {
     archive.palette("pal0", RampPalette()).image("u000", "pal0", 2, 2, SolidRows(2, 2, 1));
     archive.image("huge", "pal0", MaxImageSide, MaxImageSide, "");
     writeAndOpen(archive);
-    setText("Text1", "huge");
-    click("Command1");
+    setText("primaryNameBox", "huge");
+    click("loadImageButton");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(primarySize(), QSize(2, 2));
 }
 
 TEST_F(NavigationTest, NumbersLeftFromALargerArchiveWrapOnTheNextStep) {
     open();
-    doc().PrimaryEntry = 50;
-    click("Command3"); // 49 lies above EntryCount: it wraps to 0
-    EXPECT_EQ(doc().PrimaryEntry, 0);
-    EXPECT_EQ(text("Text1"), "Indx");
+    form->setPagedEntry(EditorDocument::View::Primary, 50);
+    click("primaryPreviousButton"); // 49 lies above EntryCount: it wraps to 0
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 0);
+    EXPECT_EQ(text("primaryNameBox"), "Indx");
 }
 
 } // namespace

@@ -21,68 +21,86 @@ QStringList Items(const QListWidget* list) {
 TEST_F(MainWindowTest, OpeningFillsTheListsAndShowsTheFirstImage) {
     writeAndOpen(TwoImageArchive());
     ASSERT_TRUE(archiveOpen());
-    EXPECT_EQ(FileFilterExt, ".dat");
+    EXPECT_EQ(chooserExtension, ".dat");
     EXPECT_EQ(doc().ArchivePath, (folder / "ART.DAT").string());
-    EXPECT_EQ(Items(form->List2), QStringList({"pal0CPal", "u000RLEi", "u001RLEi"}));
-    EXPECT_EQ(Items(form->List1), QStringList({"pal0CPal"}));
-    EXPECT_EQ(text("Text1"), "u000RLEi");
-    EXPECT_EQ(doc().PrimaryEntry, 2);
-    EXPECT_EQ(form->Picture1->size(), QSize(3, 2));
-    EXPECT_EQ(caption("Label12_0"), "u000RLEi : ");
+    EXPECT_EQ(Items(form->controls().entryList), QStringList({"pal0CPal", "u000RLEi", "u001RLEi"}));
+    EXPECT_EQ(Items(form->controls().paletteList), QStringList({"pal0CPal"}));
+    EXPECT_EQ(text("primaryNameBox"), "u000RLEi");
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 2);
+    EXPECT_EQ(form->controls().primaryView->size(), QSize(3, 2));
+    EXPECT_EQ(caption("indexNameValue"), "u000RLEi : ");
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(MainWindowTest, AcceptsArchiveNamesByTheirEndingOnly) {
-    struct Case {
-        const char* name;
-        bool accepted;
-    };
-    for (Case c : {Case{"tileart.dat", true}, Case{"MYART.DAT", true}, Case{"Splash.Dat", true},
-                   Case{"FRAMES.DAT", true}, Case{"SOUND.DAT", false}, Case{"ART.DAT.bak", false},
-                   Case{"Text1", false}}) {
-        TwoImageArchive().writeTo(folder / c.name);
-        openFromMenu(c.name);
-        EXPECT_EQ(archiveOpen(), c.accepted) << c.name;
+TEST_F(MainWindowTest, OpensAnArchiveWhateverItsFileIsCalled) {
+    for (const char* name : {"tileart.dat", "SOUND.DAT", "ART.DAT.bak", "pictures"}) {
+        TwoImageArchive().writeTo(folder / name);
+        openFromMenu(name);
+        EXPECT_TRUE(archiveOpen()) << name;
+        EXPECT_EQ(doc().ArchivePath, folder / name);
     }
-    EXPECT_TRUE(messages.empty()); // a refused name ends the command silently
+    EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(MainWindowTest, CancelOpensNothingBeforeAnyLoadAndTheEarlierPathAfterOne) {
+TEST_F(MainWindowTest, CancelChangesNothing) {
     TwoImageArchive().writeTo(folder / "ART.DAT");
     chooseCancel();
-    control<QAction>("open_dat_file")->trigger();
+    control<QAction>("openDatFileAction")->trigger();
     EXPECT_EQ(chooserShowings, 1);
     EXPECT_FALSE(archiveOpen());
     EXPECT_EQ(doc().EntryCount, 0);
 
     openFromMenu("ART.DAT");
     ASSERT_TRUE(archiveOpen());
-    setText("Text1", "u001");
-    click("Command1");
+    setText("primaryNameBox", "u001");
+    click("loadImageButton");
     chooseCancel();
-    control<QAction>("open_dat_file")->trigger();
-    // The earlier choice is opened again and its first image shown.
+    control<QAction>("openDatFileAction")->trigger();
     EXPECT_TRUE(archiveOpen());
-    EXPECT_EQ(text("Text1"), "u000RLEi");
+    EXPECT_EQ(text("primaryNameBox"), "u001");
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 3);
+    EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(MainWindowTest, RefusedArchiveLeavesTheEarlierTablesAndClosesTheChannel) {
+TEST_F(MainWindowTest, ARefusedOpenKeepsTheOpenArchiveItsTablesAndViews) {
     writeAndOpen(TwoImageArchive());
-    ASSERT_EQ(doc().EntryCount, 3);
+    setText("secondaryNameBox", "u001");
+    click("loadSecondImageButton");
     WriteWholeFile(folder / "TILEART.DAT", "no index in here at all");
-    openFromMenu("TILEART.DAT");
+    std::filesystem::create_directory(folder / "FRAMES.DAT");
+    const std::string before = ReadWholeFile(folder / "ART.DAT");
+    const QImage primary = form->controls().primaryView->image();
+    const QImage secondary = form->controls().secondaryView->image();
 
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains("TILEART.DAT")) << messages[0].toStdString();
-    EXPECT_FALSE(archiveOpen());
-    EXPECT_EQ(doc().EntryCount, 3);
-    EXPECT_EQ(doc().EntryNames[2], "u000RLEi");
-    EXPECT_EQ(form->List2->count(), 3);
-    EXPECT_EQ(form->Picture1->size(), QSize(3, 2));
-    // Stepping still walks the earlier index, but nothing is decoded.
-    click("Command4");
-    EXPECT_EQ(text("Text1"), "u001RLEi");
-    EXPECT_EQ(form->Picture1->size(), QSize(3, 2));
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (Case c : {Case{"TILEART.DAT", "index"}, Case{"SPLASH.DAT", "does not exist"},
+                   Case{"FRAMES.DAT", "not an ordinary file"}}) {
+        messages.clear();
+        openFromMenu(c.name);
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_TRUE(messages[0].contains(c.name)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(c.reason)) << messages[0].toStdString();
+        EXPECT_TRUE(archiveOpen()) << c.name;
+        EXPECT_EQ(doc().ArchivePath, folder / "ART.DAT");
+        EXPECT_EQ(doc().EntryCount, 3);
+        EXPECT_EQ(form->controls().entryList->count(), 3);
+        EXPECT_EQ(text("primaryNameBox"), "u000RLEi");
+        EXPECT_EQ(text("secondaryNameBox"), "u001");
+        EXPECT_EQ(form->controls().primaryView->image(), primary);
+        EXPECT_EQ(form->controls().secondaryView->image(), secondary);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "SPLASH.DAT"));
+    // The archive still works: the next command acts on it.
+    messages.clear();
+    setText("primaryNameBox", "u001");
+    click("loadImageButton");
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Primary), 3);
+    EXPECT_EQ(form->controls().primaryView->size(), QSize(2, 2));
+    EXPECT_EQ(ReadWholeFile(folder / "ART.DAT"), before);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainWindowTest, MissingArchiveIsReportedAndNotCreated) {
@@ -99,24 +117,23 @@ TEST_F(MainWindowTest, DamagedArchiveOpensWithOneWarning) {
     writeAndOpen(archive);
     EXPECT_TRUE(archiveOpen());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(text("Text1"), "u000RLEi");
+    EXPECT_EQ(text("primaryNameBox"), "u000RLEi");
 }
 
 TEST_F(MainWindowTest, ArchiveWithoutImagesOpensAndShowsNothing) {
     writeAndOpen(ArchiveBuilder().palette("pal0", RampPalette()).palette("pal1", RampPalette()));
     EXPECT_TRUE(archiveOpen());
-    EXPECT_EQ(form->List1->count(), 2);
-    EXPECT_EQ(text("Text1"), "u000");
-    EXPECT_FALSE(doc().PrimaryPixels.decoded());
+    EXPECT_EQ(form->controls().paletteList->count(), 2);
+    EXPECT_EQ(text("primaryNameBox"), "u000");
+    EXPECT_FALSE(primaryPixels().decoded());
 }
 
-TEST_F(MainWindowTest, CommandLinePathMustBeAnArchiveName) {
+TEST_F(MainWindowTest, CommandLinePathOfAnyNameOpensAndARefusalIsReported) {
     TwoImageArchive().writeTo(folder / "SOUND.DAT");
-    EXPECT_FALSE(form->OpenArchive((folder / "SOUND.DAT").string(), true));
+    EXPECT_TRUE(form->openArchive((folder / "SOUND.DAT").string(), true));
+    EXPECT_EQ(text("primaryNameBox"), "u000RLEi");
+    EXPECT_FALSE(form->openArchive((folder / "missing.dat").string(), true));
     EXPECT_EQ(messages.size(), 1u);
-    TwoImageArchive().writeTo(folder / "ART.DAT");
-    EXPECT_TRUE(form->OpenArchive((folder / "ART.DAT").string(), true));
-    EXPECT_EQ(text("Text1"), "u000RLEi");
 }
 
 } // namespace

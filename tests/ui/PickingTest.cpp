@@ -25,7 +25,7 @@ protected:
         archive.image("u000", "pal0", 4, 3, EncodedRows(4, 3, [](int x, int y) { return 10 * y + x; }));
         archive.image("u001", "pal1", 9, 9, SolidRows(9, 9, 17));
         writeAndOpen(archive);
-        ASSERT_EQ(doc().PrimaryPixels.width(), 4);
+        ASSERT_EQ(primaryPixels().width(), 4);
     }
     // Sent directly: QTest takes a press at (0, 0) for one at the widget's centre.
     static void press(QWidget* widget, QPoint at, Qt::MouseButton button) {
@@ -34,10 +34,10 @@ protected:
         QApplication::sendEvent(widget, &event);
     }
     void pressPicture1(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        press(form->Picture1, QPoint(x, y), button);
+        press(form->controls().primaryView, QPoint(x, y), button);
     }
     void pressGrid(int x, int y) {
-        press(form->Picture4, QPoint(x + 2, y + 2), Qt::LeftButton);
+        press(form->controls().paletteGrid, QPoint(x + 2, y + 2), Qt::LeftButton);
     } // inside its border
 };
 
@@ -50,30 +50,31 @@ TEST_F(PickingTest, PrimaryViewPicksThePixelUnderThePointerAtEitherZoom) {
     };
     for (Case c : {Case{1, {0, 0}, 11}, Case{1, {3, 2}, 34}, Case{4, {3, 0}, 11}, Case{4, {4, 0}, 12},
                    Case{4, {15, 11}, 34}}) {
-        click(c.zoom == 4 ? "Command7" : "Command8");
+        click(c.zoom == 4 ? "zoomInButton" : "actualSizeButton");
         pressPicture1(c.at.x(), c.at.y(), c.zoom == 4 ? Qt::RightButton : Qt::LeftButton);
-        EXPECT_EQ(text("Text3"), QString(" %1").arg(c.colour))
+        EXPECT_EQ(text("colourNumberBox"), QString(" %1").arg(c.colour))
             << c.zoom << " " << c.at.x() << "," << c.at.y();
     }
 }
 
 TEST_F(PickingTest, PickShowsTheComponentsTheSwatchAndThePaletteGrid) {
     open();
-    pressPicture1(0, 0);                                                     // draws the grid of pal0
-    ASSERT_EQ(form->Picture4->pixel(9 * 1 + 4, 9 * 1 + 4), 255 + 256 * 128); // colour 17: row 1, column 1
+    pressPicture1(0, 0); // draws the grid of pal0
+    ASSERT_EQ(form->controls().paletteGrid->pixel(9 * 1 + 4, 9 * 1 + 4),
+              255 + 256 * 128); // colour 17: row 1, column 1
     pressGrid(9, 9);
-    EXPECT_EQ(text("Text3"), " 17");
-    EXPECT_EQ(text("Text15"), " 255");
-    EXPECT_EQ(text("Text16"), " 128");
-    EXPECT_EQ(text("Text17"), " 0");
+    EXPECT_EQ(text("colourNumberBox"), " 17");
+    EXPECT_EQ(text("redBox"), " 255");
+    EXPECT_EQ(text("greenBox"), " 128");
+    EXPECT_EQ(text("blueBox"), " 0");
     const int64_t orange = 255 + 256 * 128;
-    EXPECT_EQ(form->Picture3->pixel(1, 1), orange);
-    EXPECT_EQ(form->Picture3->pixel(18, 18), orange);
-    EXPECT_NE(form->Picture3->pixel(0, 0), orange);
-    EXPECT_NE(form->Picture3->pixel(19, 19), orange);
+    EXPECT_EQ(form->controls().colourSwatch->pixel(1, 1), orange);
+    EXPECT_EQ(form->controls().colourSwatch->pixel(18, 18), orange);
+    EXPECT_NE(form->controls().colourSwatch->pixel(0, 0), orange);
+    EXPECT_NE(form->controls().colourSwatch->pixel(19, 19), orange);
     // The grid covers 0..143 exactly.
-    EXPECT_EQ(form->Picture4->pixel(143, 143), 255 + 256 * 0 + 65536 * 127);
-    EXPECT_EQ(form->Picture4->pixel(144, 144), 0xF0F0F0);
+    EXPECT_EQ(form->controls().paletteGrid->pixel(143, 143), 255 + 256 * 0 + 65536 * 127);
+    EXPECT_EQ(form->controls().paletteGrid->pixel(144, 144), 0xF0F0F0);
 }
 
 TEST_F(PickingTest, GridCellsAndItsEdge) {
@@ -86,40 +87,57 @@ TEST_F(PickingTest, GridCellsAndItsEdge) {
     for (Case c : {Case{{8, 8}, " 0"}, Case{{9, 0}, " 1"}, Case{{0, 9}, " 16"}, Case{{143, 143}, " 255"},
                    Case{{144, 10}, " 255"}}) { // (144, 10) lies outside: the earlier pick stays
         pressGrid(c.at.x(), c.at.y());
-        EXPECT_EQ(text("Text3"), c.shown) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(text("colourNumberBox"), c.shown) << c.at.x() << "," << c.at.y();
     }
+}
+
+TEST_F(PickingTest, TheCurrentColourIsFramedInThePaletteGrid) {
+    open();
+    setText("colourNumberBox", "17"); // row 1, column 1
+    const QImage& grid = form->controls().paletteGrid->image();
+    EXPECT_EQ(grid.pixel(9, 9), qRgb(0, 0, 0));
+    EXPECT_EQ(grid.pixel(17, 13), qRgb(0, 0, 0));
+    EXPECT_EQ(grid.pixel(10, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(form->controls().paletteGrid->pixel(13, 13), 255 + 256 * 128); // its colour inside
+    // The frame moves with the colour; the cell it leaves is whole again.
+    setText("colourNumberBox", "0");
+    EXPECT_EQ(form->controls().paletteGrid->pixel(9, 9), 255 + 256 * 128);
+    EXPECT_EQ(form->controls().paletteGrid->pixel(0, 0), 0);
 }
 
 TEST_F(PickingTest, PickOutsideTheImageChangesNothing) {
     open();
-    form->Picture1->resizePicture(10, 10); // wider than the 4 x 3 image
+    form->controls().primaryView->resizePicture(10, 10); // wider than the 4 x 3 image
+    // The grid shows the palette of the picture from the moment it is shown.
+    const QImage grid = form->controls().paletteGrid->image();
+    EXPECT_NE(grid.pixel(4, 4), 0xFFF0F0F0);
     pressPicture1(4, 0);
     pressPicture1(0, 3);
-    EXPECT_EQ(text("Text3"), "Text3");
-    EXPECT_EQ(form->Picture4->pixel(4, 4), 0xF0F0F0);
+    EXPECT_EQ(text("colourNumberBox"), "Text3");
+    EXPECT_EQ(form->controls().paletteGrid->image(), grid);
 }
 
 TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) {
     open();
-    setText("Text2", "u001"); // 9 x 9 in the blue palette
-    click("Command10");
-    ASSERT_EQ(doc().PrimaryPalette, 1);
-    ASSERT_EQ(doc().ImageWidth, 9);
+    setText("secondaryNameBox", "u001"); // 9 x 9 in the blue palette
+    click("loadSecondImageButton");
+    ASSERT_EQ(form->document().shownPalette(), 1);
+    ASSERT_EQ(secondaryPixels().width(), 9);
     pressPicture1(5, 0); // beyond the primary image's width 4 though within 9
-    EXPECT_EQ(text("Text3"), "Text3");
+    EXPECT_EQ(text("colourNumberBox"), "Text3");
     pressPicture1(3, 2);
-    EXPECT_EQ(text("Text3"), " 34");
-    EXPECT_EQ(doc().PrimaryPalette, 0);
-    EXPECT_EQ(text("Text15"), " 34"); // the ramp, not the blue palette
+    EXPECT_EQ(text("colourNumberBox"), " 34");
+    EXPECT_EQ(form->document().shownPalette(), 0);
+    EXPECT_EQ(text("redBox"), " 34"); // the ramp, not the blue palette
     pressGrid(9, 9);
-    EXPECT_EQ(text("Text16"), " 128");
+    EXPECT_EQ(text("greenBox"), " 128");
 }
 
 TEST_F(PickingTest, BothPicksDoNothingBeforeAnyPrimaryDecode) {
     pressPicture1(0, 0);
     pressGrid(0, 0);
-    EXPECT_EQ(text("Text3"), "Text3");
-    EXPECT_EQ(text("Text15"), "Text15");
+    EXPECT_EQ(text("colourNumberBox"), "Text3");
+    EXPECT_EQ(text("redBox"), "Text15");
 }
 
 } // namespace

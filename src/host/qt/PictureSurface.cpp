@@ -1,14 +1,17 @@
 #include "PictureSurface.h"
 
 #include "host/DatError.h"
+#include "host/OutputFiles.h"
 
+#include <QBuffer>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace dat {
@@ -36,6 +39,7 @@ void PictureSurface::setOuterGeometry(int left, int top, int width, int height) 
 }
 
 void PictureSurface::resizePicture(int width, int height) {
+    removeIndexedPicture();
     width = std::max(0, width);
     height = std::max(0, height);
     // The image first, so that the resize event finds it fitting and copies nothing.
@@ -46,6 +50,10 @@ void PictureSurface::resizePicture(int width, int height) {
 }
 
 void PictureSurface::fitImageToWidget() {
+    if (!indexed_.isNull()) {
+        imageStale_ = true; // drawn anew at the new size when asked for
+        return;
+    }
     int width = std::max(0, this->width() - 2 * border_);
     int height = std::max(0, this->height() - 2 * border_);
     if (image_.width() == width && image_.height() == height && !image_.isNull())
@@ -76,6 +84,7 @@ void PictureSurface::setPixel(int x, int y, uint32_t colour) {
 }
 
 int64_t PictureSurface::pixel(int x, int y) const {
+    renderIndexed();
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return -1;
     QRgb value = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
@@ -83,6 +92,12 @@ int64_t PictureSurface::pixel(int x, int y) const {
 }
 
 void PictureSurface::clear() {
+    if (!indexed_.isNull()) {
+        indexed_ = QImage();
+        hidden_ = QImage();
+        imageStale_ = false;
+        fitImageToWidget();
+    }
     if (image_.isNull())
         return;
     image_.fill(background_);
@@ -142,6 +157,7 @@ bool PictureSurface::loadBackgroundPicture(const std::filesystem::path& bitmapFi
 }
 
 void PictureSurface::setBackgroundPicture(const QImage& picture) {
+    removeIndexedPicture();
     backgroundPicture_ = picture;
     clear();
 }
@@ -153,16 +169,162 @@ void PictureSurface::removeBackgroundPicture() {
     clear();
 }
 
+void PictureSurface::showIndexed(QImage indexed, QImage hidden, int zoom, QSize minimum) {
+    indexed_ = std::move(indexed);
+    hidden_ = QImage();
+    if (!hidden.isNull() && hidden.size() == indexed_.size()) {
+        // Kept as an overlay the painter scales with the picture.
+        hidden_ = QImage(hidden.size(), QImage::Format_ARGB32);
+        hidden_.fill(Qt::transparent);
+        const QImage mask = hidden.convertToFormat(QImage::Format_Grayscale8);
+        const QRgb background = background_.rgb();
+        for (int y = 0; y < mask.height(); ++y) {
+            const uchar* from = mask.constScanLine(y);
+            auto* to = reinterpret_cast<QRgb*>(hidden_.scanLine(y));
+            for (int x = 0; x < mask.width(); ++x)
+                if (from[x] != 0)
+                    to[x] = background;
+        }
+    }
+    setIndexedZoom(zoom, minimum);
+}
+
+int PictureSurface::deviceCellSize(int zoom) const {
+    return std::max(1, static_cast<int>(std::lround(std::max(1, zoom) * devicePixelRatioF())));
+}
+
+double PictureSurface::cellSize(int zoom) const {
+    return deviceCellSize(zoom) / devicePixelRatioF();
+}
+
+void PictureSurface::setIndexedZoom(int zoom, QSize minimum) {
+    if (indexed_.isNull())
+        return;
+    zoom_ = std::max(1, zoom);
+    minimum_ = minimum;
+    const double cell = cellSize(zoom_);
+    const QSize zoomed(static_cast<int>(std::ceil(cell * indexed_.width() - 1e-9)),
+                       static_cast<int>(std::ceil(cell * indexed_.height() - 1e-9)));
+    const QSize inner = zoomed.expandedTo(minimum);
+    // The kept image follows only when asked for: sized here, drawn in renderIndexed().
+    image_ = QImage();
+    resize(inner.width() + 2 * border_, inner.height() + 2 * border_);
+    imageStale_ = true;
+    update();
+}
+
+void PictureSurface::setIndexedColours(const QList<QRgb>& colours) {
+    if (indexed_.isNull())
+        return;
+    indexed_.setColorTable(colours);
+    imageStale_ = true;
+    update();
+}
+
+void PictureSurface::setIndexedPixel(int x, int y, uint8_t index) {
+    if (indexed_.isNull() || x < 0 || y < 0 || x >= indexed_.width() || y >= indexed_.height())
+        return;
+    indexed_.scanLine(y)[x] = index;
+    if (!hidden_.isNull())
+        reinterpret_cast<QRgb*>(hidden_.scanLine(y))[x] = 0;
+    imageStale_ = true;
+    const double cell = cellSize(zoom_);
+    update(QRectF(border_ + x * cell, border_ + y * cell, cell, cell).toAlignedRect());
+}
+
+void PictureSurface::setPixelGridShown(bool shown) {
+    gridShown_ = shown;
+    update();
+}
+
+void PictureSurface::removeIndexedPicture() {
+    if (indexed_.isNull())
+        return;
+    renderIndexed(); // what was shown stays as the kept picture
+    indexed_ = QImage();
+    hidden_ = QImage();
+    imageStale_ = false;
+}
+
+void PictureSurface::renderIndexed() const {
+    if (indexed_.isNull() || !imageStale_) {
+        return;
+    }
+    imageStale_ = false;
+    const int width = std::max(zoom_ * indexed_.width(), minimum_.width());
+    const int height = std::max(zoom_ * indexed_.height(), minimum_.height());
+    if (image_.width() != width || image_.height() != height || image_.isNull())
+        image_ = QImage(width, height, QImage::Format_RGB32);
+    image_.fill(background_);
+    const QList<QRgb> colours = indexed_.colorTable();
+    QRgb table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = 0xFF000000u | (i < colours.size() ? colours[i] : 0u);
+    const int zoom = zoom_;
+    const int drawnWidth = std::min(width, zoom * indexed_.width());
+    const int drawnHeight = std::min(height, zoom * indexed_.height());
+    const QRgb background = background_.rgb() | 0xFF000000u;
+    for (int row = 0; row < drawnHeight; ++row) {
+        const uchar* cells = indexed_.constScanLine(row / zoom);
+        const QRgb* hidden =
+            hidden_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(hidden_.constScanLine(row / zoom));
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+        for (int column = 0; column < drawnWidth; ++column) {
+            const int cell = column / zoom;
+            line[column] = hidden && qAlpha(hidden[cell]) != 0 ? background : table[cells[cell]];
+        }
+    }
+}
+
+void PictureSurface::paintIndexed(QPainter& painter, const QRect& dirty) const {
+    // In device pixels: every picture pixel is a square of the same whole number of them,
+    // and only the picture pixels the dirty area touches are scaled.
+    const qreal scale = devicePixelRatioF();
+    const int cell = deviceCellSize(zoom_);
+    const int origin = static_cast<int>(std::lround(border_ * scale));
+    const auto device = [scale](int logical) { return static_cast<int>(std::floor(logical * scale)); };
+    const int left = std::max(0, (device(dirty.left()) - origin) / cell);
+    const int top = std::max(0, (device(dirty.top()) - origin) / cell);
+    const int right = std::min(indexed_.width(), (device(dirty.right() + 1) - origin) / cell + 1);
+    const int bottom = std::min(indexed_.height(), (device(dirty.bottom() + 1) - origin) / cell + 1);
+    if (left >= right || top >= bottom)
+        return;
+    const QRect source(left, top, right - left, bottom - top);
+    const QRect target(origin + left * cell, origin + top * cell, source.width() * cell,
+                       source.height() * cell);
+    painter.save();
+    painter.scale(1 / scale, 1 / scale);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, indexed_, source);
+    if (!hidden_.isNull())
+        painter.drawImage(target, hidden_, source);
+    if (gridShown_ && zoom_ >= GridFromZoom) {
+        // One device pixel at the left and top edge of every square but the first.
+        const QColor line(128, 128, 128, 128);
+        for (int column = std::max(1, source.left()); column <= source.right(); ++column)
+            painter.fillRect(origin + column * cell, target.top(), 1, target.height(), line);
+        for (int row = std::max(1, source.top()); row <= source.bottom(); ++row)
+            painter.fillRect(target.left(), origin + row * cell, target.width(), 1, line);
+    }
+    painter.restore();
+}
+
 void PictureSurface::saveBitmap(const std::filesystem::path& file) const {
     // 24 bits per pixel, as the game's tools expect.
     // Written beside the target and renamed over it, so an earlier file is replaced whole.
-    QImage picture = image_.convertToFormat(QImage::Format_RGB888);
-    QSaveFile output(QString::fromStdString(file.string()));
-    if (!output.open(QIODevice::WriteOnly) || !picture.save(&output, "BMP") || !output.commit())
+    QImage picture = image().convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP"))
         throw DatError(file.string() + ": the bitmap file could not be written");
+    try {
+        WriteFileAtomically(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const DatError& error) {
+        throw DatError(file.string() + ": the bitmap file could not be written (" + error.what() + ")");
+    }
 }
 
-void PictureSurface::paintEvent(QPaintEvent*) {
+void PictureSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (border_ > 0) {
         painter.fillRect(rect(), background_);
@@ -175,6 +337,11 @@ void PictureSurface::paintEvent(QPaintEvent*) {
         style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
     } else {
         painter.fillRect(rect(), background_);
+    }
+    if (!indexed_.isNull()) {
+        painter.fillRect(event->rect(), background_);
+        paintIndexed(painter, event->rect());
+        return;
     }
     painter.drawImage(border_, border_, image_);
 }
@@ -194,12 +361,19 @@ int PictureSurface::buttonMask(Qt::MouseButtons buttons) {
 
 void PictureSurface::mousePressEvent(QMouseEvent* event) {
     QPointF at = event->position() - QPointF(border_, border_);
-    emit mousePressed(buttonMask(event->buttons() | event->button()), at.x(), at.y());
+    const int alt = (event->modifiers() & Qt::AltModifier) ? AltHeld : 0;
+    emit mousePressed(buttonMask(event->buttons() | event->button()) | alt, at.x(), at.y());
+}
+
+void PictureSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPointF at = event->position() - QPointF(border_, border_);
+    emit mouseDoubleClicked(buttonMask(event->buttons() | event->button()), at.x(), at.y());
 }
 
 void PictureSurface::mouseMoveEvent(QMouseEvent* event) {
     QPointF at = event->position() - QPointF(border_, border_);
-    emit mouseMoved(buttonMask(event->buttons()), at.x(), at.y());
+    const int alt = (event->modifiers() & Qt::AltModifier) ? AltHeld : 0;
+    emit mouseMoved(buttonMask(event->buttons()) | alt, at.x(), at.y());
 }
 
 void PictureSurface::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,10 +2,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 #include <cstdint>
 #include <filesystem>
+
+class QPainter;
 
 namespace dat {
 
@@ -42,9 +45,45 @@ public:
     // Copies rows of 0xFFRRGGBB pixels (stride in pixels) into the picture at (x, y), clipped.
     void fillFrom(const uint32_t* argbPixels, int width, int height, int stride, int x = 0, int y = 0);
 
-    // The kept picture; who draws into it directly calls update() afterwards.
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
+    // The kept picture; who draws into it directly calls update() afterwards. While an
+    // indexed picture is shown it is that picture drawn at its zoom (in picture pixels,
+    // whatever the display's scale; at least the minimum size), made when asked for (what
+    // is written into it then is lost at the indexed picture's next change).
+    QImage& image() {
+        renderIndexed();
+        return image_;
+    }
+    const QImage& image() const {
+        renderIndexed();
+        return image_;
+    }
+
+    // --- An indexed picture, drawn at a zoom by the painter ---
+    // Shows indexed (Format_Indexed8, one byte a picture pixel, its colour table the
+    // palette) as squares of zoom x zoom pixels. Where hidden (an image of the same size,
+    // any format) is not 0, the background shows instead. The widget takes the zoomed size,
+    // and at least minimum.
+    void showIndexed(QImage indexed, QImage hidden, int zoom, QSize minimum = {});
+    bool hasIndexedPicture() const { return !indexed_.isNull(); }
+    const QImage& indexedPicture() const { return indexed_; }
+    int indexedZoom() const { return zoom_; }
+    // Device pixels a side of one picture pixel's square at zoom on this display: zoom x
+    // the display's scale, rounded, so that every square has the same whole number of
+    // them. cellSize is that in the widget's own pixels (zoom itself at scale 1 and 2).
+    int deviceCellSize(int zoom) const;
+    double cellSize(int zoom) const;
+    // A new zoom or colour table: nothing is decoded again.
+    void setIndexedZoom(int zoom, QSize minimum = {});
+    void setIndexedColours(const QList<QRgb>& colours);
+    // Sets picture pixel (x, y), 0-based, to palette index (shown, whatever hid it before).
+    void setIndexedPixel(int x, int y, uint8_t index);
+    void removeIndexedPicture();
+    // Lines between the pixels of the indexed picture from zoom GridFromZoom up, one
+    // device pixel wide along the left and top edge of each pixel's square. Drawn on
+    // screen only: the kept image has none.
+    static constexpr int GridFromZoom = 4;
+    void setPixelGridShown(bool shown);
+    bool pixelGridShown() const { return gridShown_; }
 
     // The background picture lies under everything drawn: clearing restores it (over the
     // background colour), and setting or removing it clears the picture.
@@ -58,27 +97,42 @@ public:
     // Throws DatError when the file cannot be written.
     void saveBitmap(const std::filesystem::path& file) const;
 
+    // The buttons of a mask, and the bit added to a press's mask when Alt is held.
+    static constexpr int ButtonMask = 15;
+    static constexpr int AltHeld = 16;
+
 signals:
-    // Button mask: 1 left, 2 right, 4 middle, 8 any other; X and Y in picture pixels.
+    // Button mask: 1 left, 2 right, 4 middle, 8 any other, and AltHeld for a press or a
+    // move with Alt; X and Y in picture pixels.
     void mousePressed(int buttons, double x, double y);
     void mouseMoved(int buttons, double x, double y);
     void mouseReleased(int buttons, double x, double y);
+    void mouseDoubleClicked(int buttons, double x, double y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     static int buttonMask(Qt::MouseButtons buttons);
     void fitImageToWidget();
+    void renderIndexed() const;
+    void paintIndexed(QPainter& painter, const QRect& dirty) const;
 
     int border_ = 0;
     QColor background_ = QColor(0xF0, 0xF0, 0xF0);
-    QImage image_;
+    mutable QImage image_;
     QImage backgroundPicture_;
+    QImage indexed_;
+    QImage hidden_; // ARGB32: the background colour where a pixel is hidden, else clear
+    int zoom_ = 1;
+    QSize minimum_; // of the indexed picture's widget
+    bool gridShown_ = false;
+    mutable bool imageStale_ = false; // image_ lags behind the indexed picture
 };
 
 } // namespace dat

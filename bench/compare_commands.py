@@ -1,0 +1,414 @@
+#!/usr/bin/python3
+"""Whole dat-tool commands beside the tools a user would run instead, in one run.
+
+    bench/compare_commands.py [BUILD_DIR] [--runs N] [--only info,export,import-png,import-bmp]
+
+Each case runs the dat-tool process and its peer alternately, N times each (default 9),
+and prints the medians, their ratio, the goal and each side's peak memory (maximum
+resident set of the process, from wait4). Pillow's times have the start-up of an empty
+`python3 -c 'import PIL.Image'`, measured alternately in the same run, taken off.
+
+The fixtures are made in a temporary folder and removed at the end (about 1.3 GB):
+  big.dat      512 MiB: a head chunk (no "Vers"), a palette, a 512 x 512 image, filler
+               chunks of random bytes, the index last, so the forward index search reads
+               the whole file
+  picture.dat  a palette and one 8192 x 8192 image (runs, gradients and noise), with the
+               same picture as an 8-bit run-length TGA for Pillow
+  photo.dat    a palette and one 2048 x 2048 image, with two 24-bit BMPs to import: the
+               palette's colours with 3 % of the pixels retouched, and a photographic one
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops
+
+PYTHON = "/usr/bin/python3"
+MiB = 1 << 20
+
+
+# ---------------------------------------------------------------- archive building
+
+def be32(value):
+    return struct.pack(">I", value)
+
+
+def palette_chunk(name, colours):
+    # Tag, size, 14 bytes of head, then 256 records of 8 bytes: the high byte of each
+    # 16-bit intensity is the colour.
+    records = b"".join(b"\0\0" + bytes([r, 0, g, 0, b, 0]) for r, g, b in colours)
+    body = b"\0" * 14 + records
+    return b"CPal" + be32(len(body)) + body
+
+
+def flat_rows(width, height, index=7):
+    """Rows of one index, in run codes of up to 128 pixels."""
+    codes = b""
+    left = width
+    while left > 0:
+        piece = min(left, 128)
+        codes += bytes([piece, index])
+        left -= piece
+    row = struct.pack(">H", len(codes) + 2) + codes
+    return row * height
+
+
+RUN = re.compile(rb"(.)\1*", re.S)
+
+
+def encode_row(row):
+    """A row record as the project's encoder writes it: runs of two or more as run codes,
+    index 255 as escape runs, single pixels in literal groups of up to 126."""
+    codes = bytearray()
+    singles = bytearray()
+
+    def put_singles():
+        for at in range(0, len(singles), 126):
+            group = singles[at:at + 126]
+            codes.append(128 + len(group))
+            codes.extend(group)
+        singles.clear()
+    for match in RUN.finditer(row):
+        start, end = match.span()
+        count, index = end - start, row[start]
+        if count == 1 and index != 255:
+            singles.append(index)
+            continue
+        put_singles()
+        limit, lead = (255, 255) if index == 255 else (128, None)
+        while count > 0:
+            piece = min(count, limit)
+            codes.extend((255, piece) if lead else (piece, index))
+            count -= piece
+    put_singles()
+    return struct.pack(">H", len(codes) + 2) + codes
+
+
+def encode_rows(picture):
+    width, height = picture.size
+    data = picture.tobytes()
+    known = {}
+    rows = []
+    for y in range(height):
+        row = data[y * width:(y + 1) * width]
+        if row not in known:
+            known[row] = encode_row(row)
+        rows.append(known[row])
+    return b"".join(rows)
+
+
+def image_chunk(name4, palette4, width, height, rows=None):
+    rows = rows if rows is not None else flat_rows(width, height)
+    head = name4 + palette4 + b"\0" * 4 + struct.pack(">HH", width, height) + b"\0\0"
+    return b"RLEi" + be32(len(head) + len(rows)) + head + rows
+
+
+def random_block(seed, size):
+    block = bytearray(random.Random(seed).randbytes(size + 3))
+    # No tag may hide in the filler, nor across two copies of the block.
+    while True:
+        at = block.find(b"Indx")
+        if at < 0:
+            break
+        block[at] = ord("J")
+    block = bytes(block[:size])
+    assert b"Indx" not in block + block[:3]
+    return block
+
+
+def write_archive(path, chunks):
+    """chunks: (entry name or None, bytes or (length, block)). The index goes last."""
+    entries = []
+    with open(path, "wb") as out:
+        for name, content in chunks:
+            offset = out.tell()
+            if isinstance(content, tuple):
+                length, block = content
+                out.write(b"DATA" + be32(length - 8))
+                left = length - 8
+                while left > 0:
+                    piece = block[:min(left, len(block))]
+                    out.write(piece)
+                    left -= len(piece)
+            else:
+                length = len(content)
+                out.write(content)
+            if name is not None:
+                entries.append((name, offset, length))
+        table = b"".join(name + be32(offset) + be32(length) for name, offset, length in entries)
+        out.write(b"Indx" + be32(len(table) + 2) + struct.pack(">H", len(entries)) + table)
+
+
+def bench_palette():
+    rng = random.Random(7)
+    return [(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(256)]
+
+
+def make_big_archive(path, palette):
+    block = random_block(1, MiB)
+    chunks = [(None, b"Head" + be32(5) + b"abcde"), (b"pal0CPal", palette_chunk(b"pal0", palette))]
+    total = 512 * MiB
+    fillers = 48
+    filler_length = (total - 600 * 1024) // fillers
+    for k in range(fillers):
+        if k == fillers // 2:
+            chunks.append((b"imgaRLEi", image_chunk(b"imga", b"pal0", 512, 512)))
+        chunks.append((b"f%03dDATA" % k, (filler_length, block)))
+    write_archive(path, chunks)
+
+
+def small_archive(path, palette, width, height, rows=None):
+    write_archive(path, [(None, b"Head" + be32(5) + b"abcde"),
+                         (b"pal0CPal", palette_chunk(b"pal0", palette)),
+                         (b"imgaRLEi", image_chunk(b"imga", b"pal0", width, height, rows))])
+
+
+def flat_palette(palette):
+    return [component for colour in palette for component in colour]
+
+
+def big_picture(palette):
+    """8192 x 8192 indexes: gradient runs, flat tiles and a quarter of noise."""
+    side = 8192
+    gradient = Image.linear_gradient("L").resize((side, side), Image.Resampling.NEAREST)
+    tiles = Image.effect_noise((side // 64, side // 64), 80).resize((side, side), Image.Resampling.NEAREST)
+    picture = ImageChops.add(gradient, tiles, scale=2.0)
+    noise = Image.effect_noise((side // 2, side // 2), 60)
+    picture.paste(noise, (side // 4, side // 4))
+    indexed = Image.frombytes("P", (side, side), picture.tobytes())
+    indexed.putpalette(flat_palette(palette))
+    return indexed
+
+
+def small_indexed_picture(palette, seed):
+    side = 512
+    base = Image.effect_noise((side // 8, side // 8), 70).resize((side, side), Image.Resampling.NEAREST)
+    detail = Image.effect_noise((side, side), 20)
+    picture = ImageChops.add(base, detail, scale=1.0, offset=-128 + seed)
+    indexed = Image.frombytes("P", (side, side), picture.tobytes())
+    indexed.putpalette(flat_palette(palette))
+    return indexed
+
+
+def retouched_picture(palette):
+    """The palette's colours in tiles and dithered bands, 3 % of the pixels moved by a
+    few steps, as an exported image touched up in a paint program."""
+    side = 2048
+    tile = Image.new("P", (side, side))
+    pixels = bytearray(side * side)
+    for y in range(side):
+        row = bytes((((x // 24) * 7 + (y // 24) * 13 + (1 if (x ^ y) & 8 else 0)) & 255) for x in range(side))
+        pixels[y * side:(y + 1) * side] = row
+    tile = Image.frombytes("P", (side, side), bytes(pixels))
+    tile.putpalette(flat_palette(palette))
+    colour = tile.convert("RGB")
+    shifts = Image.merge("RGB", [Image.effect_noise((side, side), 3) for _ in range(3)])
+    moved = ImageChops.add(colour, shifts, offset=-128)
+    # effect_noise has a normal spread: beyond 1.88 sigma on the high side is 3 %.
+    mask = Image.effect_noise((side, side), 50).point(lambda v: 255 if v > 128 + 94 else 0)
+    return Image.composite(moved, colour, mask)
+
+
+def photographic_picture():
+    """Smooth gradients with grain in each channel: about two million colours."""
+    side = 2048
+    horizontal = Image.linear_gradient("L").rotate(90).resize((side, side), Image.Resampling.BILINEAR)
+    vertical = Image.linear_gradient("L").resize((side, side), Image.Resampling.BILINEAR)
+    radial = Image.radial_gradient("L").resize((side, side), Image.Resampling.BILINEAR)
+    channels = [ImageChops.add(channel, Image.effect_noise((side, side), 6 + 2 * k), offset=-128)
+                for k, channel in enumerate((horizontal, vertical, radial))]
+    return Image.merge("RGB", channels)
+
+
+# ---------------------------------------------------------------- timing
+
+def run_once(argv):
+    """Seconds of one process."""
+    start = time.perf_counter()
+    result = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    seconds = time.perf_counter() - start
+    if result.returncode != 0:
+        sys.exit(f"compare_commands.py: {' '.join(map(str, argv))} failed: "
+                 f"{result.stderr.decode(errors='replace').strip()}")
+    return seconds
+
+
+def peak_kib(argv):
+    """Peak resident KiB of one process, from /usr/bin/time in a run of its own (the
+    rusage of a child started from Python would count the interpreter it was forked from)."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + argv, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(report.read().split()[-1])
+
+
+def run_steps(steps, memory=False):
+    """Several processes one after the other, as one step: their seconds, or with memory
+    the largest peak among them."""
+    if memory:
+        return max(peak_kib(argv) for argv in steps)
+    return sum(run_once(argv) for argv in steps)
+
+
+class Case:
+    def __init__(self, label, goal_ratio, goal_text, ours, peer, peer_name, prepare=None,
+                 pillow=False, memory_goal_kib=None):
+        self.label = label
+        self.goal_ratio = goal_ratio
+        self.goal_text = goal_text
+        self.ours = ours          # list of argv
+        self.peer = peer
+        self.peer_name = peer_name
+        self.prepare = prepare    # called before every timed process
+        self.pillow = pillow
+        self.memory_goal_kib = memory_goal_kib
+
+
+def measure(case, runs, startup):
+    ours, theirs, startups = [], [], []
+    for k in range(runs):
+        # Alternate which side goes first, so neither always follows the other.
+        order = [(case.ours, ours, True), (case.peer, theirs, False)]
+        if k % 2:
+            order.reverse()
+        for steps, times, mine in order:
+            if case.prepare:
+                case.prepare()
+            times.append(run_steps(steps(k) if callable(steps) else steps))
+        if case.pillow:
+            startups.append(startup())
+    peer = statistics.median(theirs) - (statistics.median(startups) if startups else 0.0)
+    peaks = []
+    for steps in (case.ours, case.peer):
+        if case.prepare:
+            case.prepare()
+        peaks.append(run_steps(steps(0) if callable(steps) else steps, memory=True))
+    our_peak, their_peak = peaks
+    return statistics.median(ours), peer, our_peak, their_peak
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default=None)
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--only", default="info,export,import-png,import-bmp")
+    options = parser.parse_args()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    build = options.build or os.path.join(root, "build")
+    tool = os.path.join(build, "cli", "dat-tool")
+    if not os.access(tool, os.X_OK):
+        sys.exit(f"compare_commands.py: {tool} is not built")
+    wanted = set(options.only.split(","))
+
+    startup_times = []
+
+    def pillow_startup():
+        seconds = run_once([PYTHON, "-c", "import PIL.Image"])
+        startup_times.append(seconds)
+        return seconds
+
+    folder = tempfile.mkdtemp(prefix="compare_commands.", dir=os.environ.get("DAT_BENCH_DIR"))
+    try:
+        palette = bench_palette()
+        path = lambda name: os.path.join(folder, name)
+        cases = []
+        print("making the fixtures ...", file=sys.stderr, flush=True)
+
+        if wanted & {"info", "import-png"}:
+            make_big_archive(path("big.dat"), palette)
+        if "info" in wanted:
+            cases.append(Case("info of a 512 MiB archive (forward index search)", 1.25, "<= 1.25x",
+                              [[tool, "info", path("big.dat")]],
+                              [["cat", path("big.dat")]], "cat"))
+
+        if "export" in wanted:
+            picture = big_picture(palette)
+            picture.save(path("picture.tga"), compression="tga_rle")
+            small_archive(path("picture.dat"), palette, 8192, 8192, encode_rows(picture))
+            del picture
+
+            def clear_exports():
+                for name in ("export.bmp", "pillow.bmp"):
+                    if os.path.exists(path(name)):
+                        os.remove(path(name))
+            save = ("from PIL import Image\nimport sys\nImage.open(sys.argv[1]).save(sys.argv[2])\n")
+            cases.append(Case("export 8192 x 8192 as indexed BMP", 0.5, "<= 0.5x",
+                              [[tool, "export", path("picture.dat"), "imga", path("export.bmp"), "--indexed"]],
+                              [[PYTHON, "-c", save, path("picture.tga"), path("pillow.bmp")]],
+                              "Pillow TGA -> BMP", prepare=clear_exports, pillow=True,
+                              memory_goal_kib=(8192 * 8192 + 40 * MiB) // 1024))
+
+        if "import-png" in wanted:
+            for seed in (0, 1):
+                small_indexed_picture(palette, seed).save(path(f"small{seed}.png"))
+
+            def clear_copy():
+                if os.path.exists(path("copy.dat")):
+                    os.remove(path("copy.dat"))
+                subprocess.run(["sync", "-f", folder], check=True)
+
+            def settle():
+                subprocess.run(["sync", "-f", folder], check=True)
+            # Two pictures in turn, so that every import really changes the image. The
+            # import frees the archive it replaces; cp is timed both into a new file and
+            # over the copy of the run before, which it frees as well.
+            importing = lambda k: [[tool, "import", path("big.dat"), "imga", path(f"small{k % 2}.png")]]
+            copying = [["cp", path("big.dat"), path("copy.dat")], ["sync", path("copy.dat")]]
+            cases.append(Case("import 512 x 512 indexed PNG into 512 MiB", 1.15, "<= 1.15x", importing,
+                              copying, "cp + sync, new file", prepare=clear_copy))
+            cases.append(Case("  the same, cp over the last copy", 1.15, "<= 1.15x", importing,
+                              copying, "cp + sync, over a copy", prepare=settle))
+
+        if "import-bmp" in wanted:
+            small_archive(path("photo.dat"), palette, 2048, 2048)
+            retouched_picture(palette).save(path("retouched.bmp"))
+            photographic_picture().save(path("photographic.bmp"))
+            quantize = ("from PIL import Image\nimport sys\n"
+                        "palette = Image.new('P', (1, 1))\n"
+                        "palette.putpalette(list(open(sys.argv[2], 'rb').read()))\n"
+                        "with Image.open(sys.argv[1]) as image:\n"
+                        "    image.load()\n"
+                        "    image.quantize(palette=palette, dither=Image.Dither.NONE)\n")
+            with open(path("palette.rgb"), "wb") as out:
+                out.write(bytes(flat_palette(palette)))
+            for name, label, goal, text in (("retouched", "import 2048 x 2048 BMP, 3 % retouched", 0.5, "<= 0.5x"),
+                                            ("photographic", "import 2048 x 2048 BMP, photographic", 2.0, "<= 2x")):
+                cases.append(Case(label, goal, text,
+                                  [[tool, "import", path("photo.dat"), "imga", path(name + ".bmp")]],
+                                  [[PYTHON, "-c", quantize, path(name + ".bmp"), path("palette.rgb")]],
+                                  "Pillow quantize", pillow=True))
+
+        for _ in range(3):  # warm the page cache and the programs
+            pillow_startup()
+        print(f"{'command':48} {'ours':>9} {'peer':>9} {'ratio':>7} {'goal':>9} {'ours MiB':>9} "
+              f"{'peer MiB':>9}  peer")
+        for case in cases:
+            run_steps(case.ours(1) if callable(case.ours) else case.ours)
+            ours, theirs, our_peak, their_peak = measure(case, options.runs, pillow_startup)
+            ratio = ours / theirs
+            verdict = "ok" if ratio <= case.goal_ratio else "SHORT"
+            memory = f"{our_peak / 1024:8.1f}"
+            if case.memory_goal_kib:
+                memory += "!" if our_peak > case.memory_goal_kib else " "
+            else:
+                memory += " "
+            print(f"{case.label:48} {ours * 1000:7.1f}ms {theirs * 1000:7.1f}ms {ratio:6.2f}x "
+                  f"{case.goal_text:>9} {memory:>9} {their_peak / 1024:8.1f}  {case.peer_name} {verdict}",
+                  flush=True)
+        if startup_times:
+            print(f"Pillow start-up taken off: median {statistics.median(startup_times) * 1000:.1f} ms; "
+                  f"'!' marks peak memory above its goal (export: the pixels + 40 MiB)")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

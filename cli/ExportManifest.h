@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ArchiveAccess.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dat::cli {
+
+// The file names export-all gives pictures: the entry name made safe for a file name
+// (StoredBitmapBaseName) and the extension; a name met again gets "-2", "-3", ... so
+// that no picture replaces another.
+class ExportFileNames {
+public:
+    explicit ExportFileNames(std::string_view extension) : extension_(extension) {}
+    std::string next(std::string_view entryName);
+
+private:
+    std::string extension_;
+    std::set<std::string> used_;
+};
+
+// What export-all wrote for one picture, and what import-all maps back.
+struct ManifestPicture {
+    int number = 0;      // 1-based entry number in the index
+    std::string name;    // the entry name, raw bytes
+    std::string file;    // the file's name within the folder
+    std::string palette; // the palette entry the picture was drawn with; may be empty
+    int width = 0;       // the image's own size, before any zoom
+    int height = 0;
+    std::array<int, 4> flags{};
+};
+
+inline constexpr std::string_view ManifestFileName = "manifest.json";
+
+// The picture of entry as export-all has just written it to file: the palette it was
+// drawn with is the primary view's palette.
+ManifestPicture DescribeExportedPicture(const OpenedArchive& archive, int entry, const std::string& file);
+
+// The manifest: one JSON object with the archive's file name, the zoom and one object a
+// picture, one a line. Raw bytes outside printable ASCII are written as \u00XX.
+std::string ManifestText(std::string_view archiveName, int zoom,
+                         const std::vector<ManifestPicture>& pictures);
+
+struct Manifest {
+    int zoom = 1; // the magnification the pictures were written at
+    std::vector<ManifestPicture> pictures;
+};
+
+// Reads a manifest back. "name" and "file" must be given for every picture; "number",
+// "palette", "width", "height" and "flags" may be left out, as may "zoom". \u00XX is the
+// byte XX. Throws DatError naming fileName for text that is not such a manifest.
+Manifest ParseManifest(std::string_view text, std::string_view fileName);
+
+} // namespace dat::cli

@@ -1,0 +1,255 @@
+// import-all: the pictures of a folder that export-all wrote (and a modder changed) back
+// into the archive, in one rewrite.
+#include "ArchiveAccess.h"
+#include "Commands.h"
+#include "ExportManifest.h"
+#include "ImageFiles.h"
+#include "PictureImport.h"
+
+#include "archive/EntryLookup.h"
+#include "bitmap/BitmapImport.h"
+#include "bitmap/PaletteMatcher.h"
+#include "host/DatError.h"
+#include "image/ArchiveEdit.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageHeader.h"
+#include "image/ZoomedRender.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace dat::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One file and the entry it goes to.
+struct Mapping {
+    int entry = 0;
+    fs::path file;
+    std::optional<int> palette; // the palette the manifest says the picture was drawn with
+};
+
+std::string ReadManifestFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in && !in.eof())
+        throw DatError(path.string() + ": cannot be read");
+    return bytes.str();
+}
+
+// A file name of the manifest must name a file of the folder itself.
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+class FolderMapping {
+public:
+    FolderMapping(const OpenedArchive& archive, const fs::path& folder)
+        : archive_(archive), folder_(folder) {}
+
+    void add(int entry, const fs::path& file, std::optional<int> palette) {
+        const std::string fileName = file.filename().string();
+        if (auto taken = byEntry_.find(entry); taken != byEntry_.end()) {
+            const fs::path& other = mappings_[taken->second].file;
+            if (other == file)
+                return;
+            throw DatError(PrintableText(other.string()) + " and " + PrintableText(file.string()) +
+                           " both stand for " + PrintableText(archive_.doc.EntryNames[entry]) +
+                           "; nothing was written");
+        }
+        byEntry_[entry] = mappings_.size();
+        byFile_.insert(fileName);
+        mappings_.push_back({entry, file, palette});
+    }
+    bool mapped(const std::string& fileName) const { return byFile_.count(fileName) > 0; }
+    const std::vector<Mapping>& mappings() const { return mappings_; }
+
+private:
+    const OpenedArchive& archive_;
+    fs::path folder_;
+    std::vector<Mapping> mappings_;
+    std::map<int, size_t> byEntry_;
+    std::set<std::string> byFile_;
+};
+
+bool HasPixels(const OpenedArchive& archive, int entry) {
+    const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
+    return header.width > 0 && header.height > 0;
+}
+
+// The entry a manifest picture stands for: its number (counted from 1, as dat-tool lists
+// them) when that entry still bears its name, otherwise the first entry of the name not
+// mapped yet.
+int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, const std::set<int>& used) {
+    const Document& doc = archive.doc;
+    if (picture.number >= 1 && picture.number <= doc.EntryCount &&
+        doc.EntryNames[static_cast<size_t>(picture.number - 1)] == picture.name)
+        return static_cast<int>(picture.number - 1);
+    for (int i = 0; i < doc.EntryCount; ++i)
+        if (doc.EntryNames[i] == picture.name && !used.count(i))
+            return i;
+    return NoEntry;
+}
+
+struct Replacement {
+    int entry = 0;
+    fs::path file;
+    PixelGrid grid;
+    std::vector<std::string> rows; // matched colours: the rows import writes for them
+};
+
+} // namespace
+
+void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
+    const fs::path folder = arguments.positional[1];
+    OpenedArchive archive;
+    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    const Document& doc = archive.doc;
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        throw DatError(PrintableText(folder.string()) + ": no such folder");
+
+    FolderMapping mapping(archive, folder);
+    int listedMissing = 0;
+    const fs::path manifestPath = folder / std::string(ManifestFileName);
+    if (fs::exists(manifestPath, error)) {
+        const std::string manifestName = PrintableText(manifestPath.string());
+        const Manifest manifest = ParseManifest(ReadManifestFile(manifestPath), manifestName);
+        if (manifest.zoom != 1)
+            throw DatError(manifestName + ": the pictures were exported at zoom " +
+                           std::to_string(manifest.zoom) +
+                           "; import-all takes them at their own size (export-all without --zoom)");
+        std::set<int> used;
+        for (const ManifestPicture& picture : manifest.pictures) {
+            if (!IsPlainFileName(picture.file))
+                throw DatError(manifestName + ": \"" + PrintableText(picture.file) +
+                               "\" is not the name of a file in the folder; nothing was written");
+            const int entry = ManifestEntry(archive, picture, used);
+            if (entry == NoEntry)
+                throw DatError(manifestName + ": the archive holds no entry " + PrintableText(picture.name) +
+                               " for " + PrintableText(picture.file) + "; nothing was written");
+            if (!IsImageEntryName(doc.EntryNames[entry]))
+                throw DatError(manifestName + ": " + PrintableText(picture.name) +
+                               " is not an image (RLEi) entry; nothing was written");
+            const fs::path file = folder / picture.file;
+            if (!fs::exists(file, error)) {
+                ++listedMissing; // a file taken out of the folder is left alone
+                continue;
+            }
+            std::optional<int> palette;
+            if (!picture.palette.empty())
+                palette = ResolvePalette(archive, picture.palette);
+            used.insert(entry);
+            mapping.add(entry, file, palette);
+        }
+    }
+
+    // Files named as export-all names them, whatever the format.
+    std::map<std::string, int> entryOfStem;
+    ExportFileNames stems("");
+    for (int i = 0; i < doc.EntryCount; ++i)
+        if (IsImageEntryName(doc.EntryNames[i]) && HasPixels(archive, i))
+            entryOfStem.emplace(stems.next(doc.EntryNames[i]), i);
+    std::vector<fs::path> files;
+    for (const auto& item : fs::directory_iterator(folder, error))
+        if (item.is_regular_file(error) && PictureFormatOf(item.path()))
+            files.push_back(item.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        if (mapping.mapped(file.filename().string()))
+            continue;
+        if (auto entry = entryOfStem.find(file.stem().string()); entry != entryOfStem.end())
+            mapping.add(entry->second, file, std::nullopt);
+    }
+
+    // Every file read and checked before anything is written.
+    std::vector<Replacement> replacements;
+    int unchanged = 0;
+    for (const Mapping& item : mapping.mappings()) {
+        const IndexRow& row = doc.IndexTable[item.entry];
+        const ImageHeader header = ReadImageHeader(archive.channel, row.offset);
+        const int palette = item.palette ? *item.palette : SelectPalette(doc, header.palette, 0);
+        const Palette& colours = PaletteColours(doc, palette);
+        const std::string shown = PrintableText(item.file.string());
+        const ImportedPicture picture = ReadPictureForImport(
+            item.file, [&] { return colours; },
+            [&](int width, int height) {
+                if (width != header.width || height != header.height)
+                    throw DatError(shown + ": the picture is " + std::to_string(width) + " x " +
+                                   std::to_string(height) + " pixels, the image " +
+                                   PrintableText(doc.EntryNames[item.entry]) + " is " +
+                                   std::to_string(header.width) + " x " + std::to_string(header.height) +
+                                   "; nothing was written");
+            });
+        if (picture.width == 0 || picture.height == 0) {
+            ++unchanged;
+            continue;
+        }
+        // Unchanged: the same indexes, or for matched colours the same colours (where no
+        // code reaches a pixel, the view's background that export-all drew there).
+        const DecodedImage held = DecodeImage(archive.channel, row.offset);
+        const uint8_t background =
+            picture.matched
+                ? MatchPaletteIndexPlain(colours, ViewBackgroundArgb >> 16 & 0xFF,
+                                         ViewBackgroundArgb >> 8 & 0xFF, ViewBackgroundArgb & 0xFF)
+                : 0;
+        bool same = true;
+        for (int y = 1; same && y <= picture.height; ++y)
+            for (int x = 1; same && x <= picture.width; ++x) {
+                const size_t at = static_cast<size_t>(y - 1) * picture.width + (x - 1);
+                const uint8_t now = picture.indexes[at];
+                const uint8_t before = held.pixels.at(x, y);
+                const bool reached = held.reached.empty() || held.reached[at] != 0;
+                same = picture.matched ? colours[now] == colours[before] || (!reached && now == background)
+                                       : now == before;
+            }
+        if (same) {
+            ++unchanged;
+            continue;
+        }
+        Replacement replacement{item.entry, item.file, GridOfPicture(picture), ImportedRows(picture)};
+        replacements.push_back(std::move(replacement));
+    }
+
+    // Entries sharing one chunk take one picture.
+    std::map<int32_t, const Replacement*> byChunk;
+    ArchiveEdits edits;
+    for (const Replacement& replacement : replacements) {
+        const int32_t offset = doc.IndexTable[replacement.entry].offset;
+        auto [at, fresh] = byChunk.emplace(offset, &replacement);
+        if (!fresh) {
+            if (at->second->grid != replacement.grid)
+                throw DatError(PrintableText(at->second->file.string()) + " and " +
+                               PrintableText(replacement.file.string()) + " differ, but " +
+                               PrintableText(doc.EntryNames[at->second->entry]) + " and " +
+                               PrintableText(doc.EntryNames[replacement.entry]) +
+                               " share one chunk; nothing was written");
+            continue;
+        }
+        edits.replacements.push_back(
+            {replacement.entry, &replacement.grid, replacement.rows.empty() ? nullptr : &replacement.rows});
+    }
+    if (!edits.empty())
+        ApplyArchiveEdits(archive.doc, archive.channel, edits);
+
+    for (const Replacement& replacement : replacements)
+        streams.out << PrintableText(doc.EntryNames[replacement.entry]) << ": replaced from "
+                    << PrintableText(replacement.file.string()) << '\n';
+    streams.out << replacements.size() << (replacements.size() == 1 ? " picture" : " pictures")
+                << " replaced, " << unchanged << " unchanged";
+    if (listedMissing > 0)
+        streams.out << ", " << listedMissing << " listed in " << ManifestFileName << " not in the folder";
+    streams.out << '\n';
+}
+
+} // namespace dat::cli

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "archive/Document.h"
+#include "archive/PixelGrid.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dat::cli {
+
+// A picture file turned into palette indexes by the rules of dat-tool import.
+struct ImportedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indexes; // width x height, top row first
+    // The colours were matched to a palette (any file without one); otherwise the file's
+    // own indexes were taken as they are.
+    bool matched = false;
+    // A 24-bit BMP, matched by the reader of "Replace Image with bmp".
+    bool bitmap24 = false;
+};
+
+// Reads the picture file at path by the rules of ReadPictureIndexes: a file with a palette
+// gives its indexes, any other is matched to the palette that palette() gives. sized(width,
+// height), when given, is asked before the pixels are read and may throw to refuse the size;
+// transparentIndex takes the pixels whose alpha is below 128. Throws DatError naming the
+// file when it is missing, unreadable or damaged.
+ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
+                                     const std::function<Palette()>& palette,
+                                     const std::function<void(int width, int height)>& sized = {},
+                                     std::optional<uint8_t> transparentIndex = std::nullopt);
+
+// The picture's indexes as a grid (palette number 0).
+PixelGrid GridOfPicture(const ImportedPicture& picture);
+
+// The rows the new chunk holds: a 24-bit BMP's as "Replace Image with bmp" encodes them;
+// empty for every other picture, which is encoded as "Save Image" encodes.
+std::vector<std::string> ImportedRows(const ImportedPicture& picture);
+
+} // namespace dat::cli

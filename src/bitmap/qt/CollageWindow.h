@@ -1,0 +1,61 @@
+#pragma once
+
+#include "bitmap/CollagePlacement.h"
+
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+
+class QLabel;
+class QScrollBar;
+
+namespace dat {
+
+class PictureSurface;
+
+// The collage window: a 960 x 800 canvas (canvas_) seen through a viewport (viewport_)
+// that two scroll bars move over it, and a "Save" label that writes the whole canvas to
+// collage.bmp in the output folder (the program's folder unless told otherwise). Tiles are appended by the
+// main window; where no tile lies the canvas is white.
+class CollageWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CollageWindow(QWidget* parent = nullptr);
+
+    // Copies the primary view's picture, whole and unscaled, onto the canvas where layout
+    // places it and sets the scroll bars' large step to one tile. False, drawing nothing,
+    // when it fits nowhere on the canvas. The layout outlives the window: closing it empties
+    // the canvas but the next tile goes after the last one placed.
+    bool appendTile(const QImage& primaryView, CollageLayout& layout);
+
+    // Writes the canvas to collage.bmp (the click of "Save"); a failure shows a message.
+    void saveCollage();
+
+    PictureSurface* canvas() const { return canvas_; }
+
+    // Where a failed save is reported (the main window's message box); a plain
+    // message box when unset.
+    std::function<void(const QString& text)> messageSink;
+    // Where a save says which file it wrote (the main window's status bar).
+    std::function<void(const QString& text)> statusSink;
+    // The folder collage.bmp goes into.
+    std::function<std::filesystem::path()> outputFolder;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The canvas viewport takes what the window grows by; the bars and "Save" stay beside it.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setLabelBold(bool bold);
+
+    PictureSurface* viewport_ = nullptr; // the viewport
+    PictureSurface* canvas_ = nullptr;   // the canvas
+    QScrollBar* horizontalBar_ = nullptr;
+    QScrollBar* verticalBar_ = nullptr;
+    QLabel* saveLabel_ = nullptr;
+};
+
+} // namespace dat

@@ -1,0 +1,204 @@
+#include "bitmap/qt/PictureFile.h"
+#include "archive/ByteReader.h"
+#include "bitmap/PictureFileBytes.h"
+
+#include "archive/Format.h"
+#include "bitmap/BitmapImport.h"
+#include "bitmap/IndexedBitmap.h"
+#include "bitmap/IndexedGif.h"
+#include "bitmap/PaletteMatcher.h"
+#include "bitmap/qt/LibraryMessages.h"
+#include "host/DatError.h"
+#include "host/FileChannel.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace dat {
+
+namespace {
+
+constexpr std::string_view PngSignature = "\x89PNG\r\n\x1a\n";
+constexpr uint8_t PngPaletteColourType = 3;
+
+[[noreturn]] void Refuse(const std::string& fileName, const std::string& fault) {
+    throw DatError(fileName + ": " + fault);
+}
+
+// What a PNG's header chunk says, read here rather than taken from Qt: Qt gives 1, 2 and
+// 4-bit greyscale PNGs as indexed pictures with a grey colour table, which are no
+// palette indexes.
+struct PngHeader {
+    bool present = false;
+    int width = 0;
+    int height = 0;
+    uint8_t colourType = 0;
+};
+
+PngHeader ReadPngHeader(std::span<const uint8_t> head) {
+    PngHeader header;
+    if (head.size() < 26 || std::memcmp(head.data(), PngSignature.data(), PngSignature.size()) != 0 ||
+        std::memcmp(head.data() + 12, "IHDR", 4) != 0)
+        return header;
+    auto big32 = [&](size_t at) {
+        ByteReader reader(head, static_cast<int64_t>(at));
+        return reader.be32();
+    };
+    header.present = true;
+    header.width = static_cast<int>(std::min<uint32_t>(big32(16), INT32_MAX));
+    header.height = static_cast<int>(std::min<uint32_t>(big32(20), INT32_MAX));
+    header.colourType = head[25];
+    return header;
+}
+
+void CheckSize(const std::string& fileName, int64_t width, int64_t height,
+               const PictureReadOptions& options) {
+    if (width <= 0 || height <= 0)
+        Refuse(fileName, "the picture has no pixels");
+    if (width > MaxImageSide || height > MaxImageSide || width * height > MaxSurfacePixels)
+        Refuse(fileName, "the picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels is larger than a picture can be");
+    if (options.sized)
+        options.sized(static_cast<int>(width), static_cast<int>(height));
+}
+
+PictureIndexes KeptIndexes(const QImage& image, const PictureReadOptions& options) {
+    PictureIndexes picture;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.indexes.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    const QList<QRgb> colours = image.colorTable();
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+        if (image.format() == QImage::Format_Indexed8)
+            std::memcpy(row, image.constScanLine(y), static_cast<size_t>(picture.width));
+        else
+            for (int x = 0; x < picture.width; ++x)
+                row[x] = static_cast<uint8_t>(image.pixelIndex(x, y));
+        if (!options.transparentIndex)
+            continue;
+        for (int x = 0; x < picture.width; ++x)
+            if (row[x] < colours.size() && qAlpha(colours[row[x]]) < 128)
+                row[x] = *options.transparentIndex;
+    }
+    return picture;
+}
+
+PictureIndexes MatchedColours(const QImage& loaded, const Palette& palette, const PictureReadOptions& options,
+                              const std::string& fileName) {
+    const QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        Refuse(fileName, "not enough memory to read the picture");
+    PictureIndexes picture;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.origin = PictureOrigin::MatchedColours;
+    const auto width = static_cast<size_t>(picture.width);
+    picture.indexes.resize(width * static_cast<size_t>(picture.height));
+    PaletteMatcher matcher(palette);
+    std::vector<uint8_t> bgr(3 * width);
+    const uint8_t* previous = nullptr;
+    for (int y = 0; y < picture.height; ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (size_t x = 0; x < width; ++x) {
+            bgr[3 * x] = static_cast<uint8_t>(qBlue(pixels[x]));
+            bgr[3 * x + 1] = static_cast<uint8_t>(qGreen(pixels[x]));
+            bgr[3 * x + 2] = static_cast<uint8_t>(qRed(pixels[x]));
+        }
+        uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
+        matcher.MatchBgrRow(bgr.data(), width, row, previous);
+        previous = row;
+    }
+    matcher.FinishRows();
+    if (options.transparentIndex)
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
+            for (size_t x = 0; x < width; ++x)
+                if (qAlpha(pixels[x]) < 128)
+                    row[x] = *options.transparentIndex;
+        }
+    return picture;
+}
+
+bool HasColourTable(const QImage& image) {
+    const QImage::Format format = image.format();
+    return format == QImage::Format_Indexed8 || format == QImage::Format_Mono ||
+           format == QImage::Format_MonoLSB;
+}
+
+} // namespace
+
+PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palette& palette,
+                                  const PictureReadOptions& options) {
+    const std::string fileName = path.filename().string();
+    int64_t fileLength = 0;
+    std::vector<uint8_t> head;
+    {
+        const FileChannel file = OpenOrdinaryFile(path);
+        fileLength = file.length();
+        head.resize(static_cast<size_t>(std::min<int64_t>(fileLength, BitmapHeadLength)));
+        file.readInto(1, head);
+    }
+
+    if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
+        // A 24-bit file goes to the reader of "Replace Image with bmp" with every header it
+        // takes, found by the bit depth where that reader looks for it.
+        auto little16 = [&](size_t at) {
+            ByteReader reader(head, static_cast<int64_t>(at));
+            return int64_t{reader.le16()};
+        };
+        const int64_t infoLength = little16(14) | little16(16) << 16;
+        if ((infoLength == 12 ? little16(24) : infoLength >= 16 ? little16(28) : 0) == 24) {
+            MatchedBitmap bitmap = ReadAndMatchBitmap(path, palette, options.sized);
+            return {bitmap.width, bitmap.height, std::move(bitmap.indexes), PictureOrigin::Bitmap24};
+        }
+        const BitmapLayout layout = ReadBitmapLayout(head, fileLength, fileName);
+        if (layout.indexed()) {
+            IndexedBitmap bitmap = ReadIndexedBitmap(path, options.sized);
+            return {bitmap.width, bitmap.height, std::move(bitmap.indexes), PictureOrigin::PaletteIndexes};
+        }
+        // 16 and 32 bits per pixel: the headers and the rows' presence are checked above,
+        // Qt decodes the bit fields.
+    }
+    if (LooksLikeGif(head)) { // Qt gives a GIF's colours, not its indexes
+        IndexedGif gif = ReadIndexedGif(path, options.sized);
+        if (options.transparentIndex && gif.transparentIndex)
+            std::replace(gif.indexes.begin(), gif.indexes.end(), *gif.transparentIndex,
+                         *options.transparentIndex);
+        return {gif.width, gif.height, std::move(gif.indexes), PictureOrigin::PaletteIndexes};
+    }
+    const PngHeader png = ReadPngHeader(head);
+
+    LibraryMessageCollector messages(LibraryMessageCollector::Scope::CaptureStandardError);
+    QImageReader reader(QString::fromStdString(path.string()));
+    const QSize announced = reader.size();
+    if (announced.isValid())
+        CheckSize(fileName, announced.width(), announced.height(), options);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        const std::string libraryText = messages.takeJoined();
+        Refuse(fileName, "cannot be read as a picture (" + reader.errorString().toStdString() +
+                             (libraryText.empty() ? "" : "; " + libraryText) + ")");
+    }
+    if (!announced.isValid())
+        CheckSize(fileName, image.width(), image.height(), options);
+    if ((announced.isValid() && image.size() != announced) ||
+        (png.present && (image.width() != png.width || image.height() != png.height)))
+        Refuse(fileName, "the picture read is " + std::to_string(image.width()) + " x " +
+                             std::to_string(image.height()) + " pixels, not the size its header gives");
+
+    const bool palettePicture = png.present ? png.colourType == PngPaletteColourType : true;
+    if (palettePicture && HasColourTable(image))
+        return KeptIndexes(image, options);
+    return MatchedColours(image, palette, options, fileName);
+}
+
+} // namespace dat

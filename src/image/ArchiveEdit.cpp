@@ -1,0 +1,934 @@
+#include "ArchiveEdit.h"
+#include "archive/ByteReader.h"
+
+#include "archive/EntryLookup.h"
+#include "archive/Format.h"
+#include "archive/IndexLoader.h"
+#include "host/ArchiveLock.h"
+#include "host/AtomicReplace.h"
+#include "host/DatError.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageHeader.h"
+#include "image/RowEncoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace dat {
+
+namespace {
+
+constexpr int64_t TagLength = 4;
+constexpr int64_t NameFieldOffset = 8; // in an image chunk, from its tag
+
+std::string SizeText(int64_t width, int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string BigEndian16Text(uint32_t value) {
+    std::string text;
+    AppendBigEndian16(text, static_cast<uint16_t>(value));
+    return text;
+}
+
+// Other ways of splitting a row's codes, tried in turn when its bytes spell "Indx".
+const std::array<RowEncoding, 8> AlternativeEncodings = {{
+    {64, 126, 255},
+    {32, 126, 255},
+    {128, 2, 255},
+    {128, 1, 255},
+    {64, 2, 254},
+    {32, 1, 200},
+    {16, 1, 100},
+    {7, 3, 50},
+}};
+
+// A new image chunk: its fixed 26-byte head, then the row records.
+class NewChunk {
+public:
+    // givenRows, when not null or empty, are the row records to write.
+    NewChunk(std::string head26, const PixelGrid& grid, const std::vector<std::string>* givenRows)
+        : head_(std::move(head26)), grid_(&grid), givenRows_(givenRows) {}
+
+    // The rows are encoded once every check has passed.
+    void encodeRows() {
+        const bool given = givenRows_ && !givenRows_->empty();
+        const int height = grid_->height();
+        rows_.reserve(static_cast<size_t>(height));
+        for (int y = 1; y <= height; ++y)
+            rows_.push_back(given ? (*givenRows_)[static_cast<size_t>(y - 1)] : encode(y, RowEncoding{}));
+        choices_.assign(rows_.size(), 0);
+    }
+
+    // Encodes row y (1-based) the next alternative way; false when none is left.
+    bool splitDifferently(int y) {
+        int& choice = choices_[static_cast<size_t>(y - 1)];
+        if (choice >= static_cast<int>(AlternativeEncodings.size()))
+            return false;
+        rows_[static_cast<size_t>(y - 1)] = encode(y, AlternativeEncodings[static_cast<size_t>(choice)]);
+        ++choice;
+        return true;
+    }
+
+    int64_t rowBytes() const {
+        int64_t total = 0;
+        for (const std::string& row : rows_)
+            total += static_cast<int64_t>(row.size());
+        return total;
+    }
+
+    // The whole chunk with its size field; rowEnds gets where each row ends within it.
+    std::string assemble(std::vector<int64_t>& rowEnds) const {
+        std::string chunk = head_;
+        chunk.reserve(static_cast<size_t>(ImageHeaderLength + rowBytes()));
+        PutBigEndian32(chunk, 4, static_cast<uint32_t>(rowBytes() + ImageHeaderLength - 8));
+        rowEnds.clear();
+        for (const std::string& row : rows_) {
+            chunk += row;
+            rowEnds.push_back(static_cast<int64_t>(chunk.size()));
+        }
+        return chunk;
+    }
+
+    void setName(const std::string& name4) { head_.replace(NameFieldOffset, 4, name4); }
+    const PixelGrid& grid() const { return *grid_; }
+
+private:
+    std::string encode(int y, const RowEncoding& encoding) const {
+        if (grid_->width() == 0)
+            return std::string("\0\2", 2);
+        return EncodeRow({grid_->row(y), static_cast<size_t>(grid_->width())}, encoding);
+    }
+
+    std::string head_;
+    const PixelGrid* grid_;
+    const std::vector<std::string>* givenRows_;
+    std::vector<std::string> rows_;
+    std::vector<int> choices_;
+};
+
+// A stretch of the old file that the new file holds otherwise: a replaced or removed
+// chunk, a patched name field, the index, or (oldLength 0) a place where a new chunk goes.
+struct Cut {
+    enum class Kind { Index, Image, Removal, NamePatch, Insertion };
+    Kind kind = Kind::Image;
+    int64_t start = 0;
+    int64_t oldLength = 0;
+    int chunk = -1;    // Image, Insertion: the new chunk
+    std::string bytes; // NamePatch: the 4 new bytes
+    int entry = 0;     // whose chunk it is, for messages
+    int order = 0;     // insertions at one place keep the order they were asked in
+    int64_t end() const { return start + oldLength; }
+};
+
+// A stretch of the new file, in file order: bytes of the old file or new bytes.
+struct Piece {
+    bool copied = false;
+    int64_t sourceOffset = 0; // copied
+    int64_t length = 0;
+    int cut = -1; // new bytes: the cut they stand for
+    int64_t start = 0;
+};
+
+struct NewEntry {
+    std::string name;
+    int oldEntry = 0; // 0: added
+    int addition = -1;
+};
+
+struct EntryBlock {
+    std::string bytes; // the index entries as they lie in the file, 16 bytes each
+    std::string name(int i) const { return bytes.substr(16 * size_t(i - 1), EntryNameLength); }
+    int32_t offset(int i) const { return static_cast<int32_t>(BigEndian32At(bytes, 16 * size_t(i - 1) + 8)); }
+    int32_t length(int i) const {
+        return static_cast<int32_t>(BigEndian32At(bytes, 16 * size_t(i - 1) + 12));
+    }
+};
+
+class EditPlan {
+public:
+    EditPlan(Document& doc, FileChannel& archive, const ArchiveEdits& edits)
+        : doc_(doc), archive_(archive), numbered_(NumberedFromOne(edits)), edits_(numbered_) {}
+
+    void run(FileOps& ops);
+
+private:
+    [[noreturn]] void refuse(const std::string& why) const {
+        throw DatError(fileName_ + ": " + why + Refused);
+    }
+    // The plan numbers entries 1..count_, as messages name them; the document from 0.
+    static ArchiveEdits NumberedFromOne(ArchiveEdits edits) {
+        for (ArchiveEdits::ImageReplacement& edit : edits.replacements)
+            ++edit.entry;
+        for (int& entry : edits.removals)
+            ++entry;
+        for (ArchiveEdits::Rename& rename : edits.renames)
+            ++rename.entry;
+        return edits;
+    }
+    const IndexRow& rowOf(int entry) const { return doc_.IndexTable[static_cast<size_t>(entry - 1)]; }
+    const std::string& nameAt(int entry) const { return doc_.EntryNames[static_cast<size_t>(entry - 1)]; }
+    std::vector<int> damagedEntries() const {
+        std::vector<int> damaged;
+        for (int entry : doc_.DamagedEntries)
+            damaged.push_back(entry + 1);
+        return damaged;
+    }
+    std::string nameOf(int entry) const { return PrintableName(nameAt(entry)); }
+    void checkEntryNumber(int entry, const char* verb) const;
+    void checkIndex();
+    void planReplacements();
+    void planRemovals();
+    void planRenames();
+    void planAdditions();
+    void planNames();
+    void checkCuts();
+    void checkEntriesAgainstCuts() const;
+    void layOut();
+    std::string indexBytes() const;
+    std::string cutBytes(int cut) const;
+    std::string spanBytes(int64_t from, int64_t to) const;
+    void assembleWithoutFalseIndex();
+    void checkVersionHead() const;
+    void write(ScratchWriter& out) const;
+    void readBack(const std::filesystem::path& scratch, Document& loaded) const;
+
+    static constexpr const char* Refused = "; nothing was written";
+
+    Document& doc_;
+    FileChannel& archive_;
+    const ArchiveEdits numbered_;
+    const ArchiveEdits& edits_;
+    std::string fileName_;
+    int count_ = 0;
+    int64_t fileLength_ = 0;
+    int64_t indexOffset_ = 0;
+    int64_t indexLength_ = 0;
+    std::string indexHead_;
+    EntryBlock entries_;
+    bool fromEnd_ = false;
+
+    std::vector<bool> removed_;
+    std::map<int, std::string> renamed_;
+    std::vector<NewChunk> chunks_;
+    std::vector<std::string> chunkBytes_;
+    std::vector<std::vector<int64_t>> rowEnds_;
+    std::vector<std::string> chunkFaults_; // what a false "Indx" in a chunk's name field is
+    std::vector<Cut> cuts_;
+    std::vector<NewEntry> newEntries_;
+    std::vector<Piece> pieces_;
+    std::vector<int64_t> cutStarts_; // new offset of each cut's bytes
+    int64_t newLength_ = 0;
+    int64_t newIndexOffset_ = 0;
+    std::vector<IndexRow> newTable_;
+    std::string indexBytes_;
+};
+
+void EditPlan::checkEntryNumber(int entry, const char* verb) const {
+    if (entry < 1 || entry > count_)
+        refuse("there is no entry " + std::to_string(entry) + " to " + verb);
+}
+
+void EditPlan::checkIndex() {
+    indexOffset_ = int64_t{doc_.IndexPos} - 1;
+    indexLength_ = IndexHeaderLength + int64_t{IndexEntryLength} * count_;
+    if (indexOffset_ < 0 || indexOffset_ + indexLength_ > fileLength_)
+        refuse("the index runs past the end of the file");
+    indexHead_ = archive_.read(indexOffset_ + 1, IndexHeaderLength);
+    entries_.bytes = archive_.read(indexOffset_ + 1 + IndexHeaderLength, int64_t{IndexEntryLength} * count_);
+    const int fileCount = static_cast<uint8_t>(indexHead_[8]) << 8 | static_cast<uint8_t>(indexHead_[9]);
+    bool sameIndex = indexHead_.compare(0, 4, IndexTag) == 0 && fileCount == count_;
+    for (int i = 1; sameIndex && i <= count_; ++i)
+        sameIndex =
+            entries_.offset(i) == rowOf(i).offset && entries_.length(i) == rowOf(i).length &&
+            nameAt(i).compare(0, std::string::npos, entries_.bytes, 16 * size_t(i - 1), EntryNameLength) == 0;
+    if (!sameIndex)
+        refuse("the archive has changed since it was opened; open it again");
+}
+
+void EditPlan::planReplacements() {
+    std::set<int64_t> replacedOffsets;
+    for (const ArchiveEdits::ImageReplacement& edit : edits_.replacements) {
+        const int entry = edit.entry;
+        const std::string entryName = nameOf(entry);
+        const PixelGrid& grid = *edit.grid;
+        const std::vector<std::string> noRows;
+        const std::vector<std::string>& rows = edit.rowRecords ? *edit.rowRecords : noRows;
+        const int64_t chunkOffset = rowOf(entry).offset;
+        const ImageHeader header = ReadImageHeader(archive_, chunkOffset);
+        if (!IsImageEntryName(nameAt(entry)) || header.tag != ImageTag)
+            refuse(entryName + " is not an image");
+        if (header.width != grid.width() || header.height != grid.height())
+            refuse(entryName + " is " + SizeText(header.width, header.height) +
+                   " pixels but the image to save is " + SizeText(grid.width(), grid.height()));
+        if (!rows.empty() && rows.size() != static_cast<size_t>(grid.height()))
+            refuse(std::to_string(rows.size()) + " rows were encoded for an image of " +
+                   std::to_string(grid.height()));
+        const int64_t oldChunkLength = int64_t{header.size} + 8;
+        if (chunkOffset < 0 || chunkOffset + oldChunkLength > fileLength_)
+            refuse("the chunk of " + entryName + " runs past the end of the file");
+        if (!replacedOffsets.insert(chunkOffset).second)
+            refuse(entryName + " shares its chunk with another image replaced at the same time");
+        for (const std::string& record : rows)
+            if (record.size() < 2 || (static_cast<uint8_t>(record[0]) << 8 |
+                                      static_cast<uint8_t>(record[1])) != static_cast<int>(record.size()))
+                refuse("an encoded row of the new image is malformed");
+        Cut cut;
+        cut.kind = Cut::Kind::Image;
+        cut.start = chunkOffset;
+        cut.oldLength = oldChunkLength;
+        cut.chunk = static_cast<int>(chunks_.size());
+        cut.entry = entry;
+        cuts_.push_back(cut);
+        chunks_.emplace_back(archive_.read(chunkOffset + 1, ImageHeaderLength), grid, edit.rowRecords);
+        chunkFaults_.emplace_back();
+    }
+}
+
+void EditPlan::planRemovals() {
+    removed_.assign(static_cast<size_t>(count_) + 1, false);
+    for (int entry : edits_.removals) {
+        checkEntryNumber(entry, "delete");
+        if (removed_[static_cast<size_t>(entry)])
+            refuse(nameOf(entry) + " is deleted twice");
+        removed_[static_cast<size_t>(entry)] = true;
+    }
+    const std::vector<int> damagedList = damagedEntries();
+    const std::set<int> damaged(damagedList.begin(), damagedList.end());
+    // Chunks that lose their last entry, by offset: the longest length listed for them.
+    std::map<int64_t, std::pair<int64_t, int>> leaving;
+    for (int entry : edits_.removals) {
+        const IndexRow& row = rowOf(entry);
+        if (row.offset == indexOffset_)
+            refuse(nameOf(entry) + " is the index; the index cannot be deleted");
+        if ((damaged.count(entry) && int64_t{row.offset} + row.length > fileLength_) || row.length == 0)
+            continue; // a chunk cut off by the end of the file: its bytes stay where they are
+        auto [at, fresh] = leaving.try_emplace(row.offset, row.length, entry);
+        if (!fresh && row.length > at->second.first)
+            at->second = {row.length, entry};
+    }
+    for (int i = 1; i <= count_; ++i)
+        if (!removed_[static_cast<size_t>(i)])
+            leaving.erase(rowOf(i).offset);
+    for (const auto& [offset, chunk] : leaving) {
+        Cut cut;
+        cut.kind = Cut::Kind::Removal;
+        cut.start = offset;
+        cut.oldLength = chunk.first;
+        cut.entry = chunk.second;
+        cuts_.push_back(cut);
+    }
+}
+
+void EditPlan::planRenames() {
+    std::map<int64_t, std::pair<std::string, int>> headerNames; // chunk offset -> new name field
+    for (const ArchiveEdits::Rename& rename : edits_.renames) {
+        const int entry = rename.entry;
+        checkEntryNumber(entry, "rename");
+        if (removed_[static_cast<size_t>(entry)])
+            refuse(nameOf(entry) + " is deleted and renamed at once");
+        if (rename.newName.size() != static_cast<size_t>(EntryNameLength))
+            refuse("\"" + PrintableName(rename.newName) + "\" is not an entry name of 8 characters");
+        if (!renamed_.emplace(entry, rename.newName).second)
+            refuse(nameOf(entry) + " is renamed twice");
+        const IndexRow& row = rowOf(entry);
+        const bool image = IsImageEntryName(nameAt(entry)) && row.length >= ImageHeaderLength &&
+                           ReadImageHeader(archive_, row.offset).tag == ImageTag;
+        if (!image)
+            continue;
+        const std::string field = rename.newName.substr(0, 4);
+        auto [at, fresh] = headerNames.try_emplace(row.offset, field, entry);
+        if (!fresh && at->second.first != field)
+            refuse(nameOf(entry) + " and " + nameOf(at->second.second) +
+                   " share one chunk, whose name field cannot take both names");
+    }
+    for (const auto& [offset, named] : headerNames) {
+        // A replaced chunk takes the name in its new head.
+        const int64_t chunkOffset = offset;
+        auto replaced = std::find_if(cuts_.begin(), cuts_.end(), [&](const Cut& c) {
+            return c.kind == Cut::Kind::Image && c.start == chunkOffset;
+        });
+        if (replaced != cuts_.end()) {
+            chunks_[static_cast<size_t>(replaced->chunk)].setName(named.first);
+            chunkFaults_[static_cast<size_t>(replaced->chunk)] = renamed_[named.second];
+            continue;
+        }
+        if (archive_.read(offset + NameFieldOffset + 1, 4) == named.first)
+            continue;
+        Cut cut;
+        cut.kind = Cut::Kind::NamePatch;
+        cut.start = offset + NameFieldOffset;
+        cut.oldLength = 4;
+        cut.bytes = named.first;
+        cut.entry = named.second;
+        cuts_.push_back(cut);
+    }
+}
+
+void EditPlan::planAdditions() {
+    if (edits_.additions.empty())
+        return;
+    // After the last chunk that lies before the index (before the index itself when none does).
+    int64_t insertAt = -1;
+    for (int i = 1; i <= count_; ++i) {
+        const IndexRow& row = rowOf(i);
+        const int64_t end = int64_t{row.offset} + row.length;
+        if (row.offset < indexOffset_ && end <= indexOffset_)
+            insertAt = std::max(insertAt, end);
+    }
+    if (insertAt < 0)
+        insertAt = indexOffset_;
+    int order = 0;
+    for (const ArchiveEdits::NewImage& addition : edits_.additions) {
+        const PixelGrid& grid = *addition.grid;
+        if (grid.width() > MaxImageSide || grid.height() > MaxImageSide)
+            refuse("a picture of " + SizeText(grid.width(), grid.height()) +
+                   " pixels is larger than an image can be (" + std::to_string(MaxImageSide) + " a side)");
+        if (addition.paletteField.size() != 4)
+            refuse("the palette field \"" + PrintableName(addition.paletteField) + "\" is not 4 characters");
+        std::string head = std::string(ImageTag) + std::string(4, '\0') + addition.entryName.substr(0, 4) +
+                           addition.paletteField + std::string(4, '\0') + BigEndian16Text(grid.width()) +
+                           BigEndian16Text(grid.height()) + std::string(2, '\0');
+        Cut cut;
+        cut.kind = Cut::Kind::Insertion;
+        cut.start = insertAt;
+        cut.chunk = static_cast<int>(chunks_.size());
+        cut.order = order++;
+        cuts_.push_back(cut);
+        chunks_.emplace_back(head, grid, nullptr);
+        chunkFaults_.push_back(addition.entryName);
+    }
+}
+
+// The entry table of the new index, and the names it must not hold twice.
+void EditPlan::planNames() {
+    newEntries_.reserve(static_cast<size_t>(count_) + edits_.additions.size());
+    for (int i = 1; i <= count_; ++i) {
+        if (removed_[static_cast<size_t>(i)])
+            continue;
+        auto renamed = renamed_.find(i);
+        newEntries_.push_back({renamed != renamed_.end() ? renamed->second : entries_.name(i), i, -1});
+    }
+    int number = 0;
+    for (const ArchiveEdits::NewImage& addition : edits_.additions) {
+        if (addition.entryName.size() != static_cast<size_t>(EntryNameLength))
+            refuse("\"" + PrintableName(addition.entryName) + "\" is not an entry name of 8 characters");
+        newEntries_.push_back({addition.entryName, 0, number++});
+    }
+    if (newEntries_.size() > static_cast<size_t>(MaxEntryCount))
+        refuse("an archive holds at most " + std::to_string(MaxEntryCount) + " entries");
+    if (edits_.additions.empty() && edits_.renames.empty())
+        return;
+    // A new or changed name must not be another entry's; names the archive already
+    // holds twice stay as they are.
+    std::map<std::string, int> uses;
+    for (const NewEntry& entry : newEntries_)
+        ++uses[entry.name];
+    for (const NewEntry& entry : newEntries_) {
+        const bool chosen = entry.oldEntry == 0 || renamed_.count(entry.oldEntry);
+        if (!chosen || uses[entry.name] < 2)
+            continue;
+        const bool unchanged = entry.oldEntry != 0 && entry.name == entries_.name(entry.oldEntry);
+        if (!unchanged)
+            refuse("the name " + PrintableName(entry.name) + " is taken");
+    }
+}
+
+void EditPlan::checkCuts() {
+    Cut index;
+    index.kind = Cut::Kind::Index;
+    index.start = indexOffset_;
+    index.oldLength = indexLength_;
+    cuts_.push_back(index);
+    std::stable_sort(cuts_.begin(), cuts_.end(), [](const Cut& a, const Cut& b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if ((a.oldLength > 0) != (b.oldLength > 0))
+            return a.oldLength == 0; // a new chunk goes before what starts where it goes
+        return a.order < b.order;
+    });
+    auto owner = [&](const Cut& cut) {
+        if (cut.kind == Cut::Kind::Insertion)
+            return std::string("the place of the new chunk");
+        return cut.kind == Cut::Kind::Index ? std::string("the index") : "the chunk of " + nameOf(cut.entry);
+    };
+    const Cut* previous = nullptr;
+    for (const Cut& cut : cuts_) {
+        if (previous && previous->end() > cut.start) {
+            const Cut& first = previous->kind == Cut::Kind::Index ? cut : *previous;
+            const Cut& second = previous->kind == Cut::Kind::Index ? *previous : cut;
+            refuse(owner(first) + " overlaps " + owner(second));
+        }
+        if (cut.oldLength > 0)
+            previous = &cut;
+    }
+}
+
+// Entries that remain must not start inside a stretch that changes, nor reach into one:
+// their bytes would be cut apart.
+void EditPlan::checkEntriesAgainstCuts() const {
+    const bool indexResized = static_cast<int64_t>(newEntries_.size()) != count_;
+    std::vector<const Cut*> changing;
+    for (const Cut& cut : cuts_) {
+        const bool changes = cut.kind == Cut::Kind::Image || cut.kind == Cut::Kind::Removal ||
+                             cut.kind == Cut::Kind::Insertion ||
+                             (cut.kind == Cut::Kind::Index && indexResized);
+        if (changes)
+            changing.push_back(&cut);
+    }
+    // Sorted by start and never overlapping, the cuts end in order too.
+    std::vector<int64_t> ends;
+    ends.reserve(changing.size());
+    for (const Cut* cut : changing)
+        ends.push_back(cut->end());
+    for (int i = 1; i <= count_; ++i) {
+        if (removed_[static_cast<size_t>(i)])
+            continue;
+        const int64_t offset = rowOf(i).offset;
+        const int64_t end = offset + rowOf(i).length;
+        // The first cut that ends at or after the entry's start (an insertion ends where it starts).
+        const auto first = std::lower_bound(ends.begin(), ends.end(), offset) - ends.begin();
+        for (size_t k = static_cast<size_t>(first); k < changing.size(); ++k) {
+            const Cut* cut = changing[k];
+            if (cut->start >= end)
+                break;
+            const bool startsInside = offset > cut->start && offset < cut->end();
+            const bool reachesInto = offset < cut->start && end > cut->start;
+            if (!startsInside && !reachesInto)
+                continue;
+            if (cut->kind == Cut::Kind::Index)
+                refuse("the chunk of " + nameOf(i) + " overlaps the index");
+            if (cut->kind == Cut::Kind::Insertion)
+                refuse("the chunk of " + nameOf(i) + " reaches over the place of the new chunk");
+            refuse("the chunk of " + nameOf(cut->entry) + " overlaps the chunk of " + nameOf(i));
+        }
+    }
+}
+
+int64_t CutNewLength(const Cut& cut, const std::vector<std::string>& chunkBytes, int64_t indexLength) {
+    switch (cut.kind) {
+    case Cut::Kind::Index:
+        return indexLength;
+    case Cut::Kind::Image:
+    case Cut::Kind::Insertion:
+        return static_cast<int64_t>(chunkBytes[static_cast<size_t>(cut.chunk)].size());
+    case Cut::Kind::Removal:
+        return 0;
+    case Cut::Kind::NamePatch:
+        return 4;
+    }
+    return 0;
+}
+
+// The new file as pieces, the new position of every cut and the new entry table.
+void EditPlan::layOut() {
+    const int64_t newIndexLength =
+        IndexHeaderLength + int64_t{IndexEntryLength} * int64_t(newEntries_.size());
+    pieces_.clear();
+    cutStarts_.assign(cuts_.size(), 0);
+    int64_t from = 0; // in the old file
+    int64_t at = 0;   // in the new file
+    auto copy = [&](int64_t to) {
+        if (to > from) {
+            pieces_.push_back({true, from, to - from, -1, at});
+            at += to - from;
+        }
+        from = to;
+    };
+    for (size_t c = 0; c < cuts_.size(); ++c) {
+        const Cut& cut = cuts_[c];
+        copy(cut.start);
+        const int64_t length = CutNewLength(cut, chunkBytes_, newIndexLength);
+        cutStarts_[c] = at;
+        pieces_.push_back({false, 0, length, static_cast<int>(c), at});
+        at += length;
+        from = cut.end();
+    }
+    copy(fileLength_);
+    newLength_ = at;
+
+    // Old offsets map through the cuts: an offset at or after a cut's end moves with it.
+    std::vector<int64_t> ends;
+    std::vector<int64_t> shifts;
+    for (size_t c = 0; c < cuts_.size(); ++c) {
+        ends.push_back(cuts_[c].end());
+        shifts.push_back(cutStarts_[c] + CutNewLength(cuts_[c], chunkBytes_, newIndexLength) -
+                         cuts_[c].end());
+    }
+    auto moved = [&](int64_t offset) {
+        const auto after = std::upper_bound(ends.begin(), ends.end(), offset);
+        return after == ends.begin() ? offset
+                                     : offset + shifts[static_cast<size_t>(after - ends.begin() - 1)];
+    };
+    std::map<int64_t, size_t> cutAt; // old start of an image or index cut -> cut
+    for (size_t c = 0; c < cuts_.size(); ++c)
+        if (cuts_[c].kind == Cut::Kind::Image || cuts_[c].kind == Cut::Kind::Index)
+            cutAt[cuts_[c].start] = c;
+    std::vector<int64_t> insertionStarts(edits_.additions.size());
+    for (size_t c = 0; c < cuts_.size(); ++c)
+        if (cuts_[c].kind == Cut::Kind::Insertion)
+            insertionStarts[static_cast<size_t>(cuts_[c].order)] = cutStarts_[c];
+
+    const uint32_t oldSize = BigEndian32At(indexHead_, 4);
+    uint32_t newSize = oldSize;
+    if (oldSize == static_cast<uint32_t>(indexLength_))
+        newSize = static_cast<uint32_t>(newIndexLength);
+    else if (oldSize == static_cast<uint32_t>(indexLength_ - 8))
+        newSize = static_cast<uint32_t>(newIndexLength - 8);
+    newTable_.assign(1, {static_cast<int32_t>(newEntries_.size()), static_cast<int32_t>(newSize)});
+    for (const NewEntry& entry : newEntries_) {
+        if (entry.oldEntry == 0) {
+            // The new chunks follow the replaced ones, in the order of the additions.
+            const size_t addition = static_cast<size_t>(entry.addition);
+            const int64_t length =
+                static_cast<int64_t>(chunkBytes_[chunks_.size() - edits_.additions.size() + addition].size());
+            newTable_.push_back(
+                {static_cast<int32_t>(insertionStarts[addition]), static_cast<int32_t>(length)});
+            continue;
+        }
+        const IndexRow& old = rowOf(entry.oldEntry);
+        auto cut = cutAt.find(old.offset);
+        if (cut == cutAt.end()) {
+            newTable_.push_back({static_cast<int32_t>(moved(old.offset)), old.length});
+            continue;
+        }
+        const size_t c = cut->second;
+        const int64_t newLength = CutNewLength(cuts_[c], chunkBytes_, newIndexLength);
+        // An entry that lists the index itself follows its length.
+        const bool listsIndex = cuts_[c].kind == Cut::Kind::Index;
+        const int64_t length = !listsIndex                  ? newLength
+                               : old.length == indexLength_ ? newIndexLength
+                                                            : old.length;
+        newTable_.push_back({static_cast<int32_t>(cutStarts_[c]), static_cast<int32_t>(length)});
+    }
+    for (size_t c = 0; c < cuts_.size(); ++c)
+        if (cuts_[c].kind == Cut::Kind::Index)
+            newIndexOffset_ = cutStarts_[c];
+    indexBytes_ = indexBytes();
+}
+
+std::string EditPlan::indexBytes() const {
+    std::string index = indexHead_;
+    PutBigEndian32(index, 4, static_cast<uint32_t>(newTable_[0].length));
+    index.replace(8, 2, BigEndian16Text(static_cast<uint32_t>(newEntries_.size())));
+    index.reserve(static_cast<size_t>(IndexHeaderLength) + IndexEntryLength * newEntries_.size());
+    std::string field(4, '\0');
+    for (size_t i = 0; i < newEntries_.size(); ++i) {
+        index += newEntries_[i].name;
+        PutBigEndian32(field, 0, static_cast<uint32_t>(newTable_[i + 1].offset));
+        index += field;
+        PutBigEndian32(field, 0, static_cast<uint32_t>(newTable_[i + 1].length));
+        index += field;
+    }
+    return index;
+}
+
+std::string EditPlan::cutBytes(int c) const {
+    const Cut& cut = cuts_[static_cast<size_t>(c)];
+    switch (cut.kind) {
+    case Cut::Kind::Index:
+        return indexBytes_;
+    case Cut::Kind::Image:
+    case Cut::Kind::Insertion:
+        return chunkBytes_[static_cast<size_t>(cut.chunk)];
+    case Cut::Kind::NamePatch:
+        return cut.bytes;
+    case Cut::Kind::Removal:
+        return {};
+    }
+    return {};
+}
+
+// The bytes of the new file in [from, to).
+std::string EditPlan::spanBytes(int64_t from, int64_t to) const {
+    std::string bytes;
+    auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), from,
+                                  [](int64_t at, const Piece& p) { return at < p.start; });
+    if (piece != pieces_.begin())
+        --piece;
+    for (; piece != pieces_.end() && piece->start < to; ++piece) {
+        const int64_t first = std::max(from, piece->start);
+        const int64_t last = std::min(to, piece->start + piece->length);
+        if (first >= last)
+            continue;
+        if (piece->copied)
+            bytes += archive_.read(piece->sourceOffset + (first - piece->start) + 1, last - first);
+        else
+            bytes +=
+                cutBytes(piece->cut)
+                    .substr(static_cast<size_t>(first - piece->start), static_cast<size_t>(last - first));
+    }
+    return bytes;
+}
+
+// Lays the new file out until no "Indx" in or at the edges of what is new would mislead
+// the index search: rows of new images are encoded again; anything else is refused.
+void EditPlan::assembleWithoutFalseIndex() {
+    constexpr int MaxRounds = 64;
+    const std::string imageFault =
+        fileName_ +
+        ": the new image's bytes would spell \"Indx\" where the index is searched for, "
+        "however its rows are encoded" +
+        Refused;
+    auto nameFault = [&](const std::string& name) {
+        return fileName_ + ": the name " + PrintableName(name) +
+               " would spell \"Indx\" where the index is searched for" + Refused;
+    };
+    chunkBytes_.resize(chunks_.size());
+    rowEnds_.resize(chunks_.size());
+    for (int round = 0; round < MaxRounds; ++round) {
+        for (size_t k = 0; k < chunks_.size(); ++k)
+            chunkBytes_[k] = chunks_[k].assemble(rowEnds_[k]);
+        layOut();
+        checkVersionHead();
+        if (newLength_ > MaxOffsetOrLength)
+            refuse(edits_.additions.empty() && edits_.removals.empty()
+                       ? "the new image would make the archive larger than 2 GiB"
+                       : "the archive would grow beyond 2 GiB");
+        auto misleads = [&](int64_t at) {
+            if (at + TagLength > newLength_)
+                return false;
+            return fromEnd_ ? at > newIndexOffset_ : at < newIndexOffset_;
+        };
+
+        // Stretches around every new piece and every place where removed bytes met.
+        // Searched from the start, nothing inside or after the index can be taken for it.
+        std::vector<std::pair<int64_t, int64_t>> spans;
+        for (const Piece& piece : pieces_) {
+            if (piece.copied)
+                continue;
+            const bool index = cuts_[static_cast<size_t>(piece.cut)].kind == Cut::Kind::Index;
+            const int64_t length = index && !fromEnd_ ? 0 : piece.length;
+            spans.emplace_back(std::max<int64_t>(0, piece.start - 3),
+                               std::min(newLength_, piece.start + length + 3));
+        }
+        std::vector<std::pair<int64_t, int64_t>> merged;
+        for (const auto& span : spans) {
+            if (!merged.empty() && span.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, span.second);
+            else
+                merged.push_back(span);
+        }
+
+        std::vector<std::pair<int, int>> rowsToSplit; // chunk, row
+        std::string fault;
+        for (const auto& [from, to] : merged) {
+            const std::string bytes = spanBytes(from, to);
+            for (size_t hit = bytes.find(IndexTag); hit != std::string::npos;
+                 hit = bytes.find(IndexTag, hit + 1)) {
+                const int64_t at = from + static_cast<int64_t>(hit);
+                if (!misleads(at))
+                    continue;
+                bool touchedRow = false;
+                std::string matchFault;
+                for (const Piece& piece : pieces_) {
+                    if (piece.copied)
+                        continue;
+                    const bool touches = piece.length > 0
+                                             ? piece.start < at + TagLength && piece.start + piece.length > at
+                                             : piece.start > at && piece.start < at + TagLength;
+                    if (!touches)
+                        continue;
+                    const Cut& cut = cuts_[static_cast<size_t>(piece.cut)];
+                    const int64_t first = at - piece.start; // within the piece
+                    if (cut.kind == Cut::Kind::Image || cut.kind == Cut::Kind::Insertion) {
+                        const auto chunk = static_cast<size_t>(cut.chunk);
+                        int64_t rowStart = ImageHeaderLength;
+                        bool touchedHere = false;
+                        for (size_t y = 0; y < rowEnds_[chunk].size(); ++y) {
+                            if (first < rowEnds_[chunk][y] && first + TagLength > rowStart) {
+                                rowsToSplit.emplace_back(cut.chunk, static_cast<int>(y) + 1);
+                                touchedHere = true;
+                            }
+                            rowStart = rowEnds_[chunk][y];
+                        }
+                        // Only the size field: a first row of another length changes it.
+                        if (!touchedHere && first < 8 && first + TagLength > 4 && !rowEnds_[chunk].empty()) {
+                            rowsToSplit.emplace_back(cut.chunk, 1);
+                            touchedHere = true;
+                        }
+                        touchedRow = touchedRow || touchedHere;
+                        const bool nameField =
+                            first < NameFieldOffset + 4 && first + TagLength > NameFieldOffset;
+                        if (!touchedHere && matchFault.empty())
+                            matchFault = nameField && !chunkFaults_[chunk].empty()
+                                             ? nameFault(chunkFaults_[chunk])
+                                             : imageFault;
+                    } else if (matchFault.empty()) {
+                        if (cut.kind == Cut::Kind::NamePatch) {
+                            matchFault = nameFault(renamed_.at(cut.entry));
+                        } else if (cut.kind == Cut::Kind::Removal) {
+                            matchFault = fileName_ + ": deleting " + nameOf(cut.entry) +
+                                         " would bring together bytes that spell \"Indx\" where the index is "
+                                         "searched for" +
+                                         Refused;
+                        } else {
+                            const int64_t entry = (first - IndexHeaderLength) / IndexEntryLength;
+                            matchFault = first >= IndexHeaderLength && entry < int64_t(newEntries_.size())
+                                             ? nameFault(newEntries_[static_cast<size_t>(entry)].name)
+                                             : imageFault;
+                        }
+                    }
+                }
+                if (!touchedRow && !matchFault.empty() && fault.empty())
+                    fault = matchFault;
+            }
+        }
+        if (rowsToSplit.empty() && fault.empty())
+            return;
+        bool changed = false;
+        for (const auto& [chunk, y] : rowsToSplit)
+            changed = chunks_[static_cast<size_t>(chunk)].splitDifferently(y) || changed;
+        if (!fault.empty())
+            throw DatError(fault);
+        if (!changed)
+            break;
+    }
+    throw DatError(imageFault);
+}
+
+// The search runs from the end only in a file that begins with "Vers"; the new file must
+// be searched the same way as the old.
+void EditPlan::checkVersionHead() const {
+    if ((spanBytes(0, std::min<int64_t>(TagLength, newLength_)) == VersionTag) == fromEnd_)
+        return;
+    for (const Cut& cut : cuts_)
+        if (cut.kind == Cut::Kind::Removal && cut.start < TagLength)
+            refuse("deleting " + nameOf(cut.entry) +
+                   " would change the first four bytes that say how the "
+                   "index is found");
+    refuse("the new file would no longer begin as the archive does, which says how the index is found");
+}
+
+void EditPlan::write(ScratchWriter& out) const {
+    const int sourceFd = archive_.fileDescriptor();
+    for (const Piece& piece : pieces_) {
+        if (piece.copied)
+            out.copyFrom(sourceFd, piece.sourceOffset, piece.start, piece.length);
+        else if (piece.length > 0)
+            out.write(piece.start, cutBytes(piece.cut));
+    }
+}
+
+void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) const {
+    const std::string fault = fileName_ + ": the new file did not read back as written";
+    FileChannel check;
+    check.openExisting(scratch);
+    // The index is read where it was written: no search through the whole new file. That
+    // the search finds it there was made sure of while the file was assembled.
+    try {
+        LoadIndexAt(loaded, check, newIndexOffset_ + 1);
+    } catch (const DatError& error) {
+        throw DatError(fault + " (" + error.what() + ")" + Refused);
+    }
+    bool sameNames = loaded.EntryNames.size() == newEntries_.size();
+    for (size_t i = 0; sameNames && i < newEntries_.size(); ++i)
+        sameNames = loaded.EntryNames[i] == newEntries_[i].name;
+    // newTable_ holds the index's own row first: its entry count and size field.
+    const std::vector<IndexRow> newEntryRows(newTable_.begin() + 1, newTable_.end());
+    if (loaded.IndexPos != newIndexOffset_ + 1 || loaded.EntryCount != static_cast<int>(newEntries_.size()) ||
+        loaded.IndexTable != newEntryRows ||
+        loaded.IndexSizeField != static_cast<uint32_t>(newTable_[0].length) || !sameNames ||
+        !loaded.DamagedEntries.empty() || check.length() != newLength_)
+        throw DatError(fault + " (its index differs)" + Refused);
+    // Every byte that is new (the new chunks, name fields and index) is on disk as written.
+    for (const Piece& piece : pieces_)
+        if (!piece.copied && piece.length > 0 &&
+            check.read(piece.start + 1, piece.length) != cutBytes(piece.cut))
+            throw DatError(fault + " (its bytes differ from those written)" + Refused);
+    for (size_t c = 0; c < cuts_.size(); ++c) {
+        const Cut& cut = cuts_[c];
+        if (cut.kind == Cut::Kind::NamePatch) {
+            if (check.read(cutStarts_[c] + 1, 4) != cut.bytes)
+                throw DatError(fault + " (a renamed image's name field differs)" + Refused);
+            continue;
+        }
+        if (cut.kind != Cut::Kind::Image && cut.kind != Cut::Kind::Insertion)
+            continue;
+        const PixelGrid& grid = chunks_[static_cast<size_t>(cut.chunk)].grid();
+        if (grid.width() == 0 || grid.height() == 0)
+            continue; // no pixels to compare
+        const DecodedImage image = DecodeImage(check, static_cast<int32_t>(cutStarts_[c]));
+        bool same = image.pixels.width() == grid.width() && image.pixels.height() == grid.height() &&
+                    std::all_of(image.reached.begin(), image.reached.end(), [](uint8_t r) { return r != 0; });
+        const size_t rowSize = static_cast<size_t>(grid.width());
+        for (int y = 1; same && y <= grid.height(); ++y)
+            same = std::memcmp(image.pixels.row(y), grid.row(y), rowSize) == 0;
+        if (!same)
+            throw DatError(fault + " (the new image decodes to other pixels)" + Refused);
+    }
+}
+
+void EditPlan::run(FileOps& ops) {
+    if (!archive_.isOpen())
+        throw DatError("No archive is open: nothing was written");
+    fileName_ = archive_.path().filename().string();
+    if (!archive_.isWritable())
+        refuse("the archive is read-only");
+    // Held from the first read to the swap, so that no other writer's change is lost.
+    ArchiveWriteLock lock(archive_.path());
+    CheckUnchangedOnDisk(archive_);
+    count_ = doc_.EntryCount;
+    if (doc_.IndexTable.size() < static_cast<size_t>(count_) ||
+        doc_.EntryNames.size() < static_cast<size_t>(count_))
+        refuse("the document does not hold the archive's index");
+    for (const ArchiveEdits::ImageReplacement& edit : edits_.replacements)
+        checkEntryNumber(edit.entry, "replace");
+    for (int entry : edits_.removals)
+        checkEntryNumber(entry, "delete");
+    for (const ArchiveEdits::Rename& rename : edits_.renames)
+        checkEntryNumber(rename.entry, "rename");
+    for (int damaged : damagedEntries())
+        if (std::find(edits_.removals.begin(), edits_.removals.end(), damaged) == edits_.removals.end())
+            throw DatError(DamageWarning(doc_, fileName_) +
+                           "; the archive is not rewritten from bytes that are not there" + Refused);
+
+    fileLength_ = archive_.length();
+    fromEnd_ = archive_.read(1, TagLength) == VersionTag;
+    planReplacements();
+    checkIndex();
+    planRemovals();
+    planRenames();
+    planAdditions();
+    planNames();
+    checkCuts();
+    checkEntriesAgainstCuts();
+    int64_t rowBytes = 0;
+    for (NewChunk& chunk : chunks_) {
+        chunk.encodeRows();
+        rowBytes += chunk.rowBytes() + ImageHeaderLength;
+    }
+    if (rowBytes > MaxOffsetOrLength - fileLength_)
+        refuse(edits_.additions.empty() ? "the new image would make the archive larger than 2 GiB"
+                                        : "the archive would grow beyond 2 GiB");
+    assembleWithoutFalseIndex();
+
+    Document loaded; // the new file's index, as LoadIndex reads it
+    // The file at the path must still be the one read from when its name is taken.
+    ReplaceFileAtomically(
+        archive_.path(), [&](ScratchWriter& out) { write(out); },
+        [&](const std::filesystem::path& scratch) {
+            readBack(scratch, loaded);
+            CheckUnchangedOnDisk(archive_);
+        },
+        ops, &lock);
+
+    // The archive is the new file now; its index is what LoadIndex read from it before the
+    // rename, which spares a second search through the whole file.
+    const std::filesystem::path path = archive_.path();
+    archive_.open(path);
+    AdoptIndexTables(doc_, std::move(loaded));
+    if (!edits_.additions.empty() || !edits_.removals.empty() || !edits_.renames.empty())
+        LoadPalettes(doc_, archive_);
+}
+
+} // namespace
+
+void ApplyArchiveEdits(Document& doc, FileChannel& archive, const ArchiveEdits& edits, FileOps& ops) {
+    EditPlan(doc, archive, edits).run(ops);
+}
+
+} // namespace dat

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "archive/Document.h"
+#include "archive/PixelGrid.h"
+#include "host/FileChannel.h"
+#include "host/FileOps.h"
+
+#include <string>
+#include <vector>
+
+namespace dat {
+
+// Changes to an archive that ApplyArchiveEdits makes in one rewrite. Entry numbers count
+// from 0, the entries as the archive holds them before the edits (messages count from 1); the grids
+// and row records are the caller's and must outlive the call.
+struct ArchiveEdits {
+    // The chunk of an image entry (and so of every entry sharing it) gets new rows: the
+    // old tag and 18 header bytes stay, the size field follows the rows.
+    struct ImageReplacement {
+        int entry = 0;
+        const PixelGrid* grid = nullptr;
+        // One complete row record per row, top row first, drawing grid; empty: every
+        // row is encoded with EncodeRow.
+        const std::vector<std::string>* rowRecords = nullptr;
+    };
+    // A new "RLEi" chunk, after the last chunk before the index, and its entry at the end
+    // of the index. Its header names the first four characters of entryName, the given
+    // palette field, flags and extra 0; its rows are encoded with EncodeRow.
+    struct NewImage {
+        std::string entryName;    // 8 characters, taken by no other entry
+        std::string paletteField; // 4 characters
+        const PixelGrid* grid = nullptr;
+    };
+    // The entry gets a new 8-character name; an image's header name field follows (the
+    // first four characters).
+    struct Rename {
+        int entry = 0;
+        std::string newName;
+    };
+
+    std::vector<ImageReplacement> replacements;
+    std::vector<NewImage> additions;
+    // Entries that leave the index. A chunk leaves the file with them when no remaining
+    // entry starts where it starts; the chunks after it move up. A damaged entry's bytes
+    // stay where they are.
+    std::vector<int> removals;
+    std::vector<Rename> renames;
+
+    bool empty() const {
+        return replacements.empty() && additions.empty() && removals.empty() && renames.empty();
+    }
+};
+
+// Rewrites the archive with every edit at once: the bytes outside the changed chunks and
+// the index are copied unchanged (a head, gaps, other entries' chunks, a "Vers" head),
+// the offsets after a change move by its shift, and the index holds the new entry table
+// (its size field follows the count when it held the index's length). The four bytes
+// "Indx" are never written where the index search would take them for the index: rows of
+// a new image are encoded again with codes split differently, a name that would spell it
+// is refused. The new file replaces the archive atomically once it reads back (its index
+// loads to the expected table, each new image decodes to its grid, renamed headers hold
+// their names); then the channel is reopened and the document takes the new index
+// tables (and the palettes again when entries were added, removed or renamed).
+//
+// Throws DatError, leaving the archive byte for byte as it was and still open, for an
+// edit that cannot be made: no archive open or read-only, damaged entries that are not
+// removed, an entry number out of range, a replacement that is not an image or not of its
+// size, chunks that overlap what changes, a name that is not eight characters or taken,
+// the index as a removal, more than 32767 entries, a file beyond 2 GiB, or a failed write.
+void ApplyArchiveEdits(Document& doc, FileChannel& archive, const ArchiveEdits& edits,
+                       FileOps& ops = RealFileOps());
+
+} // namespace dat

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "archive/Archive.h"
+#include "archive/EntryLookup.h"
+#include "host/FileChange.h"
+
+#include <QObject>
+#include <QUndoStack>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dat {
+
+class PixelEditCommand;
+
+// Which entries of the index before an edit are left after it, in order (an edit adds
+// entries at the end only), and how many entries there are before and after.
+struct EntryRenumbering {
+    std::vector<int> survivors;
+    int countBefore = 0;
+    int countAfter = 0;
+};
+
+// The editor's document: the open archive (its tables and its file), the pictures of the
+// two views, the undo stack and whether the secondary view holds unsaved edits. Windows
+// call it and follow its signals; it knows nothing of widgets.
+//
+// Every change goes through the undo stack: painting in the secondary view (a step from a
+// press to its release, keeping only the cells it changed) and every write into the
+// archive (undo puts the earlier bytes back the way the write went in, redo the later).
+class EditorDocument : public QObject {
+    Q_OBJECT
+public:
+    enum class View { Primary, Secondary };
+
+    // One cell of the secondary picture, before and after a change (1-based).
+    struct CellChange {
+        uint16_t x = 0;
+        uint16_t y = 0;
+        uint8_t before = 0;
+        uint8_t after = 0;
+    };
+
+    // Steps kept for undo; older ones are forgotten first.
+    static constexpr int MaxUndoSteps = 256;
+
+    explicit EditorDocument(QObject* parent = nullptr);
+    ~EditorDocument() override;
+
+    // --- The archive ---
+    bool isOpen() const;
+    Archive& archive() { return archive_; }
+    Document& tables() { return archive_.tables; }
+    const Document& tables() const { return archive_.tables; }
+    FileChannel& archiveFile() { return archive_.file; }
+    const FileChannel& archiveFile() const { return archive_.file; }
+    const std::filesystem::path& archivePath() const { return archive_.tables.ArchivePath; }
+
+    // Reads the archive at path into tables of its own and, when that succeeds, makes it
+    // the open archive. Throws DatError (or another std::exception) and changes nothing
+    // when the file is refused. Returns the warning about damaged entries, or "".
+    std::string open(const std::filesystem::path& path);
+    // Closes the archive's file; the tables and pictures stay as they are.
+    void closeFiles();
+
+    // --- The pictures of the views ---
+    const PixelGrid& picture(View view) const;
+    // Entry whose picture the view shows now, as decoded last (NoEntry: none).
+    int shownEntry(View view) const;
+    // The pixels a code reached in the view's picture (empty: all), and the header
+    // row's texts, of the last decode into it.
+    const std::vector<uint8_t>& reached(View view) const;
+    const std::array<std::string, 10>& headerTexts(View view) const;
+    // Decodes image entry into view at zoom, with the palette its palette field names (the
+    // one shown last when it names none). Throws, changing nothing, when the picture cannot
+    // be shown. A new secondary picture ends the edits of the one before.
+    void showEntry(View view, int entry, int zoom);
+    // The palette the views drew with last: of the last decode, redraw or pick.
+    int16_t shownPalette() const { return shownPalette_; }
+    void setShownPalette(int16_t palette) { shownPalette_ = palette; }
+    // Gives the secondary picture another palette to be drawn with (its cells stay).
+    void setSecondaryPaletteNumber(int palette);
+
+    // --- Editing the secondary picture ---
+    // A press: ends the step before it; the changes until endStroke() are one step.
+    void beginStroke();
+    // Sets the cells of the open step (opening one when none is open); changes that
+    // change nothing are dropped. True when some cell changed.
+    bool paintCells(const std::vector<CellChange>& changes, const QString& stepName);
+    void endStroke();
+
+    // --- Writing into the archive (each one undoable) ---
+    // "Save Image": the secondary picture into image entry. Throws DatError, writing nothing.
+    void saveSecondaryPicture(int entry);
+    // "flip image": mirrors each of entries; returns how many.
+    int mirrorEntries(const std::vector<int>& entries);
+    // Makes image entry use palette; emits paletteChanged.
+    void setImagePalette(int entry, int palette);
+    // "Replace Image with bmp": the picture file at path (see ReplaceWithPicture), into entry.
+    // False, writing nothing, when the entry is no image.
+    bool replaceWithBitmap(int entry, const std::filesystem::path& bitmap, const Palette& palette);
+
+    // Puts colours into the first records of palette (only their red, green and blue
+    // bytes, see ReplacePaletteColours), as one step named stepName; emits
+    // paletteColoursChanged. Throws DatError, writing nothing.
+    void setPaletteColours(int palette, const std::vector<Rgb>& colours, const QString& stepName);
+
+    // --- Entries of the index (each one step; they emit entriesRenumbered) ---
+    // Checked by the rules of dat-tool add, delete and rename; throw DatError, writing nothing.
+    // A new picture named typedName (completed with "RLEi") naming palette, at the index's end.
+    void addPicture(const std::string& typedName, int palette, const PixelGrid& grid);
+    void deleteEntry(int entry);
+    void renameEntry(int entry, const std::string& typedName);
+
+    // --- Undo ---
+    QUndoStack& undoStack() { return undoStack_; }
+    void undo();
+    void redo();
+
+    // Pixels painted in the secondary view since it was last loaded or saved.
+    bool isModified() const { return modified_; }
+    // Lets the secondary picture's unsaved pixels go (the user chose to discard them): the
+    // picture stays as it is but counts as unmodified, and its edits can no longer be undone.
+    void discardEdits();
+
+signals:
+    void archiveOpened();
+    void archiveClosed();
+    // A new picture was decoded into the view.
+    void pictureLoaded(dat::EditorDocument::View view);
+    // Cells of the view's picture changed by undo or redo.
+    void pictureEdited(dat::EditorDocument::View view);
+    // The archive's bytes changed by a write, its undo or its redo (the index is reloaded).
+    void archiveWritten();
+    // Image entry's palette field changed.
+    void paletteChanged(int entry);
+    void modifiedChanged(bool modified);
+    // The colours of palette changed by a write, its undo or its redo.
+    void paletteColoursChanged(int palette);
+    // Entries came, went or were renamed, by a write, its undo or its redo (before
+    // archiveWritten): newNumberOf[entry] is the number now of an entry as numbered before
+    // (NoEntry: gone). The entries the views show are renumbered already.
+    void entriesRenumbered(const std::vector<int>& newNumberOf);
+    // An undo or redo of an archive write was refused; the step is dropped.
+    void writeFailed(const QString& message);
+
+private:
+    friend class PixelEditCommand;
+    friend class ArchiveWriteCommand;
+
+    enum class WriteKind { SecondaryPicture, PaletteField, Bytes, PaletteColours, Entries };
+    // Runs write (one core operation on the archive) and keeps the bytes it changed as an
+    // undo step; nothing is kept when write throws or changes nothing.
+    template <typename Write>
+    void recordWrite(const QString& text, WriteMethod method, WriteKind kind, int entry, Write&& write,
+                     EntryRenumbering renumbering = {});
+    void renumberEntries(const EntryRenumbering& renumbering, bool backwards);
+    // Puts one side of a recorded change into the archive and reloads its index.
+    void applyWrite(const FileChange& change, bool backwards, WriteMethod method);
+    void applyCells(const std::vector<CellChange>& changes, bool backwards);
+    void countEdit(int step);           // +1 a pixel step applied, -1 one undone
+    void setSavedEdits(int savedEdits); // the picture as the archive holds it
+    void updateModified();
+    bool topIsStale(bool undoSide) const;
+
+    Archive archive_;
+    std::array<PixelGrid, 2> pictures_;
+    std::array<int, 2> shown_{NoEntry, NoEntry};
+    int16_t shownPalette_ = 0;
+    std::array<std::vector<uint8_t>, 2> reached_;
+    std::array<std::array<std::string, 10>, 2> headerTexts_;
+
+    QUndoStack undoStack_;
+    PixelEditCommand* openStep_ = nullptr; // the step a drag extends, while it is the top one
+    bool strokeOpen_ = false;
+    // Steps belong to the secondary picture and the archive they were made on: another
+    // one makes them stale, and undo passes over them.
+    int pictureSession_ = 0;
+    int archiveSession_ = 0;
+    int appliedEdits_ = 0; // pixel steps of this picture applied now
+    int savedEdits_ = 0;   // ... when it was loaded or last saved
+    bool modified_ = false;
+};
+
+} // namespace dat

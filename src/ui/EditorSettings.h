@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace dat {
+
+// What the editor remembers between runs: the archives opened last, where exports go, where
+// the file chooser was and how large, and the main window's place. Kept by QSettings in the
+// user's configuration folder (the About box names the file); tests give it a file of their own.
+class EditorSettings {
+public:
+    // The settings of the application's organisation and name (set in main()).
+    EditorSettings();
+    // The settings kept in one file, for tests.
+    explicit EditorSettings(const QString& fileName);
+
+    static constexpr int RecentCount = 10;
+
+    // Newest first, without the ones that no longer exist.
+    QStringList recentArchives() const;
+    // Puts path first (absolute), dropping an older mention of it and the eleventh.
+    void addRecentArchive(const QString& path);
+
+    // The folder the user chose for exports; empty when none was chosen, and then exports go
+    // beside the open archive.
+    QString chosenExportFolder() const;
+    void setChosenExportFolder(const QString& folder);
+    // Where an export goes now: the chosen folder while it exists, else the open archive's
+    // folder, else the working folder.
+    QString exportFolder(const QString& archivePath) const;
+
+    QString chooserFolder() const;
+    void setChooserFolder(const QString& folder);
+    QSize chooserSize() const;
+    void setChooserSize(QSize size);
+
+    QByteArray windowGeometry() const;
+    void setWindowGeometry(const QByteArray& geometry);
+
+    QString fileName() const { return settings_->fileName(); }
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+} // namespace dat

@@ -1,0 +1,138 @@
+#include "ui/MainWindow.h"
+
+#include "host/qt/PictureSurface.h"
+#include "ui/EditorSettings.h"
+#include "ui/MainWindowFiles.h"
+#include "ui/UnsavedChangesGuard.h"
+#include "ui/ViewScroller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dat {
+
+namespace {
+const QString ProgramTitle = QStringLiteral("Veskard dat file editor 4.1 by Tesmorin");
+}
+
+MainWindow::MainWindow(QWidget* parent) : MainWindow(std::make_unique<EditorSettings>(), parent) {}
+
+MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, QWidget* parent)
+    : QMainWindow(parent), settings_(std::move(settings)) {
+    setObjectName("mainWindow");
+    setWindowTitle(ProgramTitle);
+    // The layout's captions were measured in a small, narrow sans-serif face.
+    QFont font = this->font();
+    font.setFamilies(
+        {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans", "Helvetica"});
+    font.setPixelSize(11);
+    setFont(font);
+    buildLayout();
+    startUp();
+    adjustSize();
+    // Opens at the laid-out size, which is also the smallest.
+    resize(size() - (centralWidget()->size() - centralWidget()->minimumSize()));
+    unsavedChanges_ = std::make_unique<UnsavedChangesGuard>(*this);
+    files_ = std::make_unique<MainWindowFiles>(*this);
+}
+
+MainWindow::~MainWindow() {
+    document_.closeFiles();
+}
+
+std::filesystem::path MainWindow::exportFolder() const {
+    return settings_->exportFolder(QString::fromStdString(document_.archivePath().string())).toStdString();
+}
+
+void MainWindow::startUp() {
+    controls_.primaryNameBox->setText("u000");
+    controls_.secondaryNameBox->setText("u000");
+    controls_.primaryView->move(0, 0);
+    for (QScrollBar* bar : {controls_.primaryHorizontalBar, controls_.primaryVerticalBar}) {
+        bar->setSingleStep(50);
+        bar->setPageStep(200);
+        // The view follows a dragged thumb only when it is released.
+        bar->setTracking(false);
+    }
+    zoom_ = 1;
+    secondaryZoom_ = 1;
+    scroller(EditorDocument::View::Primary).updateRange();
+    scroller(EditorDocument::View::Secondary).updateRange();
+}
+
+void MainWindow::zoomTo(int zoom) {
+    setViewZoom(EditorDocument::View::Primary, zoom, std::nullopt, true);
+}
+
+void MainWindow::showMessage(const QString& text) {
+    if (messageBoxHook) {
+        messageBoxHook(ProgramTitle, text);
+        return;
+    }
+    QMessageBox::information(this, ProgramTitle, text);
+}
+
+void MainWindow::showError(const std::exception& error) {
+    showMessage(QString::fromStdString(error.what()));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        qobject_cast<QLineEdit*>(watched)) {
+        // The boxes would keep Ctrl+Z and its kin for their own text: undo and redo act on
+        // the picture wherever the keyboard focus is, and with nothing to undo they do nothing.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : {controls_.undoAction, controls_.redoAction})
+            for (const QKeySequence& shortcut : action->shortcuts())
+                if (shortcut == pressed) {
+                    event->ignore();
+                    return true;
+                }
+    }
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress) {
+        if (watched == controls_.primaryViewportClient)
+            activeView_ = EditorDocument::View::Primary;
+        else if (watched == controls_.secondaryViewportClient)
+            activeView_ = EditorDocument::View::Secondary;
+    }
+    if (watched == centralWidget() && event->type() == QEvent::MouseButtonPress) {
+        centralWidget()->setFocus(Qt::MouseFocusReason); // out of a name box
+        controls_.entryList->hide();
+        update();
+        centralWidget()->update();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::onImageMenuClick() {
+    controls_.entryList->show();
+    controls_.entryList->raise();
+}
+
+void MainWindow::onExitClick() {
+    if (!unsavedChanges_->mayGoOn("ending the editor"))
+        return;
+    if (document_.isModified())
+        document_.discardEdits(); // the user chose so: closing the window does not ask again
+    document_.closeFiles();
+    if (exitHook) {
+        exitHook();
+        return;
+    }
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+}
+
+} // namespace dat

@@ -1,0 +1,257 @@
+#pragma once
+
+#include "archive/EntryLookup.h"
+#include "bitmap/CollagePlacement.h"
+#include "ui/EditorDocument.h"
+#include "ui/MainWindowControls.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QWheelEvent;
+
+namespace dat {
+
+class CollageWindow;
+class EditorSettings;
+class FileChooser;
+class MainWindowFiles;
+class PictureSurface;
+class UnsavedChangesGuard;
+class ViewScroller;
+
+// The editor's main window: it lays out the controls over the editor's document, and its
+// handlers read what the user chose, call the document and show what changed. Command
+// handlers are where a core error becomes a message box.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Remembers what it remembers in the user's settings.
+    explicit MainWindow(QWidget* parent = nullptr);
+    // ... in settings of its own (tests give it a temporary file).
+    explicit MainWindow(std::unique_ptr<EditorSettings> settings, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    EditorSettings& settings() { return *settings_; }
+    // Asks before an action would lose the secondary view's unsaved pixels.
+    UnsavedChangesGuard& unsavedChanges() { return *unsavedChanges_; }
+    // Where "Store as Bitmap", "Save all as bitmaps" and the collage's "Save" write: the
+    // folder chosen with "Export folder...", else the open archive's.
+    std::filesystem::path exportFolder() const;
+
+    EditorDocument& document() { return document_; }
+    const EditorDocument& document() const { return document_; }
+
+    // --- Seams for tests: when set, they replace the modal or final step. ---
+    // Receives every message box text instead of a modal QMessageBox.
+    static inline std::function<void(const QString& title, const QString& text)> messageBoxHook;
+    // Drives the file chooser (shown, not exec'd) instead of the user; it clicks Load or Cancel.
+    static inline std::function<void(FileChooser& dialog)> chooserHook;
+    // Called in place of ending the application when "Exit" is chosen.
+    static inline std::function<void()> exitHook;
+    // Answers a file dialog (palette files, "Add picture..."): the path, "" for Cancel.
+    static inline std::function<QString(const QString& caption, const QString& suggested)> fileDialogHook;
+    // Answers the colour chooser: the colour, an invalid one for Cancel.
+    static inline std::function<QColor(const QColor& initial)> colourDialogHook;
+    // Answers a name asked for ("Add picture...", "Rename..."): nothing for Cancel.
+    static inline std::function<std::optional<QString>(const QString& label, const QString& initial)>
+        textInputHook;
+
+    // A message box with the program's title and an OK button.
+    void showMessage(const QString& text);
+    void showError(const std::exception& error);
+
+    // Shows the file chooser modally, listing the files ending in extension (".dat"); the
+    // path chosen with "Load", nothing when it was cancelled.
+    std::optional<std::filesystem::path> showChooser(const std::string& extension);
+
+    // Opens path as "Open DAT file" does after its chooser: any file name. A file that is
+    // refused (missing, not an ordinary file, not a readable archive) gets a message naming
+    // it and the reason, and the archive open before stays open with its tables and views.
+    // The second argument is left for older callers: every refusal is reported.
+    bool openArchive(const std::string& path, bool reportRefusal = true);
+
+    // Takes path as "Open Bitmap" takes the file its chooser gave: kept for "Replace Image
+    // with bmp", previewed in the secondary view when it is a bitmap.
+    void openBitmap(const std::filesystem::path& path);
+
+    // A line in the status bar: what a command did, or what paging landed on.
+    void showStatus(const QString& text);
+    QString statusText() const;
+
+    // The picture a typed name selects for a command: the name is completed as every name
+    // box completes it (CompleteEntryName), and the first or last entry bearing it is taken,
+    // as the command needs. NoEntry, after a message that names it and ends in nothingDone, when
+    // no archive is open or no picture bears the name.
+    int pictureForCommand(const QString& typed, NameMatch match, const QString& nothingDone);
+    // What stands at a position of the paging ring, for messages: "a palette, 2070 bytes";
+    // position 0 is the index, position p entry p - 1.
+    QString describeEntry(int position) const;
+    // The open archive's full path, as messages name it.
+    QString archiveFullPath() const;
+
+    // Navigation and drawing.
+    void showPrimaryImage();
+    void showSecondaryImage();
+    // Shows entry (an image) in the primary view; the reason when the view refused it.
+    std::optional<std::string> showPrimaryEntry(int entry);
+    void IndexInfo(int entry);
+
+    const MainWindowControls& controls() const { return controls_; }
+    int zoom() const { return zoom_; } // the primary view's
+    int secondaryZoom() const { return secondaryZoom_; }
+    int zoomOf(EditorDocument::View view) const {
+        return view == EditorDocument::View::Primary ? zoom_ : secondaryZoom_;
+    }
+    // Shows the view at zoom, keeping the picture point under `around` (viewport pixels;
+    // the centre when none) where it is; decodeAgain: the primary view's entry is decoded
+    // again, as "Zoom in" and "100%" do.
+    void setViewZoom(EditorDocument::View view, int zoom, std::optional<QPointF> around = std::nullopt,
+                     bool decodeAgain = false);
+    ViewScroller& scroller(EditorDocument::View view) const {
+        return *scrollers_[view == EditorDocument::View::Primary ? 0 : 1];
+    }
+    // The position of the paging ring (0 the index, p entry p - 1) a view's "previous" and
+    // "next" step from: the one stepped to or loaded last.
+    int pagedEntry(EditorDocument::View view) const {
+        return pagedEntry_[view == EditorDocument::View::Primary ? 0 : 1];
+    }
+    void setPagedEntry(EditorDocument::View view, int entry) {
+        pagedEntry_[view == EditorDocument::View::Primary ? 0 : 1] = entry;
+    }
+
+    // --- Editing state (bitmaps, collage) ---
+    std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
+    int collageCursor = 0;
+    CollageLayout collageTiles;            // where the next tile goes; kept when the window closes
+    QPointer<CollageWindow> collageWindow; // created on first use by "Append to Collage", gone when closed
+
+public slots:
+    // Menu.
+    void onOpenDatFileClick();
+    void onExitClick();
+    void onImageMenuClick();
+
+    // Navigation.
+    void onLoadImageClick();         // load image
+    void onLoadSecondImageClick();   // load 2nd image
+    void onPrimaryPreviousClick();   // previous, primary
+    void onPrimaryNextClick();       // next, primary
+    void onSecondaryPreviousClick(); // previous, secondary
+    void onSecondaryNextClick();     // next, secondary
+    void onZoomInClick();            // Zoom in
+    void onActualSizeClick();        // 100%
+
+    // Colour picking.
+    void onPrimaryViewPress(int buttons, double x, double y);
+    void onPaletteGridPress(int buttons, double x, double y);
+
+    // Editing commands: in MainWindowEditing.cpp, MainWindowWriting.cpp and
+    // MainWindowBitmaps.cpp (connected in MainWindowLayout.cpp).
+    void onPenPointClick();      // Pen point
+    void onReplaceColourClick(); // Replace Color
+    void onFillClick();
+    void onSecondaryViewPress(int buttons, double x, double y);
+    void onSecondaryViewMove(int buttons, double x, double y);
+    void onSecondaryViewRelease(int buttons, double x, double y);
+    void onChangePaletteClick(); // Change: shows the palette list
+    void onPaletteListClick(int row);
+    void onEntryListClick(int row);
+    void onSaveImageClick();         // Save Image
+    void onFlipImageClick();         // flip image
+    void onReplaceWithBitmapClick(); // Replace Image with bmp
+    void onOpenBitmapFileClick();
+    void onStoreAsBitmapClick();    // Store as Bitmap
+    void onSaveAllAsBitmapsClick(); // Save all as bitmaps
+    void onAppendToCollageClick();  // Append to Collage
+    void redrawSecondaryView();
+    // Palettes (MainWindowPalettes.cpp) and the entry list's menu (EntryListMenu.cpp).
+    void onExportPaletteClick();
+    void onImportPaletteClick();
+    void onPaletteGridDoubleClick(int buttons, double x, double y);
+    void onAddPictureClick();
+    void onRenameEntryClick();
+    void onDeleteEntryClick();
+    void undo(); // the last step: an edit of the secondary view or a write into the archive
+    void redo();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The palette that "Export palette..." and "Import palette..." act on (the primary
+    // picture's); -1, with a message shown, when there is none.
+    int paletteForFileCommand();
+    void buildLayout();
+    // "Zoom in" and "100%": the new zoom, the view redrawn around the same centre point.
+    void zoomTo(int zoom);
+    void connectZoom();
+    // The secondary picture at its zoom, the surface at least as large as the viewport.
+    void drawSecondaryPicture(bool onlyReached);
+    void buildMenu();
+    void connectControls();
+    void startUp();
+
+    // One press of "previous" (-1) or "next" (+1) of a view: its ring position, name box and show.
+    void stepView(int step, int& position, QLineEdit* nameBox, void (MainWindow::*showImage)());
+    int findImageEntry(const QString& typed) const;
+    void fillEntryLists();
+    void showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle);
+    void showPickedColour(int colourIndex);
+    // The grid of palette's colours (the shown palette when none), the current colour marked.
+    void drawPaletteGrid(std::optional<int16_t> palette = std::nullopt);
+    // What the views show when the document changes.
+    void onPictureLoaded(EditorDocument::View view);
+    void onArchiveWritten();
+    void onPaletteChanged(int entry);
+    void buildPaletteActions();
+    void buildEntryListMenu();
+    void onPaletteColoursChanged(int palette);
+    void onEntriesRenumbered(const std::vector<int>& newNumberOf);
+    // A file dialog's answer (fileDialogHook in tests): the path, "" for Cancel.
+    QString askForFile(bool save, const QString& caption, const QString& suggested, const QString& filter);
+    std::optional<QString> askForText(const QString& label, const QString& initial);
+
+    MainWindowControls controls_;
+    EditorDocument document_;
+    std::unique_ptr<EditorSettings> settings_;
+    std::unique_ptr<UnsavedChangesGuard> unsavedChanges_;
+    std::unique_ptr<MainWindowFiles> files_; // recent archives, the export folder, drops, the window's place
+    int zoom_ = 1;                           // "Zoom in" 4, "100%" 1
+    int secondaryZoom_ = 1;
+    std::array<ViewScroller*, 2> scrollers_{};
+    EditorDocument::View activeView_ = EditorDocument::View::Primary; // the one the pointer was over last
+    // The ring positions "previous" and "next" of each view stepped to last (0: the index).
+    std::array<int, 2> pagedEntry_{};
+    bool penMode_ = false;
+    bool replaceMode_ = false;
+    bool fillMode_ = false;
+    // The colour the pen and the replacement paint with: the number last picked or typed
+    // into the colour box; none when that is no palette index.
+    std::optional<uint8_t> currentColour_;
+    std::optional<QPoint> dragFrom_; // the cell a left drag reached last
+    bool paletteGridShown_ = false;  // drawn once a picture is in the primary view
+    int16_t gridPalette_ = 0;        // the palette it shows
+};
+
+} // namespace dat

@@ -1,0 +1,323 @@
+// Editing of the secondary view (pen, colour replacement, freehand drag, undo), the
+// palette list that makes an image use another palette, and the entry list.
+#include "ui/MainWindow.h"
+
+#include "archive/EntryLookup.h"
+#include "archive/Format.h"
+#include "archive/PaletteAssignment.h"
+#include "host/DatError.h"
+#include "host/NumberText.h"
+#include "host/qt/PictureSurface.h"
+#include "image/FloodFill.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageHeader.h"
+#include "image/ZoomedRender.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPoint>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace dat {
+
+namespace {
+
+// The image pixel (1-based) under a pointer at (x, y) of the view, whose pixels are
+// squares of cell widget pixels a side (the zoom, but for display scales like 1.5).
+struct Cell {
+    int x;
+    int y;
+};
+Cell MapPointer(double x, double y, double cell) {
+    cell = cell > 0 ? cell : 1;
+    return {static_cast<int>(std::floor(x / cell)) + 1, static_cast<int>(std::floor(y / cell)) + 1};
+}
+
+// Where a press or a drag step edits and with which colour: nothing when no image is in
+// the view, the pointer lies beyond it, or the current colour is not a palette index.
+struct Edit {
+    Cell cell;
+    uint8_t colour;
+};
+std::optional<Edit> EditUnderPointer(const PixelGrid& pixels, double x, double y, double zoom,
+                                     std::optional<uint8_t> colour) {
+    if (!pixels.decoded())
+        return std::nullopt;
+    const Cell cell = MapPointer(x, y, zoom);
+    if (!pixels.contains(cell.x, cell.y) || !colour)
+        return std::nullopt;
+    return Edit{cell, *colour};
+}
+
+// Sets the zoom x zoom square of pixel (x, y) on the surface, cut off at its edges.
+void PaintSquare(PictureSurface& surface, Cell cell, int zoom, uint32_t argb) {
+    QImage& image = surface.image();
+    const int left = zoom * (cell.x - 1);
+    const int top = zoom * (cell.y - 1);
+    for (int row = std::max(0, top); row < std::min(image.height(), top + zoom); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int column = std::max(0, left); column < std::min(image.width(), left + zoom); ++column)
+            line[column] = argb;
+    }
+    surface.update();
+}
+
+// Calls visit(x, y) for every cell of the line from one cell to another, both ends
+// included, stepping one cell at a time along the longer axis (Bresenham).
+template <typename Visit> void ForEachCellOnLine(QPoint from, QPoint to, Visit visit) {
+    // Pointer positions far outside the view still give a bounded walk.
+    auto bound = [](int value) { return std::clamp(value, -(1 << 16), 1 << 16); };
+    int x = bound(from.x());
+    int y = bound(from.y());
+    const int endX = bound(to.x());
+    const int endY = bound(to.y());
+    const int dx = std::abs(endX - x);
+    const int dy = -std::abs(endY - y);
+    const int stepX = x < endX ? 1 : -1;
+    const int stepY = y < endY ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        visit(x, y);
+        if (x == endX && y == endY)
+            return;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += stepY;
+        }
+    }
+}
+
+} // namespace
+
+void MainWindow::onPenPointClick() {
+    penMode_ = true;
+    replaceMode_ = false;
+    fillMode_ = false;
+}
+
+void MainWindow::onReplaceColourClick() {
+    replaceMode_ = true;
+    penMode_ = false;
+    fillMode_ = false;
+}
+
+void MainWindow::onFillClick() {
+    fillMode_ = true;
+    penMode_ = false;
+    replaceMode_ = false;
+}
+
+void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
+    document_.beginStroke(); // every press ends the step before it, one beyond the image too
+    const Document& tables = document_.tables();
+    const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
+    const Cell pressed = MapPointer(x, y, controls_.secondaryView->cellSize(secondaryZoom_));
+    // The eyedropper: the right button, or the left one with Alt, takes the colour under
+    // the pointer as the current one and edits nothing.
+    if ((buttons & PictureSurface::ButtonMask) == 2 || buttons == (1 | PictureSurface::AltHeld)) {
+        dragFrom_.reset();
+        if (!pixels.decoded() || !pixels.contains(pressed.x, pressed.y))
+            return;
+        const uint8_t picked = pixels.at(pressed.x, pressed.y);
+        controls_.colourNumberBox->setText(QString::fromStdString(NumberText(picked)));
+        document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
+        showPickedColour(picked);
+        return;
+    }
+    dragFrom_ = QPoint(pressed.x, pressed.y); // a drag that follows starts its line here
+    const std::optional<Edit> target =
+        EditUnderPointer(pixels, x, y, controls_.secondaryView->cellSize(secondaryZoom_), currentColour_);
+    if (!target)
+        return;
+    const Cell cell = target->cell;
+    const uint8_t colour = target->colour;
+
+    const uint8_t old = pixels.at(cell.x, cell.y);
+    controls_.penColourBox->setText(QString::fromStdString(NumberText(old)));
+    if (penMode_) {
+        document_.paintCells({{static_cast<uint16_t>(cell.x), static_cast<uint16_t>(cell.y), old, colour}},
+                             "Pen point");
+        if (controls_.secondaryView->hasIndexedPicture()) {
+            // One byte of the indexed picture: shown in the picture's own palette.
+            controls_.secondaryView->setIndexedPixel(cell.x - 1, cell.y - 1, colour);
+        } else {
+            // Over a bitmap preview the pen draws with the palette of the last decode or pick.
+            const Palette& colours = PaletteColours(tables, document_.shownPalette());
+            PaintSquare(*controls_.secondaryView, cell, secondaryZoom_, ArgbColour(colours[colour]));
+        }
+    } else if (replaceMode_) {
+        std::vector<EditorDocument::CellChange> changes;
+        for (int i = 1; i <= pixels.width(); ++i)
+            for (int j = 1; j <= pixels.height(); ++j)
+                if (pixels.at(i, j) == old)
+                    changes.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(j), old, colour});
+        document_.paintCells(changes, "Replace Color");
+        redrawSecondaryView();
+    } else if (fillMode_) {
+        std::vector<EditorDocument::CellChange> changes;
+        for (const GridCell& filled : FloodFillArea(pixels, cell.x, cell.y))
+            changes.push_back(
+                {static_cast<uint16_t>(filled.x), static_cast<uint16_t>(filled.y), old, colour});
+        dragFrom_.reset(); // a fill is one step: a drag after it paints nothing
+        if (document_.paintCells(changes, "Fill"))
+            redrawSecondaryView();
+        document_.endStroke();
+    }
+}
+
+void MainWindow::onSecondaryViewMove(int buttons, double x, double y) {
+    if (buttons != 1 || fillMode_) { // exactly the left button (Alt: the eyedropper); not while filling
+        dragFrom_.reset();
+        return;
+    }
+    const int zoom = secondaryZoom_;
+    const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
+    if (!pixels.decoded() || !currentColour_)
+        return;
+    const uint8_t colour = *currentColour_;
+    const Cell to = MapPointer(x, y, controls_.secondaryView->cellSize(zoom));
+    const QPoint from = dragFrom_.value_or(QPoint(to.x, to.y));
+    dragFrom_ = QPoint(to.x, to.y);
+    // Every pixel on the straight line from the last position, so that a quick drag leaves
+    // no gaps; those beyond the image are passed over.
+    std::vector<EditorDocument::CellChange> changes;
+    bool reached = false;
+    ForEachCellOnLine(from, QPoint(to.x, to.y), [&](int cellX, int cellY) {
+        if (!pixels.contains(cellX, cellY))
+            return;
+        const uint8_t old = pixels.at(cellX, cellY);
+        if (cellX == to.x && cellY == to.y)
+            controls_.penColourBox->setText(QString::fromStdString(NumberText(old)));
+        changes.push_back({static_cast<uint16_t>(cellX), static_cast<uint16_t>(cellY), old, colour});
+        reached = true;
+    });
+    // A line may cross a cell twice only at its ends: the values read before are still true.
+    document_.paintCells(changes, "Pen point");
+    if (reached)
+        redrawSecondaryView();
+}
+
+void MainWindow::onSecondaryViewRelease(int, double, double) {
+    dragFrom_.reset();
+    // The step stays open: a movement after the release with the button held again is
+    // still part of it until the next press.
+}
+
+void MainWindow::redrawSecondaryView() {
+    Document& tables = document_.tables();
+    const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
+    if (!pixels.decoded())
+        return;
+    if (!controls_.secondaryView->hasBackgroundPicture()) {
+        drawSecondaryPicture(false); // every cell, in the picture's own palette
+        return;
+    }
+    document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
+    const Palette& palette = PaletteColours(tables, document_.shownPalette());
+    std::array<QRgb, 256> colours;
+    for (size_t c = 0; c < colours.size(); ++c)
+        colours[c] = ArgbColour(palette[c]);
+
+    // The squares go into the surface as it is (not cleared, not resized): whatever of
+    // the zoomed image lies beyond its picture is cut off.
+    const int zoom = secondaryZoom_ > 0 ? secondaryZoom_ : 1;
+    QImage& image = controls_.secondaryView->image();
+    const int64_t drawnWidth = std::min<int64_t>(image.width(), int64_t{zoom} * pixels.width());
+    const int64_t drawnHeight = std::min<int64_t>(image.height(), int64_t{zoom} * pixels.height());
+    for (int row = 0; row < drawnHeight; ++row) {
+        const uint8_t* cells = pixels.row(row / zoom + 1);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int column = 0; column < drawnWidth; ++column)
+            line[column] = colours[cells[column / zoom]];
+    }
+    controls_.secondaryView->update();
+}
+
+void MainWindow::undo() {
+    document_.undo();
+}
+
+void MainWindow::redo() {
+    document_.redo();
+}
+
+void MainWindow::onChangePaletteClick() {
+    controls_.paletteList->show();
+    controls_.paletteList->raise();
+}
+
+void MainWindow::onPaletteListClick(int row) {
+    const Document& tables = document_.tables();
+    if (row < 0 || row >= tables.PaletteCount || static_cast<size_t>(row) >= tables.PaletteNames.size())
+        return;
+    controls_.paletteList->hide();
+    const int entry =
+        pictureForCommand(controls_.primaryNameBox->text(), NameMatch::First, "the palette was not changed.");
+    if (entry == NoEntry)
+        return;
+    try {
+        document_.setImagePalette(entry, row);
+    } catch (const DatError& error) {
+        showError(error);
+        return;
+    }
+    const std::string& name = tables.EntryNames[static_cast<size_t>(entry)];
+    const std::string& palette = tables.PaletteNames[static_cast<size_t>(row)];
+    showStatus(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())) +
+               " now uses the palette " +
+               QString::fromLatin1(palette.data(), static_cast<qsizetype>(palette.size())) +
+               ", written into " + archiveFullPath());
+}
+
+void MainWindow::onPaletteChanged(int entry) {
+    // Every view of the picture shows its new colours at once. The secondary view keeps
+    // its edits: only the palette they are drawn with changes.
+    Document& tables = document_.tables();
+    if (entry < 0 || static_cast<size_t>(entry) >= tables.IndexTable.size())
+        return;
+    const int32_t offset = tables.IndexTable[static_cast<size_t>(entry)].offset;
+    std::string field;
+    try {
+        field = ReadImageHeader(document_.archiveFile(), offset).palette;
+    } catch (const DatError&) {
+        return;
+    }
+    const int16_t newPalette = SelectPalette(tables, field, document_.shownPalette());
+    const int secondaryShown = document_.shownEntry(EditorDocument::View::Secondary);
+    if (secondaryShown != NoEntry && static_cast<size_t>(secondaryShown) < tables.IndexTable.size() &&
+        tables.IndexTable[static_cast<size_t>(secondaryShown)].offset == offset &&
+        document_.picture(EditorDocument::View::Secondary).decoded()) {
+        document_.setSecondaryPaletteNumber(newPalette);
+        if (!controls_.secondaryView->hasBackgroundPicture())
+            redrawSecondaryView();
+    }
+    const QString keptStatus = statusText();
+    showPrimaryImage(); // the entry the primary name box names: the one just changed
+    if (paletteGridShown_)
+        drawPaletteGrid();
+    showStatus(keptStatus);
+}
+
+void MainWindow::onEntryListClick(int row) {
+    const Document& tables = document_.tables();
+    if (row < 0 || static_cast<size_t>(row) >= tables.EntryNames.size() || row >= tables.EntryCount)
+        return;
+    const std::string& name = tables.EntryNames[static_cast<size_t>(row)];
+    controls_.primaryNameBox->setText(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    controls_.entryList->hide();
+    if (IsImageEntryName(name))
+        showPrimaryImage();
+    else
+        showStatus(describeEntry(row + 1));
+}
+
+} // namespace dat

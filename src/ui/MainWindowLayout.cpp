@@ -1,0 +1,502 @@
+// The main window's controls: one table says where each stands and what it says, and
+// connectControls which handler each event reaches. Positions are in twips of the
+// window's inner area below the menu bar (of the container, for the three inside one).
+#include "ui/MainWindow.h"
+#include "ui/NamedActions.h"
+
+#include "host/NumberText.h"
+#include "host/qt/CommandButton.h"
+#include "host/qt/PictureSurface.h"
+#include "image/ZoomedRender.h"
+#include "ui/AboutBox.h"
+#include "ui/Twips.h"
+#include "ui/ViewScroller.h"
+#include "ui/ViewZoom.h"
+#include "ui/WindowGrowth.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QUndoStack>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace dat {
+
+namespace {
+
+// Inner size of the window: 11805 twips across; down to a little below the lowest
+// control ("Change", ending at 7095 twips), so everything fits under the menu bar.
+constexpr int ClientWidthTwips = 11805;
+constexpr int ClientHeightTwips = 7230;
+constexpr int SurfaceBorder = 2; // the sunken frame of the bordered picture surfaces
+
+enum class Kind {
+    Button,        // a command button whose caption wraps
+    TextBox,       // caption: its initial text
+    Label,         // sized to its caption: only left and top count
+    FixedLabel,    // a caption at the bottom left of its rectangle (the header row's)
+    Surface,       // a picture surface without a frame
+    FramedSurface, // ... with a sunken frame
+    Area,          // a plain widget: the viewport's inner area, its rectangle that of the frame's inside
+    VerticalBar,
+    HorizontalBar,
+    List,
+    ZoomBox, // the zoom steps and "Fit"
+};
+
+struct Twips {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Puts a made widget into its member of MainWindowControls.
+using Bind = void (*)(MainWindowControls&, QWidget*);
+template <auto Member> void BindTo(MainWindowControls& controls, QWidget* widget) {
+    using Pointer = std::remove_reference_t<decltype(controls.*Member)>;
+    controls.*Member = static_cast<Pointer>(widget);
+}
+template <auto Member, size_t Index> void BindAt(MainWindowControls& controls, QWidget* widget) {
+    using Pointer = typename std::remove_reference_t<decltype(controls.*Member)>::value_type;
+    (controls.*Member)[Index] = static_cast<Pointer>(widget);
+}
+
+struct ControlRow {
+    Kind kind;
+    const char* name; // the object name, as the member is called
+    const char* caption;
+    Twips twips;
+    Bind bind;
+    const char* toolTip = "";
+    const char* parent = ""; // the object name of the container; "" the window's inner area
+};
+
+using C = MainWindowControls;
+
+// Every control of the window, in the order they are made (later ones lie on top).
+const ControlRow Controls[] = {
+    // Primary view.
+    {Kind::Label, "primaryViewLabel", "Picture Box #1", {1800, 360}, &BindTo<&C::primaryViewLabel>},
+    {Kind::Button,
+     "primaryPreviousButton",
+     "previous",
+     {960, 720, 735, 435},
+     &BindTo<&C::primaryPreviousButton>},
+    {Kind::TextBox, "primaryNameBox", "Text1", {1680, 720, 975, 375}, &BindTo<&C::primaryNameBox>},
+    {Kind::Button, "primaryNextButton", "next", {2640, 720, 675, 435}, &BindTo<&C::primaryNextButton>},
+    {Kind::FramedSurface, "primaryViewport", "", {240, 1200, 3735, 3135}, &BindTo<&C::primaryViewport>},
+    {Kind::Area, "primaryViewportClient", "", {}, &BindTo<&C::primaryViewportClient>, "", "primaryViewport"},
+    {Kind::Surface,
+     "primaryView",
+     "",
+     {1320, 720, 2175, 1538},
+     &BindTo<&C::primaryView>,
+     "",
+     "primaryViewportClient"},
+    {Kind::VerticalBar, "primaryVerticalBar", "", {3960, 1200, 200, 3135}, &BindTo<&C::primaryVerticalBar>},
+    {Kind::HorizontalBar,
+     "primaryHorizontalBar",
+     "",
+     {240, 4320, 3735, 200},
+     &BindTo<&C::primaryHorizontalBar>},
+    {Kind::Button, "loadImageButton", "load image", {600, 4560, 735, 615}, &BindTo<&C::loadImageButton>},
+    {Kind::Button, "flipImageButton", "flip image", {1320, 4560, 735, 615}, &BindTo<&C::flipImageButton>},
+    {Kind::Button, "zoomInButton", "Zoom in", {2040, 4560, 735, 615}, &BindTo<&C::zoomInButton>},
+    {Kind::Button, "actualSizeButton", "100%", {2760, 4560, 735, 615}, &BindTo<&C::actualSizeButton>},
+    {Kind::Button,
+     "appendToCollageButton",
+     "Append to Collage",
+     {600, 5160, 735, 615},
+     &BindTo<&C::appendToCollageButton>},
+    {Kind::Button,
+     "storeAsBitmapButton",
+     "Store as Bitmap",
+     {1320, 5160, 735, 615},
+     &BindTo<&C::storeAsBitmapButton>},
+    {Kind::Button,
+     "saveAllAsBitmapsButton",
+     "Save all as bitmaps",
+     {2040, 5160, 735, 615},
+     &BindTo<&C::saveAllAsBitmapsButton>},
+    {Kind::ZoomBox, "primaryZoomBox", "", {3360, 720, 600, 375}, &BindTo<&C::primaryZoomBox>},
+
+    // Colour area.
+    {Kind::FramedSurface, "colourSwatch", "", {5640, 1320, 375, 375}, &BindTo<&C::colourSwatch>},
+    {Kind::Label, "colourNumberLabel", "Colour #", {4800, 1800}, &BindTo<&C::colourNumberLabel>},
+    {Kind::TextBox, "colourNumberBox", "Text3", {5520, 1800, 615, 285}, &BindTo<&C::colourNumberBox>},
+    {Kind::FramedSurface, "paletteGrid", "", {4800, 2160, 2242, 2250}, &BindTo<&C::paletteGrid>},
+    {Kind::List, "paletteList", "", {480, 120, 975, 1815}, &BindTo<&C::paletteList>, "", "paletteGrid"},
+    {Kind::TextBox, "redBox", "Text15", {4920, 4440, 615, 285}, &BindTo<&C::redBox>},
+    {Kind::TextBox, "greenBox", "Text16", {5640, 4440, 615, 285}, &BindTo<&C::greenBox>},
+    {Kind::TextBox, "blueBox", "Text17", {6360, 4440, 615, 285}, &BindTo<&C::blueBox>},
+    {Kind::Label, "rgbLabel", "R/G/B values", {5400, 4920}, &BindTo<&C::rgbLabel>},
+    {Kind::Button,
+     "replaceWithBitmapButton",
+     "Replace Image with bmp",
+     {6840, 1200, 855, 615},
+     &BindTo<&C::replaceWithBitmapButton>},
+    {Kind::Button, "changePaletteButton", "Change", {3120, 6840, 735, 255}, &BindTo<&C::changePaletteButton>},
+
+    // Secondary view.
+    {Kind::Label, "secondaryViewLabel", "Picture Box # 2", {9000, 360}, &BindTo<&C::secondaryViewLabel>},
+    {Kind::Button,
+     "secondaryPreviousButton",
+     "previous",
+     {8400, 720, 735, 435},
+     &BindTo<&C::secondaryPreviousButton>},
+    {Kind::TextBox, "secondaryNameBox", "Text2", {9120, 720, 975, 375}, &BindTo<&C::secondaryNameBox>},
+    {Kind::Button, "secondaryNextButton", "next", {10080, 720, 735, 435}, &BindTo<&C::secondaryNextButton>},
+    {Kind::FramedSurface, "secondaryViewport", "", {7800, 1200, 3735, 3135}, &BindTo<&C::secondaryViewport>},
+    {Kind::Area,
+     "secondaryViewportClient",
+     "",
+     {},
+     &BindTo<&C::secondaryViewportClient>,
+     "",
+     "secondaryViewport"},
+    {Kind::Surface,
+     "secondaryView",
+     "",
+     {0, 0, 3675, 3075},
+     &BindTo<&C::secondaryView>,
+     "",
+     "secondaryViewportClient"},
+    {Kind::VerticalBar,
+     "secondaryVerticalBar",
+     "",
+     {11535, 1200, 200, 3135},
+     &BindTo<&C::secondaryVerticalBar>},
+    {Kind::HorizontalBar,
+     "secondaryHorizontalBar",
+     "",
+     {},
+     &BindTo<&C::secondaryHorizontalBar>,
+     "",
+     "secondaryViewportClient"},
+    {Kind::ZoomBox, "secondaryZoomBox", "", {10860, 720, 675, 375}, &BindTo<&C::secondaryZoomBox>},
+    {Kind::Button,
+     "loadSecondImageButton",
+     "load 2nd image",
+     {8280, 4440, 735, 615},
+     &BindTo<&C::loadSecondImageButton>,
+     "Load Second ICON into Right window."},
+    {Kind::Button,
+     "saveImageButton",
+     "Save Image",
+     {9000, 4440, 735, 615},
+     &BindTo<&C::saveImageButton>,
+     "Replace Image in File with Image in this Box."},
+    {Kind::Button,
+     "penPointButton",
+     "Pen point",
+     {9720, 4440, 735, 615},
+     &BindTo<&C::penPointButton>,
+     "Editing Pen"},
+    {Kind::Button,
+     "replaceColourButton",
+     "Replace Color",
+     {10440, 4440, 735, 615},
+     &BindTo<&C::replaceColourButton>},
+    {Kind::Button,
+     "fillButton",
+     "Fill",
+     {10440, 5160, 735, 435},
+     &BindTo<&C::fillButton>,
+     "Fill the area of one colour under the pointer"},
+    {Kind::Label, "penColourLabel", "Colour #", {8760, 5280}, &BindTo<&C::penColourLabel>},
+    {Kind::TextBox, "penColourBox", "Text4", {9480, 5280, 615, 285}, &BindTo<&C::penColourBox>},
+
+    // Header row: each caption above its box.
+    {Kind::FixedLabel, "headerTagLabel", "Header", {480, 6360, 615, 255}, &BindAt<&C::headerLabels, 0>},
+    {Kind::TextBox, "headerTagBox", "Text5", {480, 6600, 495, 285}, &BindAt<&C::headerBoxes, 0>},
+    {Kind::FixedLabel, "headerSizeLabel", "Size", {1440, 6360, 495, 255}, &BindAt<&C::headerLabels, 1>},
+    {Kind::TextBox, "headerSizeBox", "Text6", {1080, 6600, 1335, 285}, &BindAt<&C::headerBoxes, 1>},
+    {Kind::FixedLabel, "headerNameLabel", "Name", {2400, 6360, 615, 255}, &BindAt<&C::headerLabels, 2>},
+    {Kind::TextBox, "headerNameBox", "Text7", {2400, 6600, 735, 285}, &BindAt<&C::headerBoxes, 2>},
+    {Kind::FixedLabel,
+     "headerPaletteLabel",
+     "Palette ",
+     {3120, 6360, 615, 255},
+     &BindAt<&C::headerLabels, 3>},
+    {Kind::TextBox, "headerPaletteBox", "Text8", {3120, 6600, 735, 285}, &BindAt<&C::headerBoxes, 3>},
+    {Kind::FixedLabel, "headerFlag1Label", "flag 1", {3840, 6360, 495, 255}, &BindAt<&C::headerLabels, 4>},
+    {Kind::TextBox, "headerFlag1Box", "Text9", {3840, 6600, 495, 285}, &BindAt<&C::headerBoxes, 4>},
+    {Kind::FixedLabel, "headerFlag2Label", "flag 2", {4320, 6360, 495, 255}, &BindAt<&C::headerLabels, 5>},
+    {Kind::TextBox, "headerFlag2Box", "Text10", {4320, 6600, 495, 285}, &BindAt<&C::headerBoxes, 5>},
+    {Kind::FixedLabel, "headerFlag3Label", "flag 3", {4800, 6360, 495, 255}, &BindAt<&C::headerLabels, 6>},
+    {Kind::TextBox, "headerFlag3Box", "Text11", {4800, 6600, 495, 285}, &BindAt<&C::headerBoxes, 6>},
+    {Kind::FixedLabel, "headerFlag4Label", "flag 4", {5280, 6360, 495, 255}, &BindAt<&C::headerLabels, 7>},
+    {Kind::TextBox, "headerFlag4Box", "Text12", {5280, 6600, 495, 285}, &BindAt<&C::headerBoxes, 7>},
+    {Kind::FixedLabel, "headerWidthLabel", "Width", {6000, 6360, 495, 255}, &BindAt<&C::headerLabels, 8>},
+    {Kind::TextBox, "headerWidthBox", "Text13", {5760, 6600, 975, 285}, &BindAt<&C::headerBoxes, 8>},
+    {Kind::FixedLabel, "headerHeightLabel", "Height", {6960, 6360, 495, 255}, &BindAt<&C::headerLabels, 9>},
+    {Kind::TextBox, "headerHeightBox", "Text14", {6720, 6600, 1095, 285}, &BindAt<&C::headerBoxes, 9>},
+    // Either view's decoding fills the header row: this says which one did last.
+    {Kind::Label, "headerViewLabel", "", {480, 6120}, &BindTo<&C::headerViewLabel>},
+
+    // Index information: each value label sizes itself, the next starts 2 pixels after it.
+    {Kind::Label, "indexInfoLabel", "Index Info ", {8520, 6120}, &BindTo<&C::indexInfoLabel>},
+    {Kind::Label, "indexNameHeading", "Name", {8520, 6480}, &BindAt<&C::indexHeadingLabels, 0>},
+    {Kind::Label, "indexNameValue", "Label12", {8520, 6720}, &BindAt<&C::indexValueLabels, 0>},
+    {Kind::Label, "indexOffsetHeading", "Addr", {9240, 6480}, &BindAt<&C::indexHeadingLabels, 1>},
+    {Kind::Label, "indexOffsetValue", "Label12", {9240, 6720}, &BindAt<&C::indexValueLabels, 1>},
+    {Kind::Label, "indexLengthHeading", "Size", {9960, 6480}, &BindAt<&C::indexHeadingLabels, 2>},
+    {Kind::Label, "indexLengthValue", "Label12", {9960, 6720}, &BindAt<&C::indexValueLabels, 2>},
+
+    // The entry list lies over the primary view when shown.
+    {Kind::List, "entryList", "", {480, 0, 1215, 3180}, &BindTo<&C::entryList>},
+};
+
+QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
+    const QRect twips = TwipsRect(row.twips.left, row.twips.top, row.twips.width, row.twips.height);
+    // Inside a framed surface, positions start inside the frame.
+    int inset = 0;
+    if (const auto* frame = qobject_cast<PictureSurface*>(parent))
+        inset = frame->borderWidth();
+    const QRect rect = twips.translated(inset, inset);
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+    case Kind::Button: {
+        auto* button = new CommandButton(row.caption, parent);
+        button->setGeometry(rect);
+        button->setFocusPolicy(Qt::TabFocus);
+        widget = button;
+        break;
+    }
+    case Kind::TextBox:
+        widget = new QLineEdit(row.caption, parent);
+        widget->setGeometry(rect);
+        break;
+    case Kind::Label: {
+        auto* label = new QLabel(row.caption, parent);
+        label->move(rect.topLeft());
+        label->adjustSize();
+        widget = label;
+        break;
+    }
+    case Kind::FixedLabel: {
+        auto* label = new QLabel(row.caption, parent);
+        label->setGeometry(rect);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        widget = label;
+        break;
+    }
+    case Kind::Surface:
+    case Kind::FramedSurface: {
+        auto* surface = new PictureSurface(parent);
+        surface->setBorderWidth(row.kind == Kind::FramedSurface ? SurfaceBorder : 0);
+        surface->setBackgroundColour(QColor::fromRgb(ViewBackgroundArgb));
+        surface->setOuterGeometry(rect.x(), rect.y(), rect.width(), rect.height());
+        widget = surface;
+        break;
+    }
+    case Kind::Area:
+        widget = new QWidget(parent);
+        widget->setGeometry(inset, inset, parent->width() - 2 * inset, parent->height() - 2 * inset);
+        break;
+    case Kind::VerticalBar:
+    case Kind::HorizontalBar:
+        widget = new QScrollBar(row.kind == Kind::VerticalBar ? Qt::Vertical : Qt::Horizontal, parent);
+        widget->setGeometry(rect);
+        break;
+    case Kind::List:
+        widget = new QListWidget(parent);
+        widget->setGeometry(rect);
+        break;
+    case Kind::ZoomBox: {
+        auto* box = new QComboBox(parent);
+        for (int step : ZoomSteps)
+            box->addItem(QString("%1x").arg(step), step);
+        box->addItem("Fit", 0);
+        box->setGeometry(rect);
+        box->setFocusPolicy(Qt::TabFocus);
+        widget = box;
+        break;
+    }
+    }
+    widget->setObjectName(row.name);
+    if (*row.toolTip != '\0')
+        widget->setToolTip(row.toolTip);
+    return widget;
+}
+
+// The colour a number text names: its fraction dropped; none outside the palette's 0..255.
+std::optional<uint8_t> ColourNumber(const QString& text) {
+    const double value = std::trunc(ReadNumber(text.toStdString()));
+    if (!(value >= 0 && value <= 255))
+        return std::nullopt;
+    return static_cast<uint8_t>(value);
+}
+
+} // namespace
+
+void MainWindow::buildLayout() {
+    auto* client = new QWidget(this);
+    client->setObjectName("mainWindowClient");
+    client->setFocusPolicy(Qt::ClickFocus); // a click on the bare window leaves the boxes
+    statusBar()->setObjectName("statusBar");
+    client->resize(TwipsToPixels(ClientWidthTwips), TwipsToPixels(ClientHeightTwips));
+    client->installEventFilter(this); // a click on the bare window hides the entry list
+    setCentralWidget(client);
+
+    std::map<std::string, QWidget*> made;
+    for (const ControlRow& row : Controls) {
+        QWidget* parent = *row.parent == '\0' ? client : made.at(row.parent);
+        QWidget* widget = MakeControl(row, parent);
+        made[row.name] = widget;
+        row.bind(controls_, widget);
+    }
+    const MainWindowControls& c = controls_;
+    scrollers_[0] = new ViewScroller(c.primaryViewportClient, c.primaryView, c.primaryHorizontalBar,
+                                     c.primaryVerticalBar, false, this);
+    scrollers_[1] = new ViewScroller(c.secondaryViewportClient, c.secondaryView, c.secondaryHorizontalBar,
+                                     c.secondaryVerticalBar, true, this);
+    // The laid-out size is the smallest; the views take what the window grows by.
+    auto* growth = new WindowGrowth(
+        client, {c.primaryViewport, c.primaryViewportClient, c.primaryVerticalBar, c.primaryHorizontalBar},
+        {c.secondaryViewport, c.secondaryViewportClient, c.secondaryVerticalBar, nullptr});
+    connect(growth, &WindowGrowth::viewportsResized, this, [this] {
+        scroller(EditorDocument::View::Primary).updateRange();
+        PictureSurface& secondary = *controls_.secondaryView;
+        if (secondary.hasIndexedPicture()) {
+            secondary.setIndexedZoom(secondaryZoom_, controls_.secondaryViewportClient->size());
+            scroller(EditorDocument::View::Secondary).updateRange();
+        } else {
+            drawSecondaryPicture(true);
+        }
+    });
+    c.entryList->hide();
+    c.entryList->raise();
+    c.paletteList->hide();
+
+    buildMenu();
+    buildPaletteActions();
+    buildEntryListMenu();
+    connectControls();
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->installEventFilter(this); // undo and redo reach the picture from every box
+}
+
+void MainWindow::buildMenu() {
+    MainWindowControls& c = controls_;
+    c.fileMenu = AddNamedMenu(menuBar(), "File", "fileMenu");
+    c.openDatFileAction = AddNamedAction(c.fileMenu, "Open DAT file", "openDatFileAction");
+    c.openBitmapAction = AddNamedAction(c.fileMenu, "Open Bitmap", "openBitmapAction");
+    c.exitAction = AddNamedAction(c.fileMenu, "Exit", "exitAction");
+
+    c.editMenu = AddNamedMenu(menuBar(), "Edit", "editMenu");
+    // Undo and redo follow the document's stack (enabled when there is a step, named after
+    // it), with their shortcuts shown; they pass over steps that no longer apply.
+    QUndoStack& stack = document_.undoStack();
+    c.undoAction = stack.createUndoAction(c.editMenu, "Undo");
+    c.undoAction->setObjectName("undoAction");
+    c.undoAction->setShortcut(QKeySequence::Undo);
+    disconnect(c.undoAction, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(c.undoAction, &QAction::triggered, this, &MainWindow::undo);
+    c.editMenu->addAction(c.undoAction);
+    c.redoAction = stack.createRedoAction(c.editMenu, "Redo");
+    c.redoAction->setObjectName("redoAction");
+    c.redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    disconnect(c.redoAction, &QAction::triggered, &stack, &QUndoStack::redo);
+    connect(c.redoAction, &QAction::triggered, this, &MainWindow::redo);
+    c.editMenu->addAction(c.redoAction);
+    c.editMenu->addSeparator();
+    c.entryListAction = AddNamedAction(c.editMenu, "Image", "entryListAction");
+
+    c.viewMenu = AddNamedMenu(menuBar(), "View", "viewMenu");
+    c.zoomStepInAction = AddNamedAction(c.viewMenu, "Zoom in a step", "zoomStepInAction");
+    c.zoomStepInAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    c.zoomStepOutAction = AddNamedAction(c.viewMenu, "Zoom out a step", "zoomStepOutAction");
+    c.zoomStepOutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    c.fitAction = AddNamedAction(c.viewMenu, "Fit", "fitAction");
+    c.pixelGridAction = AddNamedAction(c.viewMenu, "Pixel Grid", "pixelGridAction");
+    c.pixelGridAction->setCheckable(true);
+    c.pixelGridAction->setChecked(true);
+    c.pixelGridAction->setShortcut(QKeySequence(Qt::Key_G));
+
+    QMenu* helpMenu = AddNamedMenu(menuBar(), "Help", "helpMenu");
+    QAction* aboutAction = AddNamedAction(helpMenu, "About", "aboutAction");
+    connect(aboutAction, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+}
+
+void MainWindow::connectControls() {
+    const MainWindowControls& c = controls_;
+    // The views follow the document.
+    connect(&document_, &EditorDocument::pictureLoaded, this, &MainWindow::onPictureLoaded);
+    connect(&document_, &EditorDocument::pictureEdited, this, [this] { redrawSecondaryView(); });
+    connect(&document_, &EditorDocument::archiveWritten, this, &MainWindow::onArchiveWritten);
+    connect(&document_, &EditorDocument::paletteChanged, this, &MainWindow::onPaletteChanged);
+    connect(&document_, &EditorDocument::writeFailed, this,
+            [this](const QString& text) { showMessage(text); });
+
+    // The colour box is where a colour number is typed or a picked one shown.
+    currentColour_ = ColourNumber(c.colourNumberBox->text());
+    connect(c.colourNumberBox, &QLineEdit::textChanged, this, [this](const QString& text) {
+        currentColour_ = ColourNumber(text);
+        if (paletteGridShown_)
+            drawPaletteGrid(gridPalette_); // the mark moves to the new colour
+    });
+
+    connect(c.openDatFileAction, &QAction::triggered, this, &MainWindow::onOpenDatFileClick);
+    connect(c.openBitmapAction, &QAction::triggered, this, &MainWindow::onOpenBitmapFileClick);
+    connect(c.exitAction, &QAction::triggered, this, &MainWindow::onExitClick);
+    connect(c.entryListAction, &QAction::triggered, this, &MainWindow::onImageMenuClick);
+
+    connect(c.loadImageButton, &QPushButton::clicked, this, &MainWindow::onLoadImageClick);
+    connect(c.loadSecondImageButton, &QPushButton::clicked, this, &MainWindow::onLoadSecondImageClick);
+    // Enter in a name box does what its "load" button does.
+    connect(c.primaryNameBox, &QLineEdit::returnPressed, this, &MainWindow::onLoadImageClick);
+    connect(c.secondaryNameBox, &QLineEdit::returnPressed, this, &MainWindow::onLoadSecondImageClick);
+    connect(c.primaryPreviousButton, &QPushButton::clicked, this, &MainWindow::onPrimaryPreviousClick);
+    connect(c.primaryNextButton, &QPushButton::clicked, this, &MainWindow::onPrimaryNextClick);
+    connect(c.secondaryPreviousButton, &QPushButton::clicked, this, &MainWindow::onSecondaryPreviousClick);
+    connect(c.secondaryNextButton, &QPushButton::clicked, this, &MainWindow::onSecondaryNextClick);
+    connect(c.zoomInButton, &QPushButton::clicked, this, &MainWindow::onZoomInClick);
+    connect(c.actualSizeButton, &QPushButton::clicked, this, &MainWindow::onActualSizeClick);
+    connectZoom();
+
+    connect(c.primaryView, &PictureSurface::mousePressed, this, &MainWindow::onPrimaryViewPress);
+    connect(c.paletteGrid, &PictureSurface::mousePressed, this, &MainWindow::onPaletteGridPress);
+
+    connect(c.penPointButton, &QPushButton::clicked, this, &MainWindow::onPenPointClick);
+    connect(c.replaceColourButton, &QPushButton::clicked, this, &MainWindow::onReplaceColourClick);
+    connect(c.fillButton, &QPushButton::clicked, this, &MainWindow::onFillClick);
+    // The tool that is on shows pressed; choosing one lets the others out.
+    auto* tools = new QButtonGroup(this);
+    for (QPushButton* tool : {c.penPointButton, c.replaceColourButton, c.fillButton}) {
+        tool->setCheckable(true);
+        tools->addButton(tool);
+    }
+    connect(c.secondaryView, &PictureSurface::mousePressed, this, &MainWindow::onSecondaryViewPress);
+    connect(c.secondaryView, &PictureSurface::mouseMoved, this, &MainWindow::onSecondaryViewMove);
+    connect(c.secondaryView, &PictureSurface::mouseReleased, this, &MainWindow::onSecondaryViewRelease);
+    connect(c.changePaletteButton, &QPushButton::clicked, this, &MainWindow::onChangePaletteClick);
+    connect(c.paletteList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { onPaletteListClick(controls_.paletteList->row(item)); });
+    connect(c.entryList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { onEntryListClick(controls_.entryList->row(item)); });
+    connect(c.saveImageButton, &QPushButton::clicked, this, &MainWindow::onSaveImageClick);
+    connect(c.flipImageButton, &QPushButton::clicked, this, &MainWindow::onFlipImageClick);
+    connect(c.replaceWithBitmapButton, &QPushButton::clicked, this, &MainWindow::onReplaceWithBitmapClick);
+    connect(c.storeAsBitmapButton, &QPushButton::clicked, this, &MainWindow::onStoreAsBitmapClick);
+    connect(c.saveAllAsBitmapsButton, &QPushButton::clicked, this, &MainWindow::onSaveAllAsBitmapsClick);
+    connect(c.appendToCollageButton, &QPushButton::clicked, this, &MainWindow::onAppendToCollageClick);
+}
+
+} // namespace dat

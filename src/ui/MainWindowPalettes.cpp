@@ -1,0 +1,200 @@
+// The primary picture's palette as a palette file, out and in, and one colour of it
+// changed from the palette grid. Each change is one undo step.
+#include "ui/MainWindow.h"
+#include "ui/NamedActions.h"
+
+#include "archive/EntryLookup.h"
+#include "bitmap/PaletteFiles.h"
+#include "host/DatError.h"
+#include "host/Folders.h"
+#include "host/OutputFiles.h"
+#include "host/qt/PictureSurface.h"
+#include "image/ZoomedRender.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <cmath>
+
+namespace dat {
+
+namespace {
+
+constexpr int GridCell = 9; // pixels a side of a palette grid cell, 16 cells a row, as it is drawn
+constexpr int GridColumns = 16;
+const QString PaletteFileFilter = QStringLiteral("Palette files (*.gpl *.pal *.act)");
+
+QString byteText(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::filesystem::path pathOf(const QString& text) {
+    return std::filesystem::path(text.toStdString());
+}
+
+} // namespace
+
+void MainWindow::buildPaletteActions() {
+    MainWindowControls& c = controls_;
+    c.exportPaletteAction = NewNamedAction(c.fileMenu, "Export palette...", "exportPaletteAction");
+    c.importPaletteAction = NewNamedAction(c.fileMenu, "Import palette...", "importPaletteAction");
+    c.fileMenu->insertActions(c.exitAction, {c.exportPaletteAction, c.importPaletteAction});
+    c.fileMenu->insertSeparator(c.exitAction);
+    connect(c.exportPaletteAction, &QAction::triggered, this, &MainWindow::onExportPaletteClick);
+    connect(c.importPaletteAction, &QAction::triggered, this, &MainWindow::onImportPaletteClick);
+    connect(c.paletteGrid, &PictureSurface::mouseDoubleClicked, this, &MainWindow::onPaletteGridDoubleClick);
+    connect(&document_, &EditorDocument::paletteColoursChanged, this, &MainWindow::onPaletteColoursChanged);
+}
+
+QString MainWindow::askForFile(bool save, const QString& caption, const QString& suggested,
+                               const QString& filter) {
+    if (fileDialogHook)
+        return fileDialogHook(caption, suggested);
+    return save ? QFileDialog::getSaveFileName(this, caption, suggested, filter)
+                : QFileDialog::getOpenFileName(this, caption, suggested, filter);
+}
+
+std::optional<QString> MainWindow::askForText(const QString& label, const QString& initial) {
+    if (textInputHook)
+        return textInputHook(label, initial);
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(this, windowTitle(), label, QLineEdit::Normal, initial, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+
+// The palette the primary view draws its picture with; -1 when there is none to change.
+int PrimaryPalette(const EditorDocument& document) {
+    const PixelGrid& pixels = document.picture(EditorDocument::View::Primary);
+    const int palette = pixels.decoded() ? pixels.paletteNumber() : document.shownPalette();
+    return palette >= 0 && palette < document.tables().PaletteCount ? palette : -1;
+}
+
+} // namespace
+
+int MainWindow::paletteForFileCommand() {
+    if (!document_.isOpen()) {
+        showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was written.");
+        return -1;
+    }
+    const int palette = PrimaryPalette(document_);
+    if (palette < 0)
+        showMessage(QString::fromStdString(document_.archivePath().filename().string()) +
+                    " holds no palette; nothing was written.");
+    return palette;
+}
+
+void MainWindow::onExportPaletteClick() {
+    const int palette = paletteForFileCommand();
+    if (palette < 0)
+        return;
+    const std::string& name = document_.tables().PaletteNames[static_cast<size_t>(palette)];
+    const QString suggested =
+        QString::fromStdString((exportFolder() / (PrintableName(name) + ".gpl")).string());
+    const QString chosen = askForFile(true, "Export palette", suggested, PaletteFileFilter);
+    if (chosen.isEmpty())
+        return;
+    const std::optional<PaletteFileFormat> format = PaletteFileFormatOf(pathOf(chosen));
+    if (!format) {
+        showMessage(QString::fromStdString(pathOf(chosen).filename().string()) +
+                    ": a palette file ends in .gpl, .pal or .act; nothing was written.");
+        return;
+    }
+    try {
+        WriteFileAtomically(
+            pathOf(chosen),
+            WritePaletteFile(*format, PaletteColours(document_.tables(), palette), PrintableName(name)));
+    } catch (const DatError& error) {
+        showError(error);
+        return;
+    }
+    showStatus("Exported the palette " + byteText(name) + " as " + chosen);
+}
+
+void MainWindow::onImportPaletteClick() {
+    const int palette = paletteForFileCommand();
+    if (palette < 0)
+        return;
+    const QString chosen = askForFile(false, "Import palette",
+                                      QString::fromStdString(exportFolder().string()), PaletteFileFilter);
+    if (chosen.isEmpty())
+        return;
+    const std::filesystem::path path = pathOf(chosen);
+    const std::optional<PaletteFileFormat> format = PaletteFileFormatOf(path);
+    if (!format) {
+        showMessage(QString::fromStdString(path.filename().string()) +
+                    ": a palette file ends in .gpl, .pal or .act; nothing was written.");
+        return;
+    }
+    const std::string name = document_.tables().PaletteNames[static_cast<size_t>(palette)];
+    try {
+        const std::vector<Rgb> colours =
+            ParsePaletteFile(*format, ReadPaletteFileBytes(path), path.filename().string());
+        document_.setPaletteColours(palette, colours, "Import palette");
+    } catch (const DatError& error) {
+        showError(error);
+        return;
+    }
+    showStatus("Imported " + chosen + " into the palette " + byteText(name) + " of " + archiveFullPath());
+}
+
+void MainWindow::onPaletteGridDoubleClick(int buttons, double x, double y) {
+    if ((buttons & 1) == 0 || x < 0 || y < 0 || !document_.isOpen())
+        return;
+    const int column = static_cast<int>(std::floor(x / GridCell));
+    const int row = static_cast<int>(std::floor(y / GridCell));
+    if (column >= GridColumns || row >= GridColumns)
+        return; // outside the 16 x 16 cells
+    const int palette = PrimaryPalette(document_);
+    if (palette < 0 || !document_.picture(EditorDocument::View::Primary).decoded())
+        return; // the grid shows no palette yet
+    const size_t colourIndex = static_cast<size_t>(column) + GridColumns * static_cast<size_t>(row);
+    const Palette& colours = PaletteColours(document_.tables(), palette);
+    const QColor initial(colours[colourIndex][0], colours[colourIndex][1], colours[colourIndex][2]);
+    const QColor chosen = colourDialogHook ? colourDialogHook(initial)
+                                           : QColorDialog::getColor(initial, this, "Palette colour");
+    if (!chosen.isValid())
+        return; // cancelled
+    // The colours up to the one changed: the ones before it are written as they are.
+    std::vector<Rgb> written(colours.begin(), colours.begin() + static_cast<ptrdiff_t>(colourIndex) + 1);
+    written.back() = {static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
+                      static_cast<uint8_t>(chosen.blue())};
+    const std::string name = document_.tables().PaletteNames[static_cast<size_t>(palette)];
+    try {
+        document_.setPaletteColours(palette, written, QString("Palette colour %1").arg(colourIndex));
+    } catch (const DatError& error) {
+        showError(error);
+        return;
+    }
+    showStatus(QString("Colour %1 of the palette %2 is now %3 %4 %5, written into %6")
+                   .arg(colourIndex)
+                   .arg(byteText(name))
+                   .arg(chosen.red())
+                   .arg(chosen.green())
+                   .arg(chosen.blue())
+                   .arg(archiveFullPath()));
+}
+
+void MainWindow::onPaletteColoursChanged(int palette) {
+    // The secondary view keeps its edits and shows them in the new colours; the grid and the
+    // picked colour follow; the primary view is drawn again when the write is announced.
+    const PixelGrid& secondary = document_.picture(EditorDocument::View::Secondary);
+    if (secondary.decoded() && secondary.paletteNumber() == palette &&
+        !controls_.secondaryView->hasBackgroundPicture())
+        redrawSecondaryView();
+    const int primary = PrimaryPalette(document_);
+    document_.setShownPalette(static_cast<int16_t>(primary >= 0 ? primary : palette));
+    drawPaletteGrid();
+    if (currentColour_)
+        showPickedColour(*currentColour_);
+}
+
+} // namespace dat

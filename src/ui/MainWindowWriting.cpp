@@ -1,0 +1,67 @@
+// Writing the secondary view's image into the archive, and mirroring images in place.
+#include "ui/MainWindow.h"
+
+#include "archive/EntryLookup.h"
+#include "host/DatError.h"
+#include "image/FlipImage.h"
+#include "image/SaveImage.h"
+
+#include <QLineEdit>
+
+namespace dat {
+
+namespace {
+
+QString byteText(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+void MainWindow::onSaveImageClick() {
+    const int entry =
+        pictureForCommand(controls_.secondaryNameBox->text(), NameMatch::Last, "nothing was written.");
+    if (entry == NoEntry)
+        return;
+    const std::string name = document_.tables().EntryNames[static_cast<size_t>(entry)];
+    try {
+        document_.saveSecondaryPicture(entry); // the primary view shows the archive afresh
+    } catch (const DatError& error) {
+        showError(error); // the archive is as it was
+        return;
+    }
+    showStatus("Saved " + byteText(name) + " into " + archiveFullPath());
+}
+
+void MainWindow::onFlipImageClick() {
+    const int entry =
+        pictureForCommand(controls_.primaryNameBox->text(), NameMatch::First, "nothing was mirrored.");
+    if (entry == NoEntry) {
+        showPrimaryImage();
+        return;
+    }
+    const std::string name = document_.tables().EntryNames[static_cast<size_t>(entry)];
+    int mirrored = 0;
+    try {
+        // Every entry of the name: two sharing one chunk mirror it twice.
+        mirrored = document_.mirrorEntries(ResolveEntryName(document_.tables(), name, NameMatch::Every));
+    } catch (const DatError& error) {
+        showError(error);
+        showPrimaryImage();
+        return;
+    }
+    if (mirrored == 0) {
+        showMessage("\"" + byteText(name) + "\" in " + archiveFullPath() +
+                    " does not lead to a picture chunk; nothing was mirrored.");
+    } else {
+        showStatus("Mirrored " + byteText(name) +
+                   (mirrored > 1 ? QString(" (%1 entries)").arg(mirrored) : QString()) + " in " +
+                   archiveFullPath());
+    }
+}
+
+void MainWindow::onArchiveWritten() {
+    showPrimaryImage();
+}
+
+} // namespace dat

@@ -1,0 +1,168 @@
+#include "CliTestSupport.h"
+
+#include "archive/IndexLoader.h"
+#include "image/ImageDecoder.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace dat::test {
+namespace {
+
+// The small archive, a third picture named as the first, and u0cp sharing u000's chunk.
+ArchiveBuilder FolderArchive() {
+    return SmallArchive()
+        .image("u000", "p001", 1, 2, Bytes({0, 4, 1, 6}) + Bytes({0, 4, 255, 1}))
+        .entry("u0cpRLEi", 13 + 2070, 26 + 9);
+}
+
+// Sets pixel (x, y) of an indexed picture file to index.
+void Repaint(const std::filesystem::path& path, int x, int y, int index) {
+    QImage picture(QString::fromStdString(path.string()));
+    ASSERT_EQ(picture.format(), QImage::Format_Indexed8) << path;
+    picture.setPixel(x, y, static_cast<uint>(index));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+}
+
+TEST(ImportAllCommand, UntouchedExportLeavesTheArchiveByteIdentical) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--format", "png", "--indexed"}, {"--indexed"}, {}}) {
+        TempFolder temp;
+        FolderArchive().writeTo(temp / "ART.DAT");
+        const std::string before = ReadWholeFile(temp / "ART.DAT");
+        std::vector<std::string> exportArgs{"export-all", (temp / "ART.DAT").string(),
+                                            (temp / "out").string()};
+        exportArgs.insert(exportArgs.end(), options.begin(), options.end());
+        ASSERT_EQ(RunTool(exportArgs).exitCode, 0);
+
+        ToolRun run = RunTool({"import-all", (temp / "ART.DAT").string(), (temp / "out").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "0 pictures replaced, 4 unchanged\n") << options.size();
+        EXPECT_TRUE(ReadWholeFile(temp / "ART.DAT") == before) << options.size();
+    }
+}
+
+TEST(ImportAllCommand, ChangedPicturesGoInTogether) {
+    TempFolder temp;
+    FolderArchive().writeTo(temp / "ART.DAT");
+    const std::string archive = (temp / "ART.DAT").string();
+    ASSERT_EQ(
+        RunTool({"export-all", archive, (temp / "out").string(), "--format", "png", "--indexed"}).exitCode,
+        0);
+    Repaint(temp / "out" / "u001RLEi.png", 1, 1, 200);
+    Repaint(temp / "out" / "u000RLEi-2.png", 0, 1, 42); // the second u000, found through manifest.json
+
+    ToolRun run = RunTool({"import-all", archive, (temp / "out").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string out = (temp / "out").string();
+    EXPECT_EQ(run.out, "u001RLEi: replaced from " + out + "/u001RLEi.png\n" + "u000RLEi: replaced from " +
+                           out + "/u000RLEi-2.png\n" + "2 pictures replaced, 2 unchanged\n");
+    EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 4), (std::vector<int>{9, 9, 10, 200}));
+    EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 5), (std::vector<int>{6, 42}));
+    EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 2), (std::vector<int>{5, 5, 5, 7, 8, 0}));
+}
+
+TEST(ImportAllCommand, ManifestMapsFilesWhoseNamesSayNothing) {
+    TempFolder temp;
+    FolderArchive().writeTo(temp / "ART.DAT");
+    std::filesystem::create_directory(temp / "in");
+    QImage picture(2, 2, QImage::Format_Indexed8);
+    picture.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+    picture.fill(77);
+    ASSERT_TRUE(picture.save(QString::fromStdString((temp / "in" / "sprite one.png").string())));
+    WriteWholeFile(temp / "in" / "manifest.json",
+                   "{\"pictures\": [{\"name\": \"u\\u003001RLEi\", \"file\": \"sprite one.png\"},\n"
+                   "  {\"name\": \"u000RLEi\", \"file\": \"gone.png\"}]}");
+    ToolRun run = RunTool({"import-all", (temp / "ART.DAT").string(), (temp / "in").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
+              "1 picture replaced, 0 unchanged, 1 listed in manifest.json not in the folder\n");
+    EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 4), (std::vector<int>{77, 77, 77, 77}));
+}
+
+// One bad file among good ones: the whole command is refused and the archive stays.
+struct BadFolderCase {
+    const char* what;
+    std::function<void(const std::filesystem::path& folder)> spoil;
+    std::string messagePart;
+};
+
+void PrintTo(const BadFolderCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ImportAllRefusal : public ::testing::TestWithParam<BadFolderCase> {};
+
+TEST_P(ImportAllRefusal, ChangesNothing) {
+    TempFolder temp;
+    FolderArchive().writeTo(temp / "ART.DAT");
+    const std::string archive = (temp / "ART.DAT").string();
+    ASSERT_EQ(
+        RunTool({"export-all", archive, (temp / "out").string(), "--format", "png", "--indexed"}).exitCode,
+        0);
+    Repaint(temp / "out" / "u000RLEi.png", 0, 0, 1); // a good change, read first, that must not go in alone
+    GetParam().spoil(temp / "out");
+    const std::string before = ReadWholeFile(temp / "ART.DAT");
+
+    ToolRun run = RunTool({"import-all", archive, (temp / "out").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().messagePart), std::string::npos) << run.err;
+    EXPECT_TRUE(ReadWholeFile(temp / "ART.DAT") == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ImportAllRefusal,
+    ::testing::Values(
+        BadFolderCase{"WrongSize",
+                      [](const std::filesystem::path& folder) {
+                          QImage picture(5, 5, QImage::Format_Indexed8);
+                          picture.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+                          picture.fill(0);
+                          picture.save(QString::fromStdString((folder / "u001RLEi.png").string()));
+                      },
+                      "u001RLEi.png: the picture is 5 x 5 pixels"},
+        BadFolderCase{"Unreadable",
+                      [](const std::filesystem::path& folder) {
+                          WriteWholeFile(folder / "u000RLEi-2.png", "\x89PNG\r\n\x1a\n cut short");
+                      },
+                      "u000RLEi-2.png"},
+        BadFolderCase{"TwoFilesForOneEntry",
+                      [](const std::filesystem::path& folder) {
+                          std::filesystem::copy_file(folder / "u001RLEi.png", folder / "u001RLEi.bmp");
+                      },
+                      "both stand for u001RLEi"},
+        BadFolderCase{"AliasesPaintedApart",
+                      [](const std::filesystem::path& folder) { Repaint(folder / "u0cpRLEi.png", 0, 0, 98); },
+                      "share one chunk"},
+        BadFolderCase{"ManifestNotJson",
+                      [](const std::filesystem::path& folder) {
+                          WriteWholeFile(folder / "manifest.json", "{\"pictures\": [");
+                      },
+                      "manifest.json"},
+        BadFolderCase{"ManifestNamesAMissingEntry",
+                      [](const std::filesystem::path& folder) {
+                          WriteWholeFile(
+                              folder / "manifest.json",
+                              "{\"pictures\": [{\"name\": \"zzzzRLEi\", \"file\": \"u001RLEi.png\"}]}");
+                      },
+                      "no entry zzzzRLEi"},
+        BadFolderCase{"ZoomedExport",
+                      [](const std::filesystem::path& folder) {
+                          std::string manifest = ReadWholeFile(folder / "manifest.json");
+                          manifest.replace(manifest.find("\"zoom\": 1"), 9, "\"zoom\": 4");
+                          WriteWholeFile(folder / "manifest.json", manifest);
+                      },
+                      "exported at zoom 4"},
+        BadFolderCase{"ManifestPointsOutOfTheFolder",
+                      [](const std::filesystem::path& folder) {
+                          WriteWholeFile(
+                              folder / "manifest.json",
+                              "{\"pictures\": [{\"name\": \"u000RLEi\", \"file\": \"../ART.DAT\"}]}");
+                      },
+                      "not the name of a file in the folder"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+} // namespace
+} // namespace dat::test

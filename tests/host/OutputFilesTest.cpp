@@ -1,0 +1,94 @@
+#include "host/OutputFiles.h"
+
+#include "host/DatError.h"
+#include "support/ArchiveBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace dat {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempFolder;
+using test::WriteWholeFile;
+
+// Real operations, but one rename (or swap of names), the n-th, fails.
+class OneRenameFails : public FileOps {
+public:
+    explicit OneRenameFails(int n) : left_(n) {}
+    int exchange(const std::filesystem::path& first, const std::filesystem::path& second) override {
+        return --left_ == 0 ? EIO : FileOps::exchange(first, second);
+    }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return --left_ == 0 ? EIO : FileOps::rename(from, to);
+    }
+
+private:
+    int left_;
+};
+
+size_t FilesIn(const std::filesystem::path& folder) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+TEST(OutputFileSet, CommitsEveryFileOrLeavesTheFolderAsItWas) {
+    TempFolder folder;
+    WriteWholeFile(folder / "a.bmp", "old a");
+    {
+        OutputFileSet files;
+        files.add(folder / "a.bmp", "new a");
+        files.add(folder / "b.bmp", "new b");
+        files.commit();
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "new a");
+    EXPECT_EQ(ReadWholeFile(folder / "b.bmp"), "new b");
+    EXPECT_EQ(FilesIn(folder.path()), 2u) << "no scratch file is left";
+
+    // The third rename fails: the two files already moved are put back.
+    {
+        OneRenameFails failing(3);
+        OutputFileSet files(failing);
+        files.add(folder / "a.bmp", "newer a");
+        files.add(folder / "c.bmp", "new c");
+        files.add(folder / "b.bmp", "newer b");
+        EXPECT_THROW(files.commit(), DatError);
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "new a");
+    EXPECT_EQ(ReadWholeFile(folder / "b.bmp"), "new b");
+    EXPECT_FALSE(std::filesystem::exists(folder / "c.bmp"));
+    EXPECT_EQ(FilesIn(folder.path()), 2u);
+}
+
+TEST(OutputFileSet, AFolderInTheWayFailsTheSetBeforeAnythingMoves) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "b.bmp");
+    {
+        OutputFileSet files;
+        files.add(folder / "a.bmp", "a");
+        files.add(folder / "b.bmp", "b");
+        EXPECT_THROW(files.commit(), DatError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.bmp"));
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
+}
+
+TEST(OutputFileSet, NeverTouchesAFileItDidNotMake) {
+    TempFolder folder;
+    // A file of someone else's that looks like a scratch file of ours.
+    const std::filesystem::path lookalike = ScratchPathFor(folder / "a.bmp", 0);
+    WriteWholeFile(lookalike, "not ours");
+    {
+        OutputFileSet abandoned; // destroyed before its commit
+        abandoned.add(folder / "a.bmp", "a");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.bmp"));
+    WriteFileAtomically(folder / "a.bmp", "a");
+    EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "a");
+    EXPECT_EQ(ReadWholeFile(lookalike), "not ours");
+    EXPECT_EQ(FilesIn(folder.path()), 2u);
+}
+
+} // namespace
+} // namespace dat

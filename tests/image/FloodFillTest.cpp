@@ -1,0 +1,89 @@
+#include "image/FloodFill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace dat {
+namespace {
+
+// A grid from rows of digits.
+PixelGrid Grid(const std::vector<std::string>& rows) {
+    PixelGrid grid(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 0);
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            grid.set(static_cast<int>(x) + 1, static_cast<int>(y) + 1,
+                     static_cast<uint8_t>(rows[y][x] - '0'));
+    return grid;
+}
+
+// The grid with the area filled with 9, as rows of digits.
+std::vector<std::string> Filled(const PixelGrid& grid, int x, int y) {
+    PixelGrid filled = grid;
+    for (const GridCell& cell : FloodFillArea(grid, x, y))
+        filled.set(cell.x, cell.y, 9);
+    std::vector<std::string> rows;
+    for (int row = 1; row <= grid.height(); ++row) {
+        std::string line;
+        for (int column = 1; column <= grid.width(); ++column)
+            line += static_cast<char>('0' + filled.at(column, row));
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+TEST(FloodFill, FillsTheFourConnectedAreaOnly) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> grid;
+        int x, y;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"inside an outline",
+         {"00000", "01110", "01010", "01110", "00000"},
+         3,
+         3,
+         {"00000", "01110", "01910", "01110", "00000"}},
+        {"outside it, round the outline",
+         {"00000", "01110", "01010", "01110", "00000"},
+         1,
+         1,
+         {"99999", "91119", "91019", "91119", "99999"}},
+        {"no leak through a diagonal gap",
+         {"0100", "1000", "0001", "0010"},
+         1,
+         1,
+         {"9100", "1000", "0001", "0010"}},
+        {"a U shape reached from one arm",
+         {"0101", "0101", "0001", "1111"},
+         1,
+         1,
+         {"9191", "9191", "9991", "1111"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Filled(Grid(c.grid), c.x, c.y), c.expected) << c.what;
+}
+
+TEST(FloodFill, OutsideTheGridIsNothingAndEveryCellComesOnce) {
+    const PixelGrid grid = Grid({"000", "000"});
+    EXPECT_TRUE(FloodFillArea(grid, 0, 1).empty());
+    EXPECT_TRUE(FloodFillArea(grid, 4, 1).empty());
+    EXPECT_TRUE(FloodFillArea(grid, 1, 3).empty());
+
+    // A comb of one-pixel teeth: many spans, each cell once.
+    PixelGrid comb(301, 300, 0);
+    for (int x = 2; x <= 301; x += 2)
+        for (int y = 1; y < 300; ++y)
+            comb.set(x, y, 1);
+    std::vector<GridCell> area = FloodFillArea(comb, 1, 1);
+    EXPECT_EQ(area.size(), size_t{151} * 299 + 301);
+    std::sort(area.begin(), area.end(),
+              [](GridCell a, GridCell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    EXPECT_EQ(std::adjacent_find(area.begin(), area.end()), area.end());
+}
+
+} // namespace
+} // namespace dat

@@ -1,0 +1,194 @@
+// The entry list's context menu: "Add picture...", "Rename..." and "Delete", each one undo
+// step that gives the file back byte for byte, and the list, paging and views that follow.
+#include "EditorFixture.h"
+
+#include <QAction>
+#include <QImage>
+#include <QListWidget>
+#include <QMenu>
+#include <QUndoStack>
+
+#include <optional>
+
+namespace dat::test {
+namespace {
+
+class EntryListMenuTest : public EditorTest {
+protected:
+    void SetUp() override {
+        ArchiveBuilder archive;
+        archive.palette("pal0", RampPalette());                                              // 0
+        archive.image("u000", "pal0", 2, 2, EncodedRows(2, 2, [](int, int) { return 10; })); // 1
+        archive.image("u001", "pal0", 2, 2, EncodedRows(2, 2, [](int, int) { return 11; })); // 2
+        archive.chunk("noteTEXT", "some text");                                              // 3
+        archive.image("u002", "pal0", 3, 1, EncodedRows(3, 1, [](int, int) { return 12; })); // 4
+        open(archive);
+    }
+    ~EntryListMenuTest() override {
+        MainWindow::fileDialogHook = nullptr;
+        MainWindow::textInputHook = nullptr;
+    }
+
+    void answerText(const QString& text) {
+        MainWindow::textInputHook = [text](const QString&, const QString&) { return std::optional(text); };
+    }
+    // Makes the entry current in the list, as a right click on it does.
+    void selectEntry(int entry) { form->controls().entryList->setCurrentRow(entry); }
+    QStringList listed() const {
+        QStringList names;
+        for (int row = 0; row < form->controls().entryList->count(); ++row)
+            names << form->controls().entryList->item(row)->text();
+        return names;
+    }
+    int undoSteps() { return form->document().undoStack().count(); }
+};
+
+TEST_F(EntryListMenuTest, TheContextMenuOffersTheThreeEdits) {
+    QStringList captions;
+    for (const QAction* action : form->controls().entryListMenu->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, QStringList({"Add picture...", "Rename...", "Delete"}));
+    EXPECT_EQ(form->controls().entryList->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    // A right click makes the entry under the pointer current; below the last one only
+    // "Add picture..." is offered.
+    QListWidget* list = form->controls().entryList;
+    list->show();
+    emit list->customContextMenuRequested(list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_TRUE(form->controls().deleteEntryAction->isEnabled());
+    form->controls().entryListMenu->hide();
+    emit list->customContextMenuRequested(QPoint(5, list->viewport()->height() - 2));
+    EXPECT_FALSE(form->controls().deleteEntryAction->isEnabled());
+    EXPECT_FALSE(form->controls().renameEntryAction->isEnabled());
+    form->controls().entryListMenu->hide();
+}
+
+TEST_F(EntryListMenuTest, AddPictureWritesTheFilesIndexesShowsItAndIsUndoneByteForByte) {
+    const std::string before = ReadWholeFile(archivePath);
+    QImage picture(3, 2, QImage::Format_Indexed8);
+    picture.setColorTable(QList<QRgb>(256, qRgb(1, 1, 1)));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(x, y, static_cast<uint>(40 + x + 3 * y));
+    const std::filesystem::path file = folder / "new.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    MainWindow::fileDialogHook = [&](const QString&, const QString&) {
+        return QString::fromStdString(file.string());
+    };
+    QString suggested;
+    MainWindow::textInputHook = [&](const QString&, const QString& initial) {
+        suggested = initial;
+        return std::optional<QString>("new0");
+    };
+
+    form->controls().addPictureAction->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(suggested, "u003"); // the first free name
+    ASSERT_EQ(doc().EntryCount, 6);
+    EXPECT_EQ(doc().EntryNames[5], "new0RLEi");
+    EXPECT_EQ(listed().back(), "new0RLEi");
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "new0RLEi");
+    ASSERT_EQ(primaryPixels().width(), 3);
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 1; x <= 3; ++x)
+            EXPECT_EQ(primaryPixels().at(x, y), 40 + (x - 1) + 3 * (y - 1));
+    const std::string after = ReadWholeFile(archivePath);
+
+    form->undo();
+    EXPECT_EQ(ReadWholeFile(archivePath), before);
+    EXPECT_EQ(listed().size(), 5);
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "u002RLEi"); // the picture before the one gone
+    form->redo();
+    EXPECT_EQ(ReadWholeFile(archivePath), after);
+    EXPECT_EQ(listed().size(), 6);
+}
+
+TEST_F(EntryListMenuTest, RenameFollowsInTheListAndTheNameBoxesAndIsUndoneByteForByte) {
+    loadPrimary("u001");
+    loadSecondary("u001");
+    const std::string before = ReadWholeFile(archivePath);
+    selectEntry(2);
+    answerText("r001");
+    form->controls().renameEntryAction->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(doc().EntryNames[2], "r001RLEi");
+    EXPECT_EQ(listed()[2], "r001RLEi");
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "r001RLEi");
+    EXPECT_EQ(form->controls().secondaryNameBox->text(), "r001RLEi");
+    EXPECT_EQ(form->document().headerTexts(EditorDocument::View::Primary)[2], "r001"); // the header follows
+
+    form->undo();
+    EXPECT_EQ(ReadWholeFile(archivePath), before);
+    EXPECT_EQ(listed()[2], "u001RLEi");
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "u001RLEi");
+}
+
+TEST_F(EntryListMenuTest, DeleteShiftsTheEntriesTheViewsAndPagingAndIsUndoneByteForByte) {
+    loadPrimary("u001");   // entry 2
+    loadSecondary("u002"); // entry 4
+    const std::string before = ReadWholeFile(archivePath);
+    selectEntry(2);
+    form->controls().deleteEntryAction->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    ASSERT_EQ(doc().EntryCount, 4);
+    EXPECT_EQ(listed(), QStringList({"pal0CPal", "u000RLEi", "noteTEXT", "u002RLEi"}));
+    // The primary view takes the picture after the one deleted; the secondary keeps its own.
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "u002RLEi");
+    EXPECT_EQ(primaryPixels().at(1, 1), 12);
+    EXPECT_EQ(form->document().shownEntry(EditorDocument::View::Secondary), 3);
+    EXPECT_EQ(form->pagedEntry(EditorDocument::View::Secondary), 4); // paging counts the index first
+    QTest::mouseClick(form->controls().secondaryPreviousButton, Qt::LeftButton);
+    EXPECT_EQ(form->controls().secondaryNameBox->text(), "noteTEXT"); // entry 2 now
+
+    form->undo();
+    EXPECT_EQ(ReadWholeFile(archivePath), before);
+    EXPECT_EQ(listed().size(), 5);
+    EXPECT_EQ(form->document().shownEntry(EditorDocument::View::Primary), 4);
+    EXPECT_EQ(primaryPixels().at(1, 1), 12);
+}
+
+// Each refusal is one message, and the archive and the undo stack are as they were.
+TEST_F(EntryListMenuTest, RefusedEditsSayWhyAndChangeNothing) {
+    const std::filesystem::path file = folder / "one.png";
+    QImage one(1, 1, QImage::Format_Indexed8);
+    one.setColorTable({qRgb(0, 0, 0)});
+    one.fill(0);
+    ASSERT_TRUE(one.save(QString::fromStdString(file.string()), "PNG"));
+    MainWindow::fileDialogHook = [&](const QString&, const QString&) {
+        return QString::fromStdString(file.string());
+    };
+    struct Refusal {
+        const char* what;
+        int entry;
+        QAction* MainWindowControls::*action;
+        const char* typed;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {"rename to a taken name", 2, &MainWindowControls::renameEntryAction, "u000", "is taken"},
+        {"rename into another type", 2, &MainWindowControls::renameEntryAction, "u001CPal",
+         "changes its type"},
+        {"rename to a name too long", 2, &MainWindowControls::renameEntryAction, "toolongname",
+         "not an entry name"},
+        {"delete a palette pictures name", 0, &MainWindowControls::deleteEntryAction, "",
+         "is the palette of"},
+        {"add under a taken name", 1, &MainWindowControls::addPictureAction, "u002", "is taken"},
+        {"add under another type", 1, &MainWindowControls::addPictureAction, "pictTEXT", "ends in \"RLEi\""},
+    };
+    const std::string before = ReadWholeFile(archivePath);
+    for (const Refusal& refusal : refusals) {
+        messages.clear();
+        selectEntry(refusal.entry);
+        answerText(refusal.typed);
+        (form->controls().*refusal.action)->trigger();
+        ASSERT_EQ(messages.size(), 1u) << refusal.what;
+        EXPECT_TRUE(messages[0].contains(refusal.says)) << refusal.what << ": " << messages[0].toStdString();
+        EXPECT_EQ(ReadWholeFile(archivePath), before) << refusal.what;
+        EXPECT_EQ(undoSteps(), 0) << refusal.what;
+    }
+    EXPECT_EQ(listed().size(), 5);
+}
+
+} // namespace
+} // namespace dat::test

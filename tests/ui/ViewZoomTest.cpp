@@ -1,0 +1,184 @@
+// The zoom steps of the views and the Ctrl+wheel, key and box that move between them.
+#include "MainWindowFixture.h"
+
+#include "ui/ViewScroller.h"
+#include "ui/ViewZoom.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace dat::test {
+namespace {
+
+TEST(ViewZoom, StepsFitAndBounds) {
+    EXPECT_EQ(NextZoomStep(1, 1), 2);
+    EXPECT_EQ(NextZoomStep(4, 1), 6);
+    EXPECT_EQ(NextZoomStep(5, 1), 6); // between steps: to the neighbour
+    EXPECT_EQ(NextZoomStep(5, -1), 4);
+    EXPECT_EQ(NextZoomStep(32, 1), 32);
+    EXPECT_EQ(NextZoomStep(1, -1), 1);
+    EXPECT_EQ(FitZoomStep(40, 30, 245, 205), 6);  // 240 x 180
+    EXPECT_EQ(FitZoomStep(300, 10, 245, 205), 1); // even 1 is too wide
+    EXPECT_EQ(FitZoomStep(1, 1, 245, 205), 32);
+    EXPECT_EQ(BoundedZoomStep(32, 2048, 2048, int64_t{8192} * 8192), 4);
+    EXPECT_EQ(BoundedZoomStep(12, 10, 10, int64_t{8192} * 8192), 12);
+}
+
+class ViewZoomWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        ArchiveBuilder archive;
+        archive.palette("pal0", RampPalette());
+        archive.image("u000", "pal0", 300, 300,
+                      EncodedRows(300, 300, [](int x, int y) { return (x + y) % 256; }));
+        writeAndOpen(archive);
+        setText("secondaryNameBox", "u000");
+        click("loadSecondImageButton");
+    }
+    // One notch of Ctrl+wheel at a viewport point of the view.
+    void ctrlWheel(EditorDocument::View view, QPointF viewportPoint, int notches) {
+        QWidget* surface = view == EditorDocument::View::Primary
+                               ? static_cast<QWidget*>(form->controls().primaryView)
+                               : form->controls().secondaryView;
+        const QPointF at = viewportPoint - QPointF(surface->pos());
+        QWheelEvent event(at, surface->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &event);
+    }
+};
+
+TEST_F(ViewZoomWindowTest, CtrlWheelStepsKeepThePicturePointUnderThePointer) {
+    for (EditorDocument::View view : {EditorDocument::View::Primary, EditorDocument::View::Secondary}) {
+        ViewScroller& scroller = form->scroller(view);
+        scroller.setScroll({50, 10});
+        const QPointF pointer(100, 60); // picture point (150, 70) at zoom 1
+        ASSERT_EQ(scroller.scroll(), QPoint(50, 10));
+        int zoom = 1;
+        for (int expected : {2, 3, 4, 6, 4, 3}) {
+            ctrlWheel(view, pointer, expected > zoom ? 1 : -1);
+            ASSERT_EQ(form->zoomOf(view), expected);
+            const QPoint scroll = scroller.scroll();
+            EXPECT_NEAR((scroll.x() + pointer.x()) / expected, 150, 0.5 / expected) << expected;
+            EXPECT_NEAR((scroll.y() + pointer.y()) / expected, 70, 0.5 / expected) << expected;
+            zoom = expected;
+        }
+    }
+    // The boxes show each view's step.
+    EXPECT_EQ(control<QComboBox>("primaryZoomBox")->currentText(), "3x");
+    EXPECT_EQ(control<QComboBox>("secondaryZoomBox")->currentText(), "3x");
+    EXPECT_EQ(form->controls().primaryView->size(), QSize(900, 900));
+}
+
+TEST_F(ViewZoomWindowTest, KeysAndFitActOnTheViewThePointerWasOverLast) {
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(form->controls().secondaryViewportClient, &enter);
+    control<QAction>("zoomStepInAction")->trigger();
+    control<QAction>("zoomStepInAction")->trigger();
+    EXPECT_EQ(form->secondaryZoom(), 3);
+    EXPECT_EQ(form->zoom(), 1);
+    EXPECT_EQ(form->controls().secondaryView->size(), QSize(900, 900));
+
+    QApplication::sendEvent(form->controls().primaryViewportClient, &enter);
+    control<QAction>("zoomStepInAction")->trigger();
+    EXPECT_EQ(form->zoom(), 2);
+    control<QAction>("zoomStepOutAction")->trigger();
+    control<QAction>("zoomStepOutAction")->trigger();
+    EXPECT_EQ(form->zoom(), 1);
+
+    // "Fit": the largest step at which the whole picture shows; none fits, so 1.
+    click("zoomInButton");
+    ASSERT_EQ(form->zoom(), 4);
+    control<QAction>("fitAction")->trigger();
+    EXPECT_EQ(form->zoom(), 1);
+}
+
+TEST_F(ViewZoomWindowTest, FitShowsASmallPictureWhole) {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("u000", "pal0", 40, 30, SolidRows(40, 30, 3));
+    writeAndOpen(archive, "SMALL.DAT");
+    auto* box = control<QComboBox>("primaryZoomBox");
+    box->setCurrentIndex(box->findData(0));
+    emit box->activated(box->currentIndex());
+    EXPECT_EQ(form->zoom(), 6);
+    EXPECT_EQ(form->controls().primaryView->size(), QSize(240, 180));
+    EXPECT_TRUE(control<QScrollBar>("primaryHorizontalBar")->isHidden());
+    EXPECT_EQ(box->currentText(), "6x");
+}
+
+// A drag with the middle button, or with the left one while Space is held over the
+// viewport, moves the view with the pointer and picks and paints nothing.
+TEST_F(ViewZoomWindowTest, MiddleDragAndSpaceDragPan) {
+    using View = EditorDocument::View;
+    const auto send = [](QWidget* to, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+                         QPoint at) {
+        QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+    };
+    QWidget* primary = form->controls().primaryView;
+    form->scroller(View::Primary).setScroll({20, 20});
+    send(primary, QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, {60, 60});
+    // The view has moved under the pointer by then: positions are taken on the screen.
+    send(primary, QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, {50, 45});
+    send(primary, QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, {50, 45});
+    EXPECT_EQ(form->scroller(View::Primary).scroll(), QPoint(30, 35));
+    EXPECT_EQ(text("colourNumberBox"), "Text3"); // no pick
+
+    QWidget* secondary = form->controls().secondaryView;
+    const PixelGrid before = secondaryPixels();
+    form->controls().secondaryViewportClient->setAttribute(Qt::WA_UnderMouse);
+    const QString typedName = text("primaryNameBox");
+    QKeyEvent spaceDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(form->controls().primaryNameBox, &spaceDown);
+    EXPECT_EQ(text("primaryNameBox"), typedName); // taken by the view, not typed
+    send(secondary, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {30, 30});
+    send(secondary, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {10, 20});
+    send(secondary, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {10, 20});
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(form->controls().primaryNameBox, &spaceUp);
+    EXPECT_EQ(form->scroller(View::Secondary).scroll(), QPoint(20, 10));
+    EXPECT_EQ(secondaryPixels(), before);
+    EXPECT_FALSE(form->document().undoStack().canUndo());
+}
+
+// The columns of row y of the view as shown on screen (grabbed, in device pixels) that
+// differ from the picture's one colour.
+std::vector<int> ColumnsUnlike(QWidget* view, int y, QRgb colour) {
+    const QImage shown = view->grab().toImage();
+    std::vector<int> columns;
+    for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != colour)
+            columns.push_back(x);
+    return columns;
+}
+
+TEST_F(ViewZoomWindowTest, GridLinesFallBetweenImagePixelsFromZoomFourUp) {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("u000", "pal0", 5, 4, SolidRows(5, 4, 3));
+    writeAndOpen(archive, "SMALL.DAT");
+    auto* box = control<QComboBox>("primaryZoomBox");
+    const auto zoomTo = [box](int zoom) {
+        box->setCurrentIndex(box->findData(zoom));
+        emit box->activated(box->currentIndex());
+    };
+    QWidget* view = form->controls().primaryView;
+    zoomTo(8);
+    ASSERT_EQ(view->size(), QSize(40, 32));
+    EXPECT_EQ(ColumnsUnlike(view, 3, RampColour(3)), (std::vector<int>{8, 16, 24, 32}));
+    EXPECT_EQ(ColumnsUnlike(view, 8, RampColour(3)).size(), 40u); // a line between rows 1 and 2
+    // The kept picture, as bitmaps are stored, has no lines.
+    EXPECT_EQ(form->controls().primaryView->image().pixel(8, 3), RampColour(3));
+    zoomTo(3);
+    EXPECT_TRUE(ColumnsUnlike(view, 3, RampColour(3)).empty());
+    zoomTo(4);
+    EXPECT_EQ(ColumnsUnlike(view, 1, RampColour(3)), (std::vector<int>{4, 8, 12, 16}));
+    control<QAction>("pixelGridAction")->trigger(); // G: off
+    EXPECT_TRUE(ColumnsUnlike(view, 1, RampColour(3)).empty());
+}
+
+} // namespace
+} // namespace dat::test
