@@ -69,6 +69,13 @@ PixelGrid GridOfPicture(const ImportedPicture& picture) {
     return grid;
 }
 
+PixelGrid GridOfPicture(ImportedPicture&& picture) {
+    // The indexes are laid out as the grid holds its cells: taken over, not copied.
+    PixelGrid grid(picture.width, picture.height, 0, std::move(picture.indexes));
+    grid.markDecoded();
+    return grid;
+}
+
 std::vector<std::string> ImportedRows(const ImportedPicture& picture) {
     // A 24-bit BMP is encoded as "Replace Image with bmp" encodes it; every other picture
     // as "Save Image" does, so that an exported picture brought back unchanged gives the
@@ -91,7 +98,7 @@ void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
     const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
 
     // Colours are matched to a palette, by default the one the image names.
-    const ImportedPicture picture = ReadPictureForImport(
+    ImportedPicture picture = ReadPictureForImport(
         in,
         [&] {
             const auto text = arguments.value("--palette");
@@ -107,7 +114,8 @@ void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
                                std::to_string(header.width) + " x " + std::to_string(header.height));
         },
         transparentIndex);
-    ReplaceImageChunk(archive.doc, archive.channel, entry, GridOfPicture(picture), ImportedRows(picture));
+    const std::vector<std::string> rows = ImportedRows(picture);
+    ReplaceImageChunk(archive.doc, archive.channel, entry, GridOfPicture(std::move(picture)), rows);
 }
 
 void RunFlip(const ParsedArguments& arguments, CommandStreams& streams) {

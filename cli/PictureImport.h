@@ -33,8 +33,9 @@ ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<void(int width, int height)>& sized = {},
                                      std::optional<uint8_t> transparentIndex = std::nullopt);
 
-// The picture's indexes as a grid (palette number 0).
+// The picture's indexes as a grid (palette number 0); the second takes them over.
 PixelGrid GridOfPicture(const ImportedPicture& picture);
+PixelGrid GridOfPicture(ImportedPicture&& picture);
 
 // The rows the new chunk holds: a 24-bit BMP's as "Replace Image with bmp" encodes them;
 // empty for every other picture, which is encoded as "Save Image" encodes.

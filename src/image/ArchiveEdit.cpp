@@ -189,7 +189,7 @@ private:
     void checkEntriesAgainstCuts() const;
     void layOut();
     std::string indexBytes() const;
-    std::string cutBytes(int cut) const;
+    std::string_view cutBytes(int cut) const;
     std::string spanBytes(int64_t from, int64_t to) const;
     void assembleWithoutFalseIndex();
     void checkVersionHead() const;
@@ -626,7 +626,7 @@ std::string EditPlan::indexBytes() const {
     return index;
 }
 
-std::string EditPlan::cutBytes(int c) const {
+std::string_view EditPlan::cutBytes(int c) const {
     const Cut& cut = cuts_[static_cast<size_t>(c)];
     switch (cut.kind) {
     case Cut::Kind::Index:
@@ -813,6 +813,25 @@ void EditPlan::write(ScratchWriter& out) const {
     }
 }
 
+// True when the image chunk at offset decodes, as the file holds it, to exactly the grid's
+// pixels, every pixel reached by a code. The rows are decoded a band at a time, without a
+// second whole picture.
+bool DecodesTo(const FileChannel& file, int32_t offset, const PixelGrid& grid) {
+    constexpr int BandRows = 64;
+    const ImageHeader header = ReadImageHeader(file, offset);
+    if (header.width != grid.width() || header.height != grid.height())
+        return false;
+    const size_t rowSize = static_cast<size_t>(grid.width());
+    bool same = true;
+    const BandDecoding decoded =
+        DecodeImageInBands(file, offset, BandRows, [&](int firstRow, int count, const uint8_t* cells) {
+            for (int i = 0; same && i < count; ++i)
+                same = std::memcmp(cells + static_cast<size_t>(i) * rowSize, grid.row(firstRow + i + 1),
+                                   rowSize) == 0;
+        });
+    return same && decoded.everyPixelReached;
+}
+
 void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) const {
     const std::string fault = fileName_ + ": the new file did not read back as written";
     FileChannel check;
@@ -851,13 +870,7 @@ void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) 
         const PixelGrid& grid = chunks_[static_cast<size_t>(cut.chunk)].grid();
         if (grid.width() == 0 || grid.height() == 0)
             continue; // no pixels to compare
-        const DecodedImage image = DecodeImage(check, static_cast<int32_t>(cutStarts_[c]));
-        bool same = image.pixels.width() == grid.width() && image.pixels.height() == grid.height() &&
-                    std::all_of(image.reached.begin(), image.reached.end(), [](uint8_t r) { return r != 0; });
-        const size_t rowSize = static_cast<size_t>(grid.width());
-        for (int y = 1; same && y <= grid.height(); ++y)
-            same = std::memcmp(image.pixels.row(y), grid.row(y), rowSize) == 0;
-        if (!same)
+        if (!DecodesTo(check, static_cast<int32_t>(cutStarts_[c]), grid))
             throw DatError(fault + " (the new image decodes to other pixels)" + Refused);
     }
 }
