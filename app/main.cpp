@@ -1,5 +1,6 @@
 // dat-editor's main. The command line is read before Qt starts, so that --help, --version
 // and a usage error need no display.
+#include "bitmap/qt/QtPictureLibrary.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
 
     int qtArgumentCount = static_cast<int>(line.qtArguments.size());
     line.qtArguments.push_back(nullptr);
+    dat::SetPictureLibraryProvider(&dat::QtPictureLibrary);
     QApplication application(qtArgumentCount, line.qtArguments.data());
     QApplication::setWindowIcon(applicationIcon());
 

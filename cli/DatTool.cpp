@@ -2,7 +2,6 @@
 
 #include "Arguments.h"
 #include "Commands.h"
-#include "bitmap/qt/LibraryMessages.h"
 #include "host/DatError.h"
 
 #include <array>
@@ -235,8 +234,6 @@ int RunCommand(const Command& command, std::span<const std::string> arguments, s
         return UsageFailure(err, "too many arguments", &command);
 
     CommandStreams streams{out, err};
-    // Qt's own messages never reach stderr by themselves: a failure's line carries them.
-    LibraryMessageCollector libraryMessages;
     try {
         command.run(parsed, streams);
         return OutputWritten(out, err);
@@ -245,8 +242,7 @@ int RunCommand(const Command& command, std::span<const std::string> arguments, s
     } catch (const std::bad_alloc&) {
         err << "dat-tool: out of memory\n";
     } catch (const std::exception& error) {
-        const std::string library = libraryMessages.takeJoined();
-        err << "dat-tool: " << OneLine(error.what() + (library.empty() ? "" : " (" + library + ")")) << '\n';
+        err << "dat-tool: " << OneLine(error.what()) << '\n';
     }
     return 1;
 }

@@ -1,32 +1,24 @@
 #include "ImageFiles.h"
 
 #include "bitmap/BitmapWriter.h"
-#include "bitmap/qt/LibraryMessages.h"
+#include "bitmap/PictureLibrary.h"
 #include "host/DatError.h"
+#include "image/ZoomedRender.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageWriter>
-
-#include <cstring>
+#include <array>
 
 namespace dat::cli {
 
 namespace {
 
-std::string SaveWithQt(const QImage& image, PictureFormat format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
-    LibraryMessageCollector messages(LibraryMessageCollector::Scope::CaptureStandardError);
-    if (!writer.write(image)) {
-        const std::string library = messages.takeJoined();
-        throw DatError("cannot encode the picture: " + writer.errorString().toStdString() +
-                       (library.empty() ? "" : " (" + library + ")"));
-    }
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+LibraryFormat LibraryFormatOf(PictureFormat format) {
+    return format == PictureFormat::Png ? LibraryFormat::Png : LibraryFormat::Bmp;
+}
+
+std::string Encoded(bool encoded, std::string& bytes, const std::string& error) {
+    if (!encoded)
+        throw DatError("cannot encode the picture: " + error);
+    return std::move(bytes);
 }
 
 } // namespace
@@ -50,25 +42,23 @@ std::string EncodeColourPicture(PictureFormat format, int width, int height,
                                 const std::vector<uint32_t>& argb) {
     if (format == PictureFormat::Bmp) // the 24-bit file "Replace Image with bmp" reads back
         return EncodeBitmap24File(width, height, argb.data(), width);
-    QImage image(reinterpret_cast<const uchar*>(argb.data()), width, height,
-                 static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
-    return SaveWithQt(image, format);
+    std::string bytes;
+    std::string error;
+    return Encoded(
+        ThePictureLibrary().encodeColour(LibraryFormatOf(format), width, height, argb.data(), bytes, error),
+        bytes, error);
 }
 
 std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
                                  const std::vector<uint8_t>& indexes, const Palette& palette) {
-    QImage image(width, height, QImage::Format_Indexed8);
-    if (image.isNull() && width > 0 && height > 0)
-        throw DatError("not enough memory for a " + std::to_string(width) + " x " + std::to_string(height) +
-                       " picture");
-    QList<QRgb> colours;
-    for (const Rgb& colour : palette)
-        colours.push_back(qRgb(colour[0], colour[1], colour[2]));
-    image.setColorTable(colours);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), indexes.data() + static_cast<size_t>(y) * width,
-                    static_cast<size_t>(width));
-    return SaveWithQt(image, format);
+    std::array<uint32_t, 256> colours{};
+    for (size_t c = 0; c < colours.size(); ++c)
+        colours[c] = ArgbColour(palette[c]);
+    std::string bytes;
+    std::string error;
+    return Encoded(ThePictureLibrary().encodeIndexed(LibraryFormatOf(format), width, height, indexes.data(),
+                                                     colours, bytes, error),
+                   bytes, error);
 }
 
 } // namespace dat::cli

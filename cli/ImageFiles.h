@@ -11,8 +11,9 @@
 
 namespace dat::cli {
 
-// Picture files written with Qt (QImage writes PNG and BMP). Everything works on bytes
-// in memory; host/OutputFiles puts them on disk. Reading is bitmap/qt/PictureFile's.
+// Picture files written with the program's picture library (bitmap/PictureLibrary.h)
+// where the core writes none itself. Everything works on bytes in memory;
+// host/OutputFiles puts them on disk. Reading is bitmap/PictureFile's.
 
 enum class PictureFormat { Bmp, Png };
 

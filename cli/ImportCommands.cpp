@@ -6,7 +6,7 @@
 #include "archive/Format.h"
 #include "archive/PaletteAssignment.h"
 #include "bitmap/BitmapImport.h"
-#include "bitmap/qt/PictureFile.h"
+#include "bitmap/PictureFile.h"
 #include "host/DatError.h"
 #include "image/ArchiveRewrite.h"
 #include "image/FlipImage.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix, as `cmake --install` does for a user, and
 # checks what arrives: every file in its place, the desktop entry, the MIME type and the
-# metainfo valid, the man pages rendering without a warning, and both programs answering
-# --version from the install with no display at all.
+# metainfo valid, the man pages rendering without a warning, both programs answering
+# --version from the install with no display at all, and dat-tool writing a PNG through
+# the picture library module it loads from the install.
 #   bash scripts/check-install.sh BUILD_DIR
 set -uo pipefail
 
@@ -72,6 +73,16 @@ editor_version=$("${no_display[@]}" "$stage/bin/dat-editor" --version) || fail "
 [[ $editor_version == "dat-editor ${tool_version#dat-tool }" ]] ||
     fail "dat-editor --version says \"$editor_version\", dat-tool --version \"$tool_version\""
 "${no_display[@]}" "$stage/bin/dat-editor" --help >/dev/null || fail "dat-editor --help failed"
+
+# dat-tool finds its picture library module where the install put it, not in the build.
+module=$(find "$stage" -name dat-picture-library.so -print -quit)
+[[ -n $module ]] || fail "the picture library module was not installed"
+if [[ -f $build/samples/ART.DAT ]]; then
+    "${no_display[@]}" "$stage/bin/dat-tool" export "$build/samples/ART.DAT" u000 "$stage/u000.png" ||
+        fail "the installed dat-tool cannot write a PNG"
+    [[ $(head -c 4 "$stage/u000.png" 2>/dev/null | od -An -c | tr -d ' ') == "211PNG" ]] ||
+        fail "the installed dat-tool wrote no PNG"
+fi
 
 if [[ $failures -ne 0 ]]; then
     echo "check-install: $failures check(s) failed" >&2

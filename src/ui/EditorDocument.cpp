@@ -4,7 +4,7 @@
 #include "archive/IndexLoader.h"
 #include "archive/PaletteAssignment.h"
 #include "archive/PaletteRewrite.h"
-#include "bitmap/qt/PictureReplacement.h"
+#include "bitmap/PictureReplacement.h"
 #include "host/DatError.h"
 #include "image/ArchiveEdit.h"
 #include "image/EntryEditRules.h"

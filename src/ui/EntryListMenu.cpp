@@ -4,7 +4,7 @@
 #include "ui/NamedActions.h"
 
 #include "archive/EntryLookup.h"
-#include "bitmap/qt/PictureReplacement.h"
+#include "bitmap/PictureReplacement.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "image/ZoomedRender.h"

@@ -1,9 +1,12 @@
 // The built program itself: its version and its exit code on a failure.
 #include "CliTestSupport.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -67,5 +70,40 @@ TEST(DatToolProgram, OutputThatCannotBeWrittenIsAFailure) {
         EXPECT_EQ(text.rfind("dat-tool: ", 0), 0u) << text;
     }
 }
+
+} // namespace
+
+namespace {
+
+#if DAT_PICTURE_MODULE
+// The program alone, without its picture library module beside it or where an install
+// puts it: commands on archives and bitmaps work, a PNG is refused in one line.
+TEST(DatToolProgram, LoadsItsPictureLibraryOnlyForPictureFilesTheCoreDoesNotHandle) {
+    dat::test::TempFolder temp;
+    dat::test::SmallArchive().writeTo(temp / "ART.DAT");
+    std::filesystem::create_directories(temp / "bin");
+    std::filesystem::copy_file(DAT_TOOL_PATH, temp / "bin" / "dat-tool");
+    const std::string alone = (temp / "bin" / "dat-tool").string();
+    const std::string archive = (temp / "ART.DAT").string();
+
+    EXPECT_EQ(dat::test::RunProgram(alone, {"info", archive}).exitCode, 0);
+    EXPECT_EQ(
+        dat::test::RunProgram(alone, {"export", archive, "u000", (temp / "u000.bmp").string()}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(temp / "u000.bmp"));
+
+    const dat::test::ProgramRun png =
+        dat::test::RunProgram(alone, {"export", archive, "u000", (temp / "u000.png").string()});
+    EXPECT_EQ(png.exitCode, 1);
+    EXPECT_EQ(std::count(png.err.begin(), png.err.end(), '\n'), 1) << png.err;
+    EXPECT_NE(png.err.find("the picture library could not be loaded"), std::string::npos) << png.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "u000.png"));
+
+    // The program where the build put it finds the module beside it.
+    EXPECT_EQ(dat::test::RunProgram(DAT_TOOL_PATH, {"export", archive, "u000", (temp / "u000.png").string()})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(std::filesystem::exists(temp / "u000.png"));
+}
+#endif
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "bitmap/qt/PictureReplacement.h"
+#include "bitmap/PictureReplacement.h"
 
 #include "archive/EntryLookup.h"
 #include "bitmap/BitmapImport.h"

@@ -2,7 +2,7 @@
 
 #include "archive/Document.h"
 #include "archive/PixelGrid.h"
-#include "bitmap/qt/PictureFile.h"
+#include "bitmap/PictureFile.h"
 #include "host/FileChannel.h"
 
 #include <filesystem>

@@ -33,8 +33,8 @@ struct PictureReadOptions {
     std::function<void(int width, int height)> sized;
 };
 
-// Reads any picture file Qt reads (PNG, BMP, GIF and the formats of the installed image
-// plugins) as palette indexes:
+// Reads any picture file that the core or the program's picture library (Qt's reader)
+// reads (PNG, BMP, GIF and the formats of the installed image plugins) as palette indexes:
 //  - a file with a palette of 1, 2, 4 or 8 bits per pixel (a palette PNG, an indexed
 //    BMP, a GIF's first image, any format Qt gives with a colour table) keeps its indexes;
 //  - any other (greyscale PNGs of every depth among them, truecolour, alpha) is matched

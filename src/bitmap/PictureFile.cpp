@@ -1,19 +1,15 @@
-#include "bitmap/qt/PictureFile.h"
-#include "archive/ByteReader.h"
-#include "bitmap/PictureFileBytes.h"
+#include "bitmap/PictureFile.h"
 
+#include "archive/ByteReader.h"
 #include "archive/Format.h"
 #include "bitmap/BitmapImport.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/IndexedGif.h"
 #include "bitmap/PaletteMatcher.h"
-#include "bitmap/qt/LibraryMessages.h"
+#include "bitmap/PictureFileBytes.h"
+#include "bitmap/PictureLibrary.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
-
-#include <QImage>
-#include <QImageReader>
-#include <QString>
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +28,7 @@ constexpr uint8_t PngPaletteColourType = 3;
     throw DatError(fileName + ": " + fault);
 }
 
-// What a PNG's header chunk says, read here rather than taken from Qt: Qt gives 1, 2 and
+// What a PNG's header chunk says, read here rather than taken from the library: Qt gives 1, 2 and
 // 4-bit greyscale PNGs as indexed pictures with a grey colour table, which are no
 // palette indexes.
 struct PngHeader {
@@ -69,33 +65,28 @@ void CheckSize(const std::string& fileName, int64_t width, int64_t height,
         options.sized(static_cast<int>(width), static_cast<int>(height));
 }
 
-PictureIndexes KeptIndexes(const QImage& image, const PictureReadOptions& options) {
+constexpr uint8_t Opaque = 128; // alpha below this is transparent
+
+PictureIndexes KeptIndexes(const LibraryPicture& image, const PictureReadOptions& options) {
     PictureIndexes picture;
     picture.width = image.width();
     picture.height = image.height();
     picture.indexes.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-    const QList<QRgb> colours = image.colorTable();
+    const std::vector<uint32_t> colours = image.colourTable();
     for (int y = 0; y < picture.height; ++y) {
         uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
-        if (image.format() == QImage::Format_Indexed8)
-            std::memcpy(row, image.constScanLine(y), static_cast<size_t>(picture.width));
-        else
-            for (int x = 0; x < picture.width; ++x)
-                row[x] = static_cast<uint8_t>(image.pixelIndex(x, y));
+        image.indexRow(y, row);
         if (!options.transparentIndex)
             continue;
         for (int x = 0; x < picture.width; ++x)
-            if (row[x] < colours.size() && qAlpha(colours[row[x]]) < 128)
+            if (row[x] < colours.size() && (colours[row[x]] >> 24) < Opaque)
                 row[x] = *options.transparentIndex;
     }
     return picture;
 }
 
-PictureIndexes MatchedColours(const QImage& loaded, const Palette& palette, const PictureReadOptions& options,
-                              const std::string& fileName) {
-    const QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
-        Refuse(fileName, "not enough memory to read the picture");
+PictureIndexes MatchedColours(LibraryPicture& image, const Palette& palette,
+                              const PictureReadOptions& options, const std::string& fileName) {
     PictureIndexes picture;
     picture.width = image.width();
     picture.height = image.height();
@@ -106,11 +97,13 @@ PictureIndexes MatchedColours(const QImage& loaded, const Palette& palette, cons
     std::vector<uint8_t> bgr(3 * width);
     const uint8_t* previous = nullptr;
     for (int y = 0; y < picture.height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const uint32_t* pixels = image.colourRow(y);
+        if (!pixels)
+            Refuse(fileName, "not enough memory to read the picture");
         for (size_t x = 0; x < width; ++x) {
-            bgr[3 * x] = static_cast<uint8_t>(qBlue(pixels[x]));
-            bgr[3 * x + 1] = static_cast<uint8_t>(qGreen(pixels[x]));
-            bgr[3 * x + 2] = static_cast<uint8_t>(qRed(pixels[x]));
+            bgr[3 * x] = static_cast<uint8_t>(pixels[x]);
+            bgr[3 * x + 1] = static_cast<uint8_t>(pixels[x] >> 8);
+            bgr[3 * x + 2] = static_cast<uint8_t>(pixels[x] >> 16);
         }
         uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
         matcher.MatchBgrRow(bgr.data(), width, row, previous);
@@ -119,19 +112,13 @@ PictureIndexes MatchedColours(const QImage& loaded, const Palette& palette, cons
     matcher.FinishRows();
     if (options.transparentIndex)
         for (int y = 0; y < picture.height; ++y) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const uint32_t* pixels = image.colourRow(y);
             uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
             for (size_t x = 0; x < width; ++x)
-                if (qAlpha(pixels[x]) < 128)
+                if ((pixels[x] >> 24) < Opaque)
                     row[x] = *options.transparentIndex;
         }
     return picture;
-}
-
-bool HasColourTable(const QImage& image) {
-    const QImage::Format format = image.format();
-    return format == QImage::Format_Indexed8 || format == QImage::Format_Mono ||
-           format == QImage::Format_MonoLSB;
 }
 
 } // namespace
@@ -177,28 +164,25 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
     }
     const PngHeader png = ReadPngHeader(head);
 
-    LibraryMessageCollector messages(LibraryMessageCollector::Scope::CaptureStandardError);
-    QImageReader reader(QString::fromStdString(path.string()));
-    const QSize announced = reader.size();
-    if (announced.isValid())
-        CheckSize(fileName, announced.width(), announced.height(), options);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        const std::string libraryText = messages.takeJoined();
-        Refuse(fileName, "cannot be read as a picture (" + reader.errorString().toStdString() +
-                             (libraryText.empty() ? "" : "; " + libraryText) + ")");
-    }
-    if (!announced.isValid())
-        CheckSize(fileName, image.width(), image.height(), options);
-    if ((announced.isValid() && image.size() != announced) ||
-        (png.present && (image.width() != png.width || image.height() != png.height)))
-        Refuse(fileName, "the picture read is " + std::to_string(image.width()) + " x " +
-                             std::to_string(image.height()) + " pixels, not the size its header gives");
+    const std::unique_ptr<LibraryPictureReader> reader = ThePictureLibrary().open(path);
+    const std::optional<std::pair<int, int>> announced = reader->announcedSize();
+    if (announced)
+        CheckSize(fileName, announced->first, announced->second, options);
+    std::string libraryFault;
+    const std::unique_ptr<LibraryPicture> image = reader->read(libraryFault);
+    if (!image)
+        Refuse(fileName, "cannot be read as a picture (" + libraryFault + ")");
+    if (!announced)
+        CheckSize(fileName, image->width(), image->height(), options);
+    if ((announced && (image->width() != announced->first || image->height() != announced->second)) ||
+        (png.present && (image->width() != png.width || image->height() != png.height)))
+        Refuse(fileName, "the picture read is " + std::to_string(image->width()) + " x " +
+                             std::to_string(image->height()) + " pixels, not the size its header gives");
 
     const bool palettePicture = png.present ? png.colourType == PngPaletteColourType : true;
-    if (palettePicture && HasColourTable(image))
-        return KeptIndexes(image, options);
-    return MatchedColours(image, palette, options, fileName);
+    if (palettePicture && image->hasColourTable())
+        return KeptIndexes(*image, options);
+    return MatchedColours(*image, palette, options, fileName);
 }
 
 } // namespace dat

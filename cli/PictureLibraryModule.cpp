@@ -1,0 +1,57 @@
+#include "PictureLibraryModule.h"
+
+#include "host/DatError.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace dat::cli {
+
+namespace {
+
+// The folder of the running program, or empty when the system does not tell.
+std::filesystem::path ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
+}
+
+} // namespace
+
+PictureLibrary& LoadPictureLibraryModule() {
+    const std::filesystem::path folder = ProgramFolder();
+    std::vector<std::filesystem::path> candidates;
+    if (!folder.empty()) {
+        candidates.push_back(folder / DAT_PICTURE_MODULE_FROM_BINDIR / DAT_PICTURE_MODULE_NAME);
+        candidates.push_back(folder / DAT_PICTURE_MODULE_NAME);
+    } else {
+        candidates.push_back(DAT_PICTURE_MODULE_NAME); // the dynamic loader's own search
+    }
+    std::string faults;
+    for (const std::filesystem::path& candidate : candidates) {
+        void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* reason = ::dlerror();
+            faults += (faults.empty() ? "" : "; ") + std::string(reason ? reason : candidate.string());
+            continue;
+        }
+        void* symbol = ::dlsym(module, "DatPictureLibrary");
+        if (symbol) {
+            PictureLibrary* (*entry)() = nullptr;
+            std::memcpy(&entry, &symbol, sizeof entry); // a function's address, as dlsym gives it
+            if (PictureLibrary* library = entry())
+                return *library; // the module stays loaded for the life of the process
+        }
+        faults += (faults.empty() ? "" : "; ") + candidate.string() + " is no picture library";
+        ::dlclose(module);
+    }
+    throw DatError("the picture library could not be loaded (" + faults +
+                   "); PNG files and pictures other than BMP and GIF need it");
+}
+
+} // namespace dat::cli
