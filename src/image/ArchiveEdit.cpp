@@ -645,6 +645,7 @@ std::string_view EditPlan::cutBytes(int c) const {
 // The bytes of the new file in [from, to).
 std::string EditPlan::spanBytes(int64_t from, int64_t to) const {
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(std::max<int64_t>(to - from, 0)));
     auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), from,
                                   [](int64_t at, const Piece& p) { return at < p.start; });
     if (piece != pieces_.begin())
