@@ -11,6 +11,7 @@
 #include "host/DatError.h"
 #include "host/FileChannel.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -199,6 +200,23 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
     if (palettePicture && HasColourTable(image))
         return KeptIndexes(image, options);
     return MatchedColours(image, palette, options, fileName);
+}
+
+std::set<std::string> ReadablePictureExtensions() {
+    std::set<std::string> extensions{"bmp", "gif", "png"};
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        extensions.insert(format.toLower().toStdString());
+    return extensions;
+}
+
+bool HasPictureExtension(const std::filesystem::path& path, const std::set<std::string>& extensions) {
+    std::string extension = path.extension().string();
+    if (extension.size() < 2)
+        return false;
+    extension.erase(0, 1);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extensions.contains(extension);
 }
 
 } // namespace dat
