@@ -46,7 +46,9 @@ constexpr std::array ExportAllOptions{OptionDefinition{"--format", true}, Option
 constexpr std::array ImportOptions{OptionDefinition{"--palette", true},
                                    OptionDefinition{"--transparent", true}};
 constexpr std::array CollageOptions{OptionDefinition{"--zoom", true}, OptionDefinition{"--strict", false}};
-constexpr std::array AddOptions{OptionDefinition{"--palette", true}};
+constexpr std::array ImportAllOptions{OptionDefinition{"--transparent", true},
+                                      OptionDefinition{"--strict", false}};
+constexpr std::array AddOptions{OptionDefinition{"--palette", true}, OptionDefinition{"--transparent", true}};
 constexpr std::array DeleteOptions{OptionDefinition{"--all", false}, OptionDefinition{"--force", false}};
 constexpr std::array RenameOptions{OptionDefinition{"--retype", false}};
 
@@ -108,19 +110,29 @@ const std::array Commands{
             "  --transparent INDEX  every pixel with alpha below 128 (a GIF: its transparent index)\n"
             "                       becomes INDEX (0 to 255)\n",
             ImportOptions, 3, 3, cli::RunImport},
-    Command{"import-all", "ARCHIVE DIR",
-            "Replaces every image that a picture file in DIR stands for: a .bmp or .png file named as\n"
-            "export-all names them, or a file that DIR/manifest.json maps to an entry. Each file is read\n"
+    Command{"import-all", "ARCHIVE DIR [--transparent INDEX] [--strict]",
+            "Replaces every image that a picture file in DIR stands for: a file that DIR/manifest.json\n"
+            "maps to an entry, or one named as export-all names them (the entry name, \"-2\", \"-3\", ...\n"
+            "for a name met again) with the extension of a format import reads (.bmp, .png, .gif and\n"
+            "those of Qt's image plugins, case ignored). A file the manifest maps is taken for that entry\n"
+            "only, not by its name as well; two files for one image refuse the command. Each file is read\n"
             "as import reads it (a true-colour one is matched to the palette the picture was exported\n"
             "with) and must have the image's width and height. Files equal to what the archive holds\n"
-            "change nothing. All pictures go in with one rewrite, or none does.\n",
-            NoOptions, 2, 2, cli::RunImportAll},
-    Command{"add", "ARCHIVE NAME FILE [--palette PALETTE]",
+            "change nothing. All pictures go in with one rewrite, or none does. Any other file of DIR\n"
+            "(manifest.json and names starting with \".\" aside) is left alone with a warning line;\n"
+            "sub-folders are not looked into.\n"
+            "  --transparent INDEX  as for import, in every file: every pixel with alpha below 128\n"
+            "                       (a GIF: its transparent index) becomes INDEX (0 to 255)\n"
+            "  --strict             a file left alone is a failure: nothing is written\n",
+            ImportAllOptions, 2, 2, cli::RunImportAll},
+    Command{"add", "ARCHIVE NAME FILE [--palette PALETTE] [--transparent INDEX]",
             "Adds the picture FILE (read as import reads it) as a new image NAME, which no entry may bear\n"
             "yet: its chunk goes after the last chunk before the index, its entry at the end of the index.\n"
             "The header names NAME's first four characters and the palette; the flags are 0.\n"
-            "  --palette PALETTE  the palette the image names, and a true-colour FILE is matched to\n"
-            "                     (default: the first palette)\n",
+            "  --palette PALETTE    the palette the image names, and a true-colour FILE is matched to\n"
+            "                       (default: the first palette)\n"
+            "  --transparent INDEX  every pixel with alpha below 128 (a GIF: its transparent index)\n"
+            "                       becomes INDEX (0 to 255), as for import\n",
             AddOptions, 3, 3, cli::RunAdd},
     Command{"delete", "ARCHIVE NAME [--all] [--force]",
             "Deletes the first entry of that name from the index; its chunk leaves the file unless\n"

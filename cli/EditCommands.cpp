@@ -22,6 +22,7 @@ EntryEditRules RulesOf(const OpenedArchive& archive) {
 } // namespace
 
 void RunAdd(const ParsedArguments& arguments, CommandStreams& streams) {
+    const std::optional<uint8_t> transparentIndex = TransparentOption(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
@@ -34,8 +35,8 @@ void RunAdd(const ParsedArguments& arguments, CommandStreams& streams) {
     else
         rules.checkHasPalette();
 
-    const ImportedPicture picture =
-        ReadPictureForImport(arguments.positional[2], [&] { return PaletteColours(doc, palette); });
+    const ImportedPicture picture = ReadPictureForImport(
+        arguments.positional[2], [&] { return PaletteColours(doc, palette); }, {}, transparentIndex);
     const PixelGrid grid = GridOfPicture(picture);
     ArchiveEdits edits;
     edits.additions.push_back({name, doc.PaletteNames[palette].substr(0, 4), &grid});

@@ -3,12 +3,12 @@
 #include "ArchiveAccess.h"
 #include "Commands.h"
 #include "ExportManifest.h"
-#include "ImageFiles.h"
 #include "PictureImport.h"
 
 #include "archive/EntryLookup.h"
 #include "bitmap/BitmapImport.h"
 #include "bitmap/PaletteMatcher.h"
+#include "bitmap/PictureFile.h"
 #include "host/DatError.h"
 #include "image/ArchiveEdit.h"
 #include "image/ImageDecoder.h"
@@ -112,6 +112,7 @@ struct Replacement {
 
 void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     const fs::path folder = arguments.positional[1];
+    const std::optional<uint8_t> transparentIndex = TransparentOption(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
@@ -154,23 +155,39 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         }
     }
 
-    // Files named as export-all names them, whatever the format.
+    // Files named as export-all names them, in any format import reads. A file the
+    // manifest maps is its entry's already; every other file is mapped by name or noted.
     std::map<std::string, int> entryOfStem;
     ExportFileNames stems("");
     for (int i = 0; i < doc.EntryCount; ++i)
         if (IsImageEntryName(doc.EntryNames[i]) && HasPixels(archive, i))
             entryOfStem.emplace(stems.next(doc.EntryNames[i]), i);
-    std::vector<fs::path> files;
+    const std::set<std::string> extensions = ReadablePictureExtensions();
+    std::vector<fs::directory_entry> items;
     for (const auto& item : fs::directory_iterator(folder, error))
-        if (item.is_regular_file(error) && PictureFormatOf(item.path()))
-            files.push_back(item.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-        if (mapping.mapped(file.filename().string()))
+        items.push_back(item);
+    std::sort(items.begin(), items.end());
+    std::vector<std::string> leftAlone; // "FILE: why", one a file no entry takes
+    for (const fs::directory_entry& item : items) {
+        const fs::path& file = item.path();
+        const std::string fileName = file.filename().string();
+        if (fileName.starts_with('.') || fileName == ManifestFileName || item.is_directory(error) ||
+            mapping.mapped(fileName))
             continue;
-        if (auto entry = entryOfStem.find(file.stem().string()); entry != entryOfStem.end())
+        std::string reason;
+        if (!item.is_regular_file(error))
+            reason = "not a regular file";
+        else if (!HasPictureExtension(file, extensions))
+            reason = "not a picture file by its extension";
+        else if (auto entry = entryOfStem.find(file.stem().string()); entry != entryOfStem.end())
             mapping.add(entry->second, file, std::nullopt);
+        else
+            reason = "no image of that name";
+        if (!reason.empty())
+            leftAlone.push_back(PrintableText(file.string()) + ": " + reason);
     }
+    if (!leftAlone.empty() && arguments.has("--strict"))
+        throw DatError(leftAlone.front() + " (--strict: nothing was written)");
 
     // Every file read and checked before anything is written.
     std::vector<Replacement> replacements;
@@ -190,7 +207,8 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
                                    PrintableText(doc.EntryNames[item.entry]) + " is " +
                                    std::to_string(header.width) + " x " + std::to_string(header.height) +
                                    "; nothing was written");
-            });
+            },
+            transparentIndex);
         if (picture.width == 0 || picture.height == 0) {
             ++unchanged;
             continue;
@@ -242,6 +260,8 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     if (!edits.empty())
         ApplyArchiveEdits(archive.doc, archive.channel, edits);
 
+    for (const std::string& note : leftAlone)
+        streams.err << "dat-tool: warning: " << note << "; it is left alone\n";
     for (const Replacement& replacement : replacements)
         streams.out << PrintableText(doc.EntryNames[replacement.entry]) << ": replaced from "
                     << PrintableText(replacement.file.string()) << '\n';

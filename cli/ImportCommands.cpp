@@ -60,6 +60,12 @@ ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
     return {picture.width, picture.height, std::move(picture.indexes), matched, bitmap24};
 }
 
+std::optional<uint8_t> TransparentOption(const ParsedArguments& arguments) {
+    if (auto text = arguments.value("--transparent"))
+        return static_cast<uint8_t>(ParseBoundedNumber("--transparent", *text, 0, 255));
+    return std::nullopt;
+}
+
 PixelGrid GridOfPicture(const ImportedPicture& picture) {
     PixelGrid grid(picture.width, picture.height, 0);
     for (int y = 1; y <= picture.height; ++y)
@@ -88,9 +94,7 @@ std::vector<std::string> ImportedRows(const ImportedPicture& picture) {
 
 void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
     const std::filesystem::path in = arguments.positional[2];
-    std::optional<uint8_t> transparentIndex;
-    if (auto text = arguments.value("--transparent"))
-        transparentIndex = static_cast<uint8_t>(ParseBoundedNumber("--transparent", *text, 0, 255));
+    const std::optional<uint8_t> transparentIndex = TransparentOption(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const int entry = FindImageEntry(archive, arguments.positional[1], true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Arguments.h"
+
 #include "archive/Document.h"
 #include "archive/PixelGrid.h"
 
@@ -32,6 +34,9 @@ ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<Palette()>& palette,
                                      const std::function<void(int width, int height)>& sized = {},
                                      std::optional<uint8_t> transparentIndex = std::nullopt);
+
+// The value of --transparent INDEX (0 to 255), if given; UsageError for any other value.
+std::optional<uint8_t> TransparentOption(const ParsedArguments& arguments);
 
 // The picture's indexes as a grid (palette number 0); the second takes them over.
 PixelGrid GridOfPicture(const ImportedPicture& picture);

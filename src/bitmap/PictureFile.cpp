@@ -185,4 +185,25 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
     return MatchedColours(*image, palette, options, fileName);
 }
 
+std::set<std::string> ReadablePictureExtensions() {
+    std::set<std::string> extensions{"bmp", "gif", "png"};
+    try {
+        for (const std::string& ending : ThePictureLibrary().readableEndings())
+            extensions.insert(ending);
+    } catch (const DatError&) {
+        // Without the library the core's own formats remain; reading a PNG then says why.
+    }
+    return extensions;
+}
+
+bool HasPictureExtension(const std::filesystem::path& path, const std::set<std::string>& extensions) {
+    std::string extension = path.extension().string();
+    if (extension.size() < 2)
+        return false;
+    extension.erase(0, 1);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extensions.contains(extension);
+}
+
 } // namespace dat

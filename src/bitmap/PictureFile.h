@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace dat {
@@ -46,5 +48,12 @@ struct PictureReadOptions {
 // Only regular files are opened. Throws DatError naming the file.
 PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palette& palette,
                                   const PictureReadOptions& options = {});
+
+// The file name extensions of the formats ReadPictureIndexes reads, lower case and without
+// the dot: bmp, png and gif always, and every format the program's picture library reads.
+std::set<std::string> ReadablePictureExtensions();
+
+// Whether path's extension (case ignored) is one of extensions.
+bool HasPictureExtension(const std::filesystem::path& path, const std::set<std::string>& extensions);
 
 } // namespace dat

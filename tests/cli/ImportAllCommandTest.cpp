@@ -1,10 +1,15 @@
 #include "CliTestSupport.h"
+#include "PictureFixtures.h"
+#include "support/GifFixture.h"
 
 #include "archive/IndexLoader.h"
 #include "image/ImageDecoder.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace dat::test {
 namespace {
@@ -80,11 +85,87 @@ TEST(ImportAllCommand, ManifestMapsFilesWhoseNamesSayNothing) {
     EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 4), (std::vector<int>{77, 77, 77, 77}));
 }
 
+// A file is taken by its name in any format import reads, the extension's case ignored.
+TEST(ImportAllCommand, FilesOfEveryReadableFormatGoInByName) {
+    const std::vector<int> wanted{20, 40, 60, 80};
+    QImage trueColour(2, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i)
+        trueColour.setPixel(i % 2, i / 2, ArgbOf(SecondPalette(), wanted[static_cast<size_t>(i)]));
+    const std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>> files{
+        {"u001RLEi.gif",
+         [&](const auto& path) {
+             WriteWholeFile(path, GifFile(2, 2, {20, 40, 60, 80}, 8));
+         }},
+        {"u001RLEi.PNG",
+         [&](const auto& path) {
+             std::vector<Rgb> colours(256);
+             WriteWholeFile(path, PngFile(2, 2, 8, PngPalette, {20, 40, 60, 80}, colours));
+         }},
+        {"u001RLEi.ppm", // colours matched to u001's palette
+         [&](const auto& path) {
+             ASSERT_TRUE(trueColour.save(QString::fromStdString(path.string()), "ppm"));
+         }},
+    };
+    for (const auto& [name, write] : files) {
+        TempFolder temp;
+        FolderArchive().writeTo(temp / "ART.DAT");
+        std::filesystem::create_directory(temp / "in");
+        write(temp / "in" / name);
+        ToolRun run = RunTool({"import-all", (temp / "ART.DAT").string(), (temp / "in").string()});
+        ASSERT_EQ(run.exitCode, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(run.out, "u001RLEi: replaced from " + (temp / "in" / name).string() +
+                               "\n1 picture replaced, 0 unchanged\n");
+        EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 4), wanted) << name;
+    }
+}
+
+// Files no entry takes get a warning line each and change nothing; --strict refuses them.
+TEST(ImportAllCommand, FilesNoEntryTakesAreLeftAloneOrWithStrictRefused) {
+    for (const bool strict : {false, true}) {
+        TempFolder temp;
+        FolderArchive().writeTo(temp / "ART.DAT");
+        const std::string archive = (temp / "ART.DAT").string();
+        const std::filesystem::path out = temp / "out";
+        ASSERT_EQ(RunTool({"export-all", archive, out.string(), "--format", "png", "--indexed"}).exitCode, 0);
+        Repaint(out / "u001RLEi.png", 1, 1, 200);
+        WriteWholeFile(out / "notes.txt", "edited u001");
+        std::filesystem::copy_file(out / "u001RLEi.png", out / "u999RLEi.png");
+        std::filesystem::copy_file(out / "u001RLEi.png", out / ".u001RLEi.png"); // an editor's backup
+        std::filesystem::create_directory(out / "old");
+        std::filesystem::copy_file(out / "u001RLEi.png", out / "old" / "u001RLEi.png");
+        const std::string before = ReadWholeFile(temp / "ART.DAT");
+
+        std::vector<std::string> args{"import-all", archive, out.string()};
+        if (strict)
+            args.push_back("--strict");
+        ToolRun run = RunTool(args);
+        if (strict) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "dat-tool: " + (out / "notes.txt").string() +
+                                   ": not a picture file by its extension (--strict: nothing was written)\n");
+            EXPECT_TRUE(ReadWholeFile(temp / "ART.DAT") == before);
+        } else {
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.out, "u001RLEi: replaced from " + (out / "u001RLEi.png").string() +
+                                   "\n1 picture replaced, 3 unchanged\n");
+            EXPECT_EQ(run.err, "dat-tool: warning: " + (out / "notes.txt").string() +
+                                   ": not a picture file by its extension; it is left alone\n"
+                                   "dat-tool: warning: " +
+                                   (out / "u999RLEi.png").string() +
+                                   ": no image of that name; it is left alone\n");
+            EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 4), (std::vector<int>{9, 9, 10, 200}));
+        }
+    }
+}
+
 // One bad file among good ones: the whole command is refused and the archive stays.
 struct BadFolderCase {
     const char* what;
     std::function<void(const std::filesystem::path& folder)> spoil;
     std::string messagePart;
+    std::string alsoInMessage = "";
 };
 
 void PrintTo(const BadFolderCase& c, std::ostream* out) {
@@ -109,6 +190,7 @@ TEST_P(ImportAllRefusal, ChangesNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(GetParam().messagePart), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(GetParam().alsoInMessage), std::string::npos) << run.err;
     EXPECT_TRUE(ReadWholeFile(temp / "ART.DAT") == before);
 }
 
@@ -133,6 +215,17 @@ INSTANTIATE_TEST_SUITE_P(
                           std::filesystem::copy_file(folder / "u001RLEi.png", folder / "u001RLEi.bmp");
                       },
                       "both stand for u001RLEi"},
+        BadFolderCase{"OneEntryInTwoFormatsByName",
+                      [](const std::filesystem::path& folder) {
+                          std::filesystem::remove(folder / "manifest.json");
+                          WriteWholeFile(folder / "u001RLEi.gif", GifFile(2, 2, {1, 2, 3, 4}, 8));
+                      },
+                      "u001RLEi.gif and ", "u001RLEi.png both stand for u001RLEi"},
+        BadFolderCase{"ManifestLineAndAName",
+                      [](const std::filesystem::path& folder) {
+                          WriteWholeFile(folder / "u001RLEi.gif", GifFile(2, 2, {1, 2, 3, 4}, 8));
+                      },
+                      "u001RLEi.png and ", "u001RLEi.gif both stand for u001RLEi"},
         BadFolderCase{"AliasesPaintedApart",
                       [](const std::filesystem::path& folder) { Repaint(folder / "u0cpRLEi.png", 0, 0, 98); },
                       "share one chunk"},

@@ -266,6 +266,42 @@ TEST(PictureImport, EveryKindOfPictureGivesItsIndexesOrItsMatchedColours) {
     }
 }
 
+// --transparent means the same on import-all (for every file) and on add as on import:
+// alpha 127 is below the line, alpha 128 is not.
+TEST(PictureImport, TransparentIndexReachesImportAllAndAdd) {
+    const std::vector<int> colours{9, 10, 20, 30};
+    const std::vector<uint16_t> alphas{255, 0, 127, 128};
+    const Palette palette = SecondPalette();
+    std::vector<uint16_t> samples;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const Rgb& rgb = palette[static_cast<size_t>(colours[i])];
+        samples.insert(samples.end(), {rgb[0], rgb[1], rgb[2], alphas[i]});
+    }
+    const std::string png = PngFile(2, 2, 8, PngRgba, samples);
+    const std::vector<int> wanted{9, 77, 77, 30};
+    struct Case {
+        const char* command;
+        int entry; // counted from 1
+    };
+    for (const Case& test : {Case{"import-all", 4}, Case{"add", 5}}) {
+        TempFolder temp;
+        SmallArchive().writeTo(temp / "ART.DAT");
+        std::filesystem::create_directory(temp / "in");
+        WriteWholeFile(temp / "in" / "u001RLEi.png", png);
+        const std::string archive = (temp / "ART.DAT").string();
+        const std::vector<std::string> args =
+            test.command == std::string("add")
+                ? std::vector<std::string>{"add",           archive,
+                                           "n000",          (temp / "in" / "u001RLEi.png").string(),
+                                           "--palette",     "p001",
+                                           "--transparent", "77"}
+                : std::vector<std::string>{"import-all", archive, (temp / "in").string(), "--transparent=77"};
+        const ToolRun run = RunTool(args);
+        ASSERT_EQ(run.exitCode, 0) << test.command << ": " << run.err;
+        EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", test.entry), wanted) << test.command;
+    }
+}
+
 std::string Damaged(std::string bytes, size_t at) {
     bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
     return bytes;
