@@ -13,7 +13,13 @@ namespace dat {
 namespace {
 
 constexpr int MaxScratchAttempts = 100;
-constexpr unsigned NewFileMode = 0644;
+// A new file gets the permission bits any program's new file gets: 0666 less the umask.
+// The umask can only be read by setting it; it is put back at once.
+unsigned NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
 constexpr int64_t BackgroundFlushStep = int64_t{4} << 20;
 
 std::string FailedBecause(const std::filesystem::path& target, const std::string& what, int error) {
@@ -37,7 +43,7 @@ void OutputFileSet::add(const std::filesystem::path& target,
     struct stat info {};
     const unsigned mode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
                               ? static_cast<unsigned>(info.st_mode) & 0777u
-                              : NewFileMode;
+                              : NewFileMode();
     std::filesystem::path scratch;
     int fd = -1;
     int error = EEXIST;
@@ -122,7 +128,7 @@ int OutputFileSet::moveIntoPlace(Pending& file) {
     error = EEXIST;
     for (int attempt = MaxScratchAttempts; attempt < 2 * MaxScratchAttempts && error == EEXIST; ++attempt) {
         aside = ScratchPathFor(file.target, attempt);
-        error = ops_.createExclusive(aside, NewFileMode, fd);
+        error = ops_.createExclusive(aside, NewFileMode(), fd);
     }
     if (error)
         return error;

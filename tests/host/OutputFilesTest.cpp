@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace dat {
 namespace {
@@ -59,6 +60,26 @@ TEST(OutputFileSet, CommitsEveryFileOrLeavesTheFolderAsItWas) {
     EXPECT_EQ(ReadWholeFile(folder / "b.bmp"), "new b");
     EXPECT_FALSE(std::filesystem::exists(folder / "c.bmp"));
     EXPECT_EQ(FilesIn(folder.path()), 2u);
+}
+
+// A new file gets 0666 less the umask, as any program's; a replaced one keeps its bits.
+TEST(OutputFileSet, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirBits) {
+    TempFolder folder;
+    WriteWholeFile(folder / "kept.bmp", "old");
+    std::filesystem::permissions(folder / "kept.bmp", std::filesystem::perms(0604));
+    const mode_t before = ::umask(027);
+    {
+        OutputFileSet files;
+        files.add(folder / "new.bmp", "new");
+        files.add(folder / "kept.bmp", "newer");
+        files.commit();
+    }
+    ::umask(before);
+    auto bits = [&](const char* name) {
+        return static_cast<unsigned>(std::filesystem::status(folder / name).permissions()) & 0777u;
+    };
+    EXPECT_EQ(bits("new.bmp"), 0640u);
+    EXPECT_EQ(bits("kept.bmp"), 0604u);
 }
 
 TEST(OutputFileSet, AFolderInTheWayFailsTheSetBeforeAnythingMoves) {
