@@ -12,6 +12,7 @@
 #include "bitmap/StoredBitmapName.h"
 #include "host/DatError.h"
 #include "host/OutputFiles.h"
+#include "host/WriteBehind.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
@@ -158,9 +159,10 @@ void AddIndexedBitmap(OpenedArchive& archive, int entry, OutputFileSet& files,
     constexpr int BandRows = 32;
 
     files.add(out, [&](ScratchWriter& file) {
-        const auto write = [&](int64_t at, std::span<const uint8_t> piece) {
-            file.write(at, {reinterpret_cast<const char*>(piece.data()), piece.size()});
-        };
+        // The kernel copies each piece into the file on another thread while the next
+        // rows are decoded.
+        WriteBehind behind([&](int64_t at, std::string_view piece) { file.write(at, piece); });
+        const auto write = [&](int64_t at, std::span<const uint8_t> piece) { behind.put(at, piece); };
         IndexedBitmapWriter writer(header.width * zoom, header.height * zoom, PaletteColours(doc, palette),
                                    write);
         std::vector<uint8_t> zoomedRow(width * static_cast<size_t>(zoom));
@@ -178,6 +180,7 @@ void AddIndexedBitmap(OpenedArchive& archive, int entry, OutputFileSet& files,
             }
         });
         writer.finish();
+        behind.finish();
     });
 }
 
