@@ -13,6 +13,7 @@
 #include "host/DatError.h"
 #include "host/OutputFiles.h"
 #include "host/WriteBehind.h"
+#include "image/ChunkCoverage.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
@@ -86,16 +87,8 @@ std::string SkipReason(const OpenedArchive& archive, int entry) {
     } catch (const DatError& error) {
         return error.what();
     }
-    // Every row record takes two bytes at least: a picture claiming more rows than its
-    // chunk (as the index gives its length, within the file) can hold would be drawn from
-    // bytes that are not its own.
-    const int64_t chunkEnd =
-        std::min(offset + archive.doc.IndexTable[entry].length, archive.channel.length());
-    const int64_t bytesForRows = chunkEnd - offset - ImageHeaderLength;
-    if (bytesForRows < 2 * int64_t{header.height})
-        return name + " claims " + std::to_string(header.height) +
-               " rows, but its chunk holds the bytes of " +
-               std::to_string(std::max<int64_t>(bytesForRows, 0) / 2) + " at most";
+    if (std::optional<std::string> reason = UncoveredPictureReason(archive.doc, archive.channel, entry, name))
+        return *reason;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "bitmap/PictureReplacement.h"
 #include "host/DatError.h"
 #include "image/ArchiveEdit.h"
+#include "image/ChunkCoverage.h"
 #include "image/EntryEditRules.h"
 #include "image/FlipImage.h"
 #include "image/ImageDecoder.h"
@@ -220,6 +221,15 @@ void EditorDocument::showEntry(View view, int entry, int zoom) {
         updateModified();
     }
     emit pictureLoaded(view);
+}
+
+std::optional<std::string> EditorDocument::uncoveredReason(int entry) const {
+    const Document& tables = archive_.tables;
+    if (entry < 0 || entry >= tables.EntryCount || static_cast<size_t>(entry) >= tables.IndexTable.size() ||
+        static_cast<size_t>(entry) >= tables.EntryNames.size())
+        return std::nullopt;
+    return UncoveredPictureReason(tables, archiveFile(), entry,
+                                  tables.EntryNames[static_cast<size_t>(entry)]);
 }
 
 void EditorDocument::discardEdits() {

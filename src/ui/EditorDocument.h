@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ public:
     // one shown last when it names none). Throws, changing nothing, when the picture cannot
     // be shown. A new secondary picture ends the edits of the one before.
     void showEntry(View view, int entry, int zoom);
+    // Why image entry's chunk cannot stand for the picture its header claims (its rows
+    // are not there, or cover far fewer pixels than it claims), naming the entry; nothing
+    // when it can. Read from the header and the index only.
+    std::optional<std::string> uncoveredReason(int entry) const;
     // The palette the views drew with last: of the last decode, redraw or pick.
     int16_t shownPalette() const { return shownPalette_; }
     void setShownPalette(int16_t palette) { shownPalette_ = palette; }

@@ -115,6 +115,8 @@ public:
     void showSecondaryImage();
     // Shows entry (an image) in the primary view; the reason when the view refused it.
     std::optional<std::string> showPrimaryEntry(int entry);
+    // A status line when entry's chunk cannot stand for the picture its header claims.
+    void warnOfUncoveredPicture(int entry);
     void IndexInfo(int entry);
 
     const MainWindowControls& controls() const { return controls_; }

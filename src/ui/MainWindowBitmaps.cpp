@@ -203,8 +203,12 @@ void MainWindow::onSaveAllAsBitmapsClick() {
         controls_.primaryNameBox->setText(byteText(name));
         const int entry =
             findImageEntry(controls_.primaryNameBox->text()); // the first of the name, as loading shows
-        // A picture the view refused leaves the one before it there: no file for it.
-        if (std::optional<std::string> refusal = showPrimaryEntry(entry)) {
+        // A picture whose chunk cannot stand for it is passed over before it is decoded, so
+        // that what is stored follows the bytes of the archive, not the sizes it claims.
+        if (std::optional<std::string> uncovered = document_.uncoveredReason(entry)) {
+            skipped << byteText(*uncovered);
+        } else if (std::optional<std::string> refusal = showPrimaryEntry(entry)) {
+            // A picture the view refused leaves the one before it there: no file for it.
             skipped << QString::fromStdString(*refusal);
         } else {
             const StoreResult result = StorePrimaryView(*this, name);

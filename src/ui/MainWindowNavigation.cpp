@@ -44,6 +44,14 @@ void MainWindow::showPrimaryImage() {
         return;
     if (std::optional<std::string> refusal = showPrimaryEntry(entry))
         showMessage(QString::fromStdString(*refusal));
+    else
+        warnOfUncoveredPicture(entry);
+}
+
+void MainWindow::warnOfUncoveredPicture(int entry) {
+    // Shown all the same (the view's limit bounds the work), but not taken for sound.
+    if (std::optional<std::string> reason = document_.uncoveredReason(entry))
+        showStatus(byteText(*reason) + "; it is shown as far as its rows go");
 }
 
 std::optional<std::string> MainWindow::showPrimaryEntry(int entry) {
@@ -69,7 +77,9 @@ void MainWindow::showSecondaryImage() {
         document_.showEntry(EditorDocument::View::Secondary, entry, secondaryZoom_);
     } catch (const std::exception& error) {
         showError(error);
+        return;
     }
+    warnOfUncoveredPicture(entry);
 }
 
 void MainWindow::IndexInfo(int entry) {

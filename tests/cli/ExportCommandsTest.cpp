@@ -231,6 +231,46 @@ TEST(ExportAllCommand, LeavesOutPicturesThatCannotBeWritten) {
     EXPECT_FALSE(std::filesystem::exists(temp / "strict"));
 }
 
+TEST(ExportAllCommand, LeavesOutPicturesFarLargerThanTheirRowsCanCover) {
+    // Rows may stop short of the width, but a picture is not drawn as more than 512 pixels
+    // a byte of its rows: a blank row 1024 wide may be an empty record, one 1025 wide not.
+    const auto rows = [](int height, const std::string& row) {
+        std::string all;
+        for (int y = 0; y < height; ++y)
+            all += row;
+        return all;
+    };
+    const std::string empty = Bytes({0, 2});
+    TempFolder temp;
+    ClaimingArchive(3, 8192, 8192, rows(8192, empty)) // one chunk, three entries
+        .image("thin", "p000", 8192, 8192, rows(8192, Bytes({0, 4, 128, 3})))
+        .image("wide", "p000", 1025, 64, rows(64, empty))
+        .image("blnk", "p000", 1024, 64, rows(64, empty))
+        .writeTo(temp / "ART.DAT");
+    ToolRun run = RunTool({"export-all", (temp / "ART.DAT").string(), (temp / "out").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 5) << "one warning each";
+    for (const char* reason :
+         {"hugeRLEi claims 8192 x 8192 pixels, far more than the 16384 bytes of its rows",
+          "thinRLEi claims 8192 x 8192 pixels", "wideRLEi claims 1025 x 64 pixels"})
+        EXPECT_NE(run.err.find(reason), std::string::npos) << reason << "\n" << run.err;
+    std::set<std::string> written;
+    uintmax_t bytes = 0;
+    for (const auto& file : std::filesystem::directory_iterator(temp / "out")) {
+        written.insert(file.path().filename().string());
+        bytes += file.file_size();
+    }
+    EXPECT_EQ(written,
+              (std::set<std::string>{"u000RLEi.bmp", "u001RLEi.bmp", "blnkRLEi.bmp", "manifest.json"}));
+    EXPECT_LT(bytes, 300'000u) << "the blank picture's 1024 x 64 pixels, and little else";
+
+    ToolRun strict =
+        RunTool({"export-all", (temp / "ART.DAT").string(), (temp / "strict").string(), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(strict.err.find("hugeRLEi claims 8192 x 8192 pixels"), std::string::npos) << strict.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "strict"));
+}
+
 TEST(ExportAllCommand, BlockedTargetLeavesTheFolderAsItWas) {
     TempFolder temp;
     SmallArchive().writeTo(temp / "ART.DAT");

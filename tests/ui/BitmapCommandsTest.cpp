@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -315,6 +316,47 @@ TEST_F(BitmapCommandsTest, SaveAllSkipsAnEmptyPictureAndOneTheViewRefusesAndRepo
     EXPECT_TRUE(form->statusText().startsWith("Stored 2 of 4 pictures as bitmaps in " +
                                               QString::fromStdString(folder.path().string())))
         << form->statusText().toStdString();
+}
+
+TEST_F(BitmapCommandsTest, SaveAllPassesOverPicturesFarLargerThanTheirRowsAndPagingSaysSo) {
+    const auto emptyRows = [](int height) {
+        std::string rows;
+        for (int y = 0; y < height; ++y)
+            rows += Bytes({0, 2});
+        return rows;
+    };
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("u000", "pal0", 4, 3, EncodedRows(4, 3, [](int x, int) { return x; }));
+    archive.image("huge", "pal0", 8192, 8192, emptyRows(8192));
+    archive.image("wide", "pal0", 2048, 2048, emptyRows(2048));
+    archive.image("u001", "pal0", 2, 2, EncodedRows(2, 2, [](int, int) { return 9; }));
+    open(archive);
+    QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);
+
+    std::vector<std::string> bitmaps;
+    uintmax_t bytes = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.path()))
+        if (item.path().extension() == ".bmp") {
+            bitmaps.push_back(item.path().filename().string());
+            bytes += item.file_size();
+        }
+    std::sort(bitmaps.begin(), bitmaps.end());
+    EXPECT_EQ(bitmaps, (std::vector<std::string>{"u000RLEi.bmp", "u001RLEi.bmp"}));
+    EXPECT_LT(bytes, 1000u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("hugeRLEi claims 8192 x 8192 pixels") &&
+                messages[0].contains("wideRLEi claims 2048 x 2048 pixels"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(form->statusText().startsWith("Stored 2 of 4 pictures")) << form->statusText().toStdString();
+
+    // Paged onto, such a picture is shown as its rows give it, with the reason on the status line.
+    QTest::mouseClick(form->controls().primaryPreviousButton, Qt::LeftButton);
+    EXPECT_EQ(form->controls().primaryNameBox->text(), "wideRLEi");
+    EXPECT_EQ(form->document().picture(EditorDocument::View::Primary).width(), 2048);
+    EXPECT_TRUE(form->statusText().startsWith("wideRLEi claims 2048 x 2048 pixels"))
+        << form->statusText().toStdString();
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(BitmapCommandsTest, ABitmapThatIsNoOrdinaryFileIsRefusedWithoutWaiting) {
