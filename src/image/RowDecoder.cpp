@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace dat {
 
@@ -14,8 +15,48 @@ namespace {
 
 constexpr int64_t MinimumRead = int64_t{64} << 10;
 constexpr int64_t ZeroTail = 4096;
+// A first read at least this large goes on, after its first piece, on a thread of its own
+// while the rows are decoded; pieces are small enough for the kernel to copy cheaply.
+constexpr int64_t ReadAheadFrom = int64_t{4} << 20;
+constexpr int64_t ReadAheadPiece = int64_t{256} << 10;
 
 } // namespace
+
+RowBytes::~RowBytes() {
+    stopReadAhead_.store(true);
+    if (readAhead_.joinable())
+        readAhead_.join();
+}
+
+void RowBytes::waitForReadAhead(int64_t end) {
+    int64_t filled = filled_.load(std::memory_order_acquire);
+    while (filled < end) {
+        filled_.wait(filled, std::memory_order_acquire);
+        filled = filled_.load(std::memory_order_acquire);
+    }
+    ready_ = filled;
+    if (filled == size_ && readAhead_.joinable())
+        readAhead_.join();
+}
+
+void RowBytes::startReadAhead(uint8_t* buffer, int64_t count) {
+    const int64_t firstPiece = std::min(count, ReadAheadPiece);
+    file_->readInto(first_, {buffer, static_cast<size_t>(firstPiece)});
+    filled_.store(firstPiece, std::memory_order_release);
+    try {
+        readAhead_ = std::thread([this, buffer, count, firstPiece] {
+            for (int64_t at = firstPiece; at < count && !stopReadAhead_.load(); at += ReadAheadPiece) {
+                const int64_t piece = std::min(ReadAheadPiece, count - at);
+                file_->readInto(first_ + at, {buffer + at, static_cast<size_t>(piece)});
+                filled_.store(at + piece, std::memory_order_release);
+                filled_.notify_all();
+            }
+        });
+    } catch (const std::system_error&) {
+        file_->readInto(first_ + firstPiece, {buffer + firstPiece, static_cast<size_t>(count - firstPiece)});
+        filled_.store(count, std::memory_order_release);
+    }
+}
 
 RowBytes::RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength)
     : file_(&file), first_(firstPosition), expected_(std::max<int64_t>(expectedLength, 0)) {
@@ -29,10 +70,19 @@ RowBytes::RowBytes(std::span<const uint8_t> source, int64_t firstPosition)
         // Within the span the rows are read in place.
         data_ = source.data() + (firstPosition - 1);
         size_ = inSource_;
+        ready_ = size_;
+        filled_.store(size_);
     }
 }
 
 void RowBytes::grow(int64_t end) {
+    if (readAhead_.joinable() || filled_.load(std::memory_order_acquire) < size_) {
+        if (end <= size_) {
+            waitForReadAhead(end);
+            return;
+        }
+        waitForReadAhead(size_); // the buffer is about to be replaced
+    }
     // The buffer at least doubles, so that rows crossing it one by one cost linear work.
     // Source bytes are read ahead as far as the expected length; past the source's end
     // the buffer grows only by doubling what it holds.
@@ -53,6 +103,14 @@ void RowBytes::grow(int64_t end) {
         std::memcpy(bigger.get(), data_, static_cast<size_t>(size_));
     uint8_t* fresh = bigger.get() + size_;
     const int64_t freshCount = newSize - size_;
+    if (file_ && size_ == 0 && freshCount >= ReadAheadFrom) {
+        owned_ = std::move(bigger);
+        data_ = owned_.get();
+        size_ = newSize;
+        startReadAhead(owned_.get(), newSize);
+        waitForReadAhead(end);
+        return;
+    }
     if (file_) {
         // The channel itself gives zeros before the first byte and past the end.
         file_->readInto(first_ + size_, {fresh, static_cast<size_t>(freshCount)});
@@ -68,6 +126,8 @@ void RowBytes::grow(int64_t end) {
     owned_ = std::move(bigger);
     data_ = owned_.get();
     size_ = newSize;
+    ready_ = size_;
+    filled_.store(size_, std::memory_order_release);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace dat {
@@ -19,20 +21,26 @@ class FileChannel;
 class RowBytes {
 public:
     // expectedLength: the bytes the rows are thought to take (from the chunk's size field),
-    // read in one go at the first reach.
+    // read at the first reach: in one go, or for a large chunk its first piece at once and
+    // the rest on a thread of its own, each reach waiting only for the bytes it asks for.
     RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength);
     // Memory source: byte i of the span (0-based) is at position i + 1.
     RowBytes(std::span<const uint8_t> source, int64_t firstPosition);
+    ~RowBytes();
+    RowBytes(const RowBytes&) = delete;
+    RowBytes& operator=(const RowBytes&) = delete;
 
     // Bytes 0..end - 1 of the rows (byte 0 at the first position); valid until the next call.
     const uint8_t* reach(int64_t end) {
-        if (end > size_)
+        if (end > ready_)
             grow(end);
         return data_;
     }
 
 private:
     void grow(int64_t end);
+    void startReadAhead(uint8_t* buffer, int64_t count);
+    void waitForReadAhead(int64_t end);
 
     const FileChannel* file_ = nullptr;
     std::span<const uint8_t> memory_;
@@ -45,7 +53,12 @@ private:
     using AlignedBytes = std::unique_ptr<uint8_t[], AlignedDelete>;
     AlignedBytes owned_;
     const uint8_t* data_ = nullptr;
-    int64_t size_ = 0;
+    int64_t size_ = 0;  // bytes the buffer holds room for
+    int64_t ready_ = 0; // bytes of it that may be read
+    // While a read-ahead goes on: the bytes it has put in the buffer so far.
+    std::atomic<int64_t> filled_{0};
+    std::atomic<bool> stopReadAhead_{false};
+    std::thread readAhead_;
 };
 
 // Where the rows are drawn while they are decoded, pixel (x, y) as the zoom x zoom

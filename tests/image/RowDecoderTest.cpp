@@ -7,6 +7,7 @@
 #include "image/RowReader.h"
 #include "image/ZoomedRender.h"
 
+#include "host/DatError.h"
 #include "host/FileChannel.h"
 #include "support/ArchiveBuilder.h"
 
@@ -174,6 +175,53 @@ TEST(RowDecoder, MatchesTheCodeByCodeReaderOnRandomRows) {
         EXPECT_EQ(drawn.pixels, expected.pixels);
         EXPECT_TRUE(drawnWhile == drawnAfter) << "zoom " << zoom;
         archive.close();
+    }
+}
+
+// A chunk of several mebibytes is read on a thread of its own while its rows decode: the
+// pixels are those of the same chunk decoded from memory, whether the size field is right,
+// too small or too large, and whether the file ends in the middle of the rows.
+TEST(RowDecoder, ALargeChunkReadAheadDecodesAsFromMemory) {
+    std::mt19937 random(20261222);
+    constexpr int width = 2200, height = 2000; // noise: about 4.4 MB of rows
+    std::string rows;
+    std::vector<uint8_t> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (uint8_t& cell : row)
+            cell = static_cast<uint8_t>(random() % 250);
+        rows += EncodeRow(row);
+    }
+    struct Variant {
+        const char* name;
+        uint32_t sizeField;
+        size_t keep; // bytes of the rows the file holds
+    };
+    const auto full = static_cast<uint32_t>(18 + rows.size());
+    for (const Variant& variant :
+         {Variant{"size right", full, rows.size()}, Variant{"size too small", 1000, rows.size()},
+          Variant{"size too large", full * 2, rows.size()},
+          Variant{"file cut short", full, rows.size() * 3 / 4}}) {
+        SCOPED_TRACE(variant.name);
+        const std::string file = "RLEi" + test::BigEndian32(variant.sizeField) + "nam0pal0" +
+                                 std::string(4, '\0') + test::BigEndian16(width) + test::BigEndian16(height) +
+                                 test::BigEndian16(0) + rows.substr(0, variant.keep);
+        const DecodedImage fromMemory =
+            DecodeImageBytes({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+        test::TempFolder folder;
+        test::WriteWholeFile(folder / "ART.DAT", file);
+        FileChannel archive;
+        archive.openExisting(folder / "ART.DAT");
+        const DecodedImage fromFile = DecodeImage(archive, 0);
+        EXPECT_TRUE(fromFile.pixels == fromMemory.pixels);
+        EXPECT_EQ(fromFile.reached, fromMemory.reached);
+        // Stopped part of the way: nothing waits for the rest of the read.
+        int bands = 0;
+        EXPECT_THROW(DecodeImageInBands(archive, 0, 64,
+                                        [&](int, int, const uint8_t*) {
+                                            if (++bands == 2)
+                                                throw DatError("enough");
+                                        }),
+                     DatError);
     }
 }
 
