@@ -4,8 +4,8 @@
 
 namespace dat {
 
-std::string StoredBitmapBaseName(std::string_view text1) {
-    std::string name(text1);
+std::string StoredBitmapBaseName(std::string_view primaryName) {
+    std::string name(primaryName);
     if (const size_t backslash = name.find('\\'); backslash != std::string::npos) {
         name[backslash] = 'x';
     }
@@ -22,8 +22,8 @@ std::string StoredBitmapBaseName(std::string_view text1) {
     return name;
 }
 
-std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view text1) {
-    const std::string name = StoredBitmapBaseName(text1);
+std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view primaryName) {
+    const std::string name = StoredBitmapBaseName(primaryName);
     std::filesystem::path path = folder / (name + ".bmp");
     if (FileExists(path)) {
         path = folder / (name.substr(0, 4) + "2.bmp");

@@ -12,9 +12,9 @@ namespace dat {
 // file exists, the name is cut to its first four characters followed by "2" and the
 // path is built again; that second path is used even when it exists (it is replaced).
 // An empty text gives the name "_", so no hidden ".bmp" file is made.
-std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view text1);
+std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view primaryName);
 
 // The name part alone (before ".bmp"), after the replacements, without the existence test.
-std::string StoredBitmapBaseName(std::string_view text1);
+std::string StoredBitmapBaseName(std::string_view primaryName);
 
 } // namespace dat

@@ -50,13 +50,19 @@ QString EditorSettings::chosenExportFolder() const {
 }
 
 void EditorSettings::setChosenExportFolder(const QString& folder) {
-    settings_->setValue(ExportFolderKey, folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath());
+    if (folder.isEmpty())
+        settings_->remove(ExportFolderKey);
+    else
+        settings_->setValue(ExportFolderKey, QFileInfo(folder).absoluteFilePath());
+}
+
+bool EditorSettings::exportsGoToChosenFolder() const {
+    return IsFolder(chosenExportFolder());
 }
 
 QString EditorSettings::exportFolder(const QString& archivePath) const {
-    const QString chosen = chosenExportFolder();
-    if (IsFolder(chosen))
-        return chosen;
+    if (exportsGoToChosenFolder())
+        return chosenExportFolder();
     if (!archivePath.isEmpty())
         return QFileInfo(archivePath).absolutePath();
     return QDir::currentPath();

@@ -30,7 +30,10 @@ public:
     // The folder the user chose for exports; empty when none was chosen, and then exports go
     // beside the open archive.
     QString chosenExportFolder() const;
+    // "" forgets the chosen folder.
     void setChosenExportFolder(const QString& folder);
+    // A chosen folder is in force: one was chosen and it still exists.
+    bool exportsGoToChosenFolder() const;
     // Where an export goes now: the chosen folder while it exists, else the open archive's
     // folder, else the working folder.
     QString exportFolder(const QString& archivePath) const;

@@ -55,9 +55,15 @@ MainWindowFiles::MainWindowFiles(MainWindow& window) : window_(window) {
     connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindowFiles::fillRecentMenu);
 
     exportFolderAction_ = NewNamedAction(c.fileMenu, "Export folder...", "exportFolderAction");
-    c.fileMenu->insertAction(c.exitAction, exportFolderAction_);
+    exportBesideArchiveAction_ =
+        NewNamedAction(c.fileMenu, "Export Beside the Archive", "exportBesideArchiveAction");
+    c.fileMenu->insertActions(c.exitAction, {exportFolderAction_, exportBesideArchiveAction_});
     c.fileMenu->insertSeparator(c.exitAction);
     connect(exportFolderAction_, &QAction::triggered, this, &MainWindowFiles::chooseExportFolder);
+    connect(exportBesideArchiveAction_, &QAction::triggered, this, &MainWindowFiles::exportBesideTheArchive);
+    // The chosen folder may have gone, or come back, since: looked at again each time.
+    connect(c.fileMenu, &QMenu::aboutToShow, this, &MainWindowFiles::updateExportActions);
+    updateExportActions();
 
     // Every archive opened, by whichever way, goes first in the list.
     connect(&window.document(), &EditorDocument::archiveOpened, this, [this] {
@@ -95,8 +101,29 @@ void MainWindowFiles::chooseExportFolder() {
     if (chosen.isEmpty())
         return; // Cancel keeps the folder as it was
     window_.settings().setChosenExportFolder(chosen);
-    window_.showStatus("Bitmaps and the collage are written into " +
-                       QString::fromStdString(window_.exportFolder().string()));
+    updateExportActions();
+    showExportFolder();
+}
+
+void MainWindowFiles::exportBesideTheArchive() {
+    window_.settings().setChosenExportFolder({});
+    updateExportActions();
+    showExportFolder();
+}
+
+void MainWindowFiles::updateExportActions() {
+    exportBesideArchiveAction_->setEnabled(window_.settings().exportsGoToChosenFolder());
+}
+
+void MainWindowFiles::showExportFolder() {
+    const QString folder = QString::fromStdString(window_.exportFolder().string());
+    const QString written = "Bitmaps and the collage are written ";
+    if (window_.settings().exportsGoToChosenFolder())
+        window_.showStatus(written + "into " + folder);
+    else if (window_.document().isOpen())
+        window_.showStatus(written + "beside the archive, into " + folder);
+    else
+        window_.showStatus(written + "beside the archive; none is open, so for now into " + folder);
 }
 
 void MainWindowFiles::takeDroppedFile(const QString& path, bool onSecondaryView) {

@@ -111,7 +111,7 @@ TEST(ArchiveRewrite, WorkedRewriteGrowsTheFileBySixBytes) {
 struct SpliceCase {
     const char* what;
     std::function<ArchiveBuilder()> archive;
-    std::string text2;
+    std::string secondaryName;
     std::function<PixelGrid()> grid;
     int target;                     // counted from 1, as the index lists the entries
     std::vector<IndexRow> newIndex; // rows 1..EntryCount
@@ -124,7 +124,7 @@ TEST_P(Splice, KeepsEveryByteOutsideTheChunkAndPatchesTheIndex) {
     RewriteArchive file(c.archive().build());
     const Document before = file.doc;
 
-    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, c.text2, c.grid()));
+    ASSERT_TRUE(test::SaveNamed(file.doc, file.archive, c.secondaryName, c.grid()));
 
     const IndexRow oldRow = before.IndexTable[static_cast<size_t>(c.target - 1)];
     const int64_t newLength = c.newIndex[static_cast<size_t>(c.target - 1)].length;
@@ -222,7 +222,7 @@ TEST(ArchiveRewrite, NameThatMatchesNothingWritesNothing) {
 struct RefusalCase {
     const char* what;
     std::function<std::string()> archive;
-    std::string text2;
+    std::string secondaryName;
     std::function<PixelGrid()> grid;
     std::vector<std::string> messageParts;
 };
@@ -233,7 +233,7 @@ TEST_P(Refusal, LeavesTheArchiveAsItWas) {
     const RefusalCase& c = GetParam();
     RewriteArchive file(c.archive());
     try {
-        test::SaveNamed(file.doc, file.archive, c.text2, c.grid());
+        test::SaveNamed(file.doc, file.archive, c.secondaryName, c.grid());
         FAIL() << "saved";
     } catch (const DatError& error) {
         for (const std::string& part : c.messageParts)

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(EditingTest, PenPaintsColourZeroWhileText3StillHoldsItsCaption) {
+TEST_F(EditingTest, PenPaintsColourZeroWhileTheColourNumberBoxStillHoldsItsCaption) {
     ASSERT_EQ(form->controls().colourNumberBox->text(), "Text3");
     QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
     press(0, 0);
@@ -51,10 +51,10 @@ TEST_F(EditingTest, PenPaintsColourZeroWhileText3StillHoldsItsCaption) {
     EXPECT_EQ(secondaryPixels().paletteNumber(), 0); // cell (0, 0) is the palette number
 }
 
-TEST_F(EditingTest, TheCurrentColourIsTheNumberText3StartsWith) {
+TEST_F(EditingTest, TheCurrentColourIsTheNumberTheColourNumberBoxStartsWith) {
     QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
     struct Case {
-        const char* text3;
+        const char* colourNumberText;
         int stored; // -1: nothing happens at all
     };
     const Case cases[] = {{" 17", 17}, {"12abc", 12}, {"7.9", 7}, {"255", 255},
@@ -62,14 +62,14 @@ TEST_F(EditingTest, TheCurrentColourIsTheNumberText3StartsWith) {
     for (const Case& c : cases) {
         form->controls().penColourBox->setText("untouched");
         const int before = cell(2, 2);
-        form->controls().colourNumberBox->setText(c.text3);
+        form->controls().colourNumberBox->setText(c.colourNumberText);
         press(1, 1);
         if (c.stored < 0) {
-            EXPECT_EQ(cell(2, 2), before) << c.text3;
-            EXPECT_EQ(form->controls().penColourBox->text(), "untouched") << c.text3;
+            EXPECT_EQ(cell(2, 2), before) << c.colourNumberText;
+            EXPECT_EQ(form->controls().penColourBox->text(), "untouched") << c.colourNumberText;
         } else {
-            EXPECT_EQ(cell(2, 2), c.stored) << c.text3;
-            EXPECT_EQ(secondaryPixel(1, 1), RampColour(c.stored)) << c.text3;
+            EXPECT_EQ(cell(2, 2), c.stored) << c.colourNumberText;
+            EXPECT_EQ(secondaryPixel(1, 1), RampColour(c.stored)) << c.colourNumberText;
         }
     }
 }

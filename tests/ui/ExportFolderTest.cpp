@@ -1,5 +1,6 @@
 // Where "Store as Bitmap", "Save all as bitmaps" and the collage's "Save" write: beside the
-// open archive, or into the folder chosen with File > "Export folder...", remembered.
+// open archive, or into the folder chosen with File > "Export folder...", remembered until
+// File > "Export Beside the Archive".
 #include "EditorFixture.h"
 
 #include "bitmap/qt/CollageWindow.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 
 namespace dat::test {
 namespace {
@@ -47,6 +49,7 @@ protected:
         form->findChild<QAction*>("exportFolderAction")->trigger();
         return offered;
     }
+    QAction* besideArchiveAction() const { return form->findChild<QAction*>("exportBesideArchiveAction"); }
     void store() { QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton); }
     void saveCollage() {
         QTest::mouseClick(form->controls().appendToCollageButton, Qt::LeftButton);
@@ -94,6 +97,61 @@ TEST_F(ExportFolderTest, AChosenFolderTakesTheExportsAndIsRememberedCancelKeepsI
     chooseExportFolder(ProgramFolder());
     store();
     EXPECT_TRUE(FileExists(folder / "u000RLEi.bmp"));
+}
+
+TEST_F(ExportFolderTest, ExportBesideTheArchiveForgetsTheChosenFolder) {
+    const QList<QAction*> fileItems = form->controls().fileMenu->actions();
+    ASSERT_TRUE(besideArchiveAction());
+    EXPECT_EQ(fileItems.indexOf(besideArchiveAction()),
+              fileItems.indexOf(form->findChild<QAction*>("exportFolderAction")) + 1);
+    EXPECT_FALSE(besideArchiveAction()->isEnabled()) << "nothing chosen yet";
+
+    const std::filesystem::path exports = folder / "exports";
+    std::filesystem::create_directory(exports);
+    chooseExportFolder(exports);
+    EXPECT_TRUE(besideArchiveAction()->isEnabled());
+    store();
+    EXPECT_TRUE(FileExists(exports / "u000RLEi.bmp"));
+
+    besideArchiveAction()->trigger();
+    EXPECT_EQ(form->statusText(),
+              "Bitmaps and the collage are written beside the archive, into " + Text(mods));
+    EXPECT_FALSE(besideArchiveAction()->isEnabled());
+    store();
+    EXPECT_TRUE(FileExists(mods / "u000RLEi.bmp"));
+
+    // Forgotten: the next run starts beside the archive, with nothing to go back from.
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+    EXPECT_TRUE(form->settings().chosenExportFolder().isEmpty());
+    EXPECT_FALSE(besideArchiveAction()->isEnabled());
+    ASSERT_TRUE(form->openArchive((mods / "ART.DAT").string()));
+    EXPECT_EQ(form->exportFolder(), mods);
+
+    // With no archive open the status bar says so.
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+    chooseExportFolder(exports);
+    besideArchiveAction()->trigger();
+    EXPECT_TRUE(
+        form->statusText().startsWith("Bitmaps and the collage are written beside the archive; none is open"))
+        << form->statusText().toStdString();
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ExportFolderTest, ExportBesideTheArchiveIsOfferedOnlyWhileTheChosenFolderExists) {
+    const std::filesystem::path exports = folder / "exports";
+    std::filesystem::create_directory(exports);
+    chooseExportFolder(exports);
+    std::filesystem::remove(exports);
+    QMenu* fileMenu = form->controls().fileMenu;
+    fileMenu->popup(QPoint(0, 0)); // the menu looks again as it opens
+    fileMenu->close();
+    EXPECT_FALSE(besideArchiveAction()->isEnabled());
+    EXPECT_EQ(form->exportFolder(), mods);
+
+    std::filesystem::create_directory(exports); // back again: the chosen folder is in force
+    fileMenu->popup(QPoint(0, 0));
+    fileMenu->close();
+    EXPECT_TRUE(besideArchiveAction()->isEnabled());
 }
 
 } // namespace

@@ -146,7 +146,7 @@ ArchiveBuilder LargePictureArchive() {
     return archive;
 }
 
-TEST_F(MainWindowTest, ScrollBarsMovePicture1AndEndAtThePicturesEdge) {
+TEST_F(MainWindowTest, ScrollBarsMoveThePrimaryViewAndEndAtThePicturesEdge) {
     auto* horizontal = control<QScrollBar>("primaryHorizontalBar");
     auto* vertical = control<QScrollBar>("primaryVerticalBar");
     QWidget* picture = control("primaryView");

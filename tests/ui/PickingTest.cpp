@@ -33,7 +33,7 @@ protected:
                           Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
-    void pressPicture1(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    void pressPrimaryView(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         press(form->controls().primaryView, QPoint(x, y), button);
     }
     void pressGrid(int x, int y) {
@@ -51,7 +51,7 @@ TEST_F(PickingTest, PrimaryViewPicksThePixelUnderThePointerAtEitherZoom) {
     for (Case c : {Case{1, {0, 0}, 11}, Case{1, {3, 2}, 34}, Case{4, {3, 0}, 11}, Case{4, {4, 0}, 12},
                    Case{4, {15, 11}, 34}}) {
         click(c.zoom == 4 ? "zoomInButton" : "actualSizeButton");
-        pressPicture1(c.at.x(), c.at.y(), c.zoom == 4 ? Qt::RightButton : Qt::LeftButton);
+        pressPrimaryView(c.at.x(), c.at.y(), c.zoom == 4 ? Qt::RightButton : Qt::LeftButton);
         EXPECT_EQ(text("colourNumberBox"), QString(" %1").arg(c.colour))
             << c.zoom << " " << c.at.x() << "," << c.at.y();
     }
@@ -59,7 +59,7 @@ TEST_F(PickingTest, PrimaryViewPicksThePixelUnderThePointerAtEitherZoom) {
 
 TEST_F(PickingTest, PickShowsTheComponentsTheSwatchAndThePaletteGrid) {
     open();
-    pressPicture1(0, 0); // draws the grid of pal0
+    pressPrimaryView(0, 0); // draws the grid of pal0
     ASSERT_EQ(form->controls().paletteGrid->pixel(9 * 1 + 4, 9 * 1 + 4),
               255 + 256 * 128); // colour 17: row 1, column 1
     pressGrid(9, 9);
@@ -79,7 +79,7 @@ TEST_F(PickingTest, PickShowsTheComponentsTheSwatchAndThePaletteGrid) {
 
 TEST_F(PickingTest, GridCellsAndItsEdge) {
     open();
-    pressPicture1(0, 0);
+    pressPrimaryView(0, 0);
     struct Case {
         QPoint at;
         const char* shown;
@@ -111,8 +111,8 @@ TEST_F(PickingTest, PickOutsideTheImageChangesNothing) {
     // The grid shows the palette of the picture from the moment it is shown.
     const QImage grid = form->controls().paletteGrid->image();
     EXPECT_NE(grid.pixel(4, 4), 0xFFF0F0F0);
-    pressPicture1(4, 0);
-    pressPicture1(0, 3);
+    pressPrimaryView(4, 0);
+    pressPrimaryView(0, 3);
     EXPECT_EQ(text("colourNumberBox"), "Text3");
     EXPECT_EQ(form->controls().paletteGrid->image(), grid);
 }
@@ -123,9 +123,9 @@ TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) 
     click("loadSecondImageButton");
     ASSERT_EQ(form->document().shownPalette(), 1);
     ASSERT_EQ(secondaryPixels().width(), 9);
-    pressPicture1(5, 0); // beyond the primary image's width 4 though within 9
+    pressPrimaryView(5, 0); // beyond the primary image's width 4 though within 9
     EXPECT_EQ(text("colourNumberBox"), "Text3");
-    pressPicture1(3, 2);
+    pressPrimaryView(3, 2);
     EXPECT_EQ(text("colourNumberBox"), " 34");
     EXPECT_EQ(form->document().shownPalette(), 0);
     EXPECT_EQ(text("redBox"), " 34"); // the ramp, not the blue palette
@@ -134,7 +134,7 @@ TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) 
 }
 
 TEST_F(PickingTest, BothPicksDoNothingBeforeAnyPrimaryDecode) {
-    pressPicture1(0, 0);
+    pressPrimaryView(0, 0);
     pressGrid(0, 0);
     EXPECT_EQ(text("colourNumberBox"), "Text3");
     EXPECT_EQ(text("redBox"), "Text15");

@@ -74,7 +74,7 @@ TEST_F(WritingCommandsTest, AFailedSaveShowsItsMessageAndLeavesTheArchiveAlone) 
     EXPECT_EQ(ReadWholeFile(archivePath), before);
 }
 
-TEST_F(WritingCommandsTest, FlipMirrorsTheImageNamedInText1AndSaysWhatItWrote) {
+TEST_F(WritingCommandsTest, FlipMirrorsTheImageNamedInThePrimaryNameBoxAndSaysWhatItWrote) {
     loadPrimary("u001RLEi");
     QTest::mouseClick(form->controls().flipImageButton, Qt::LeftButton);
     const PixelGrid mirrored = ImageOnDisk(archivePath, "u001RLEi");
