@@ -11,6 +11,7 @@
 #include "image/EntryEditRules.h"
 #include "image/FlipImage.h"
 #include "image/ImageDecoder.h"
+#include "image/ImageHeader.h"
 #include "image/SaveImage.h"
 
 #include <QUndoCommand>
@@ -131,14 +132,18 @@ private:
         if (kind_ == EditorDocument::WriteKind::SecondaryPicture &&
             pictureSession_ == document_.pictureSession_)
             document_.setSavedEdits(backwards ? savedBefore_ : savedAfter_);
+        // A palette field or palette colours leave every picture's pixels as they are: the
+        // views take the new palette without reading their pictures again.
         if (kind_ == EditorDocument::WriteKind::PaletteField) {
             emit document_.paletteChanged(entry_);
             return;
         }
+        if (kind_ == EditorDocument::WriteKind::PaletteColours) {
+            emit document_.paletteColoursChanged(entry_);
+            return;
+        }
         if (kind_ == EditorDocument::WriteKind::Entries)
             document_.renumberEntries(renumbering_, backwards);
-        if (kind_ == EditorDocument::WriteKind::PaletteColours)
-            emit document_.paletteColoursChanged(entry_);
         emit document_.archiveWritten();
     }
 
@@ -230,6 +235,19 @@ std::optional<std::string> EditorDocument::uncoveredReason(int entry) const {
         return std::nullopt;
     return UncoveredPictureReason(tables, archiveFile(), entry,
                                   tables.EntryNames[static_cast<size_t>(entry)]);
+}
+
+int16_t EditorDocument::readPaletteFieldAgain(View view) {
+    const size_t index = viewIndex(view);
+    const int entry = shown_[index];
+    if (entry < 0 || static_cast<size_t>(entry) >= archive_.tables.IndexTable.size())
+        throw DatError("the view shows no entry of the archive");
+    const ImageHeader header =
+        ReadImageHeader(archiveFile(), archive_.tables.IndexTable[static_cast<size_t>(entry)].offset);
+    shownPalette_ = SelectPalette(archive_.tables, header.palette, shownPalette_);
+    pictures_[index].setPaletteNumber(shownPalette_);
+    headerTexts_[index] = HeaderBoxTexts(header);
+    return shownPalette_;
 }
 
 void EditorDocument::discardEdits() {

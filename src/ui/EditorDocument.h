@@ -89,6 +89,12 @@ public:
     void setShownPalette(int16_t palette) { shownPalette_ = palette; }
     // Gives the secondary picture another palette to be drawn with (its cells stay).
     void setSecondaryPaletteNumber(int palette);
+    // After a write into the palette field of the picture the view shows: its header is
+    // read again (not its pixels), and the palette the field names (the one shown last
+    // when it names none, as showEntry chooses) becomes the picture's and the shown one;
+    // the header texts follow. Returns that palette. Throws DatError when the header
+    // cannot be read.
+    int16_t readPaletteFieldAgain(View view);
 
     // --- Editing the secondary picture ---
     // A press: ends the step before it; the changes until endStroke() are one step.
@@ -140,6 +146,8 @@ signals:
     // Cells of the view's picture changed by undo or redo.
     void pictureEdited(dat::EditorDocument::View view);
     // The archive's bytes changed by a write, its undo or its redo (the index is reloaded).
+    // A palette field or palette colours changed announce themselves with paletteChanged
+    // or paletteColoursChanged instead: no picture's pixels change with them.
     void archiveWritten();
     // Image entry's palette field changed.
     void paletteChanged(int entry);

@@ -229,6 +229,8 @@ private:
     void buildPaletteActions();
     void buildEntryListMenu();
     void onPaletteColoursChanged(int palette);
+    // Gives the view's indexed picture palette's present colours as its colour table.
+    void recolourView(EditorDocument::View view, int palette);
     void onEntriesRenumbered(const std::vector<int>& newNumberOf);
     // A file dialog's answer (fileDialogHook in tests): the path, "" for Cancel.
     QString askForFile(bool save, const QString& caption, const QString& suggested, const QString& filter);

@@ -13,6 +13,7 @@
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPoint>
@@ -279,8 +280,9 @@ void MainWindow::onPaletteListClick(int row) {
 }
 
 void MainWindow::onPaletteChanged(int entry) {
-    // Every view of the picture shows its new colours at once. The secondary view keeps
-    // its edits: only the palette they are drawn with changes.
+    // Every view of the picture shows its new colours at once, through its colour table:
+    // a palette field leaves the pixels as they are. The secondary view keeps its edits.
+    using View = EditorDocument::View;
     Document& tables = document_.tables();
     if (entry < 0 || static_cast<size_t>(entry) >= tables.IndexTable.size())
         return;
@@ -291,18 +293,50 @@ void MainWindow::onPaletteChanged(int entry) {
     } catch (const DatError&) {
         return;
     }
+    const auto showsChangedChunk = [&](View view) {
+        const int shown = document_.shownEntry(view);
+        return shown != NoEntry && static_cast<size_t>(shown) < tables.IndexTable.size() &&
+               tables.IndexTable[static_cast<size_t>(shown)].offset == offset &&
+               document_.picture(view).decoded();
+    };
     const int16_t newPalette = SelectPalette(tables, field, document_.shownPalette());
-    const int secondaryShown = document_.shownEntry(EditorDocument::View::Secondary);
-    if (secondaryShown != NoEntry && static_cast<size_t>(secondaryShown) < tables.IndexTable.size() &&
-        tables.IndexTable[static_cast<size_t>(secondaryShown)].offset == offset &&
-        document_.picture(EditorDocument::View::Secondary).decoded()) {
+    if (showsChangedChunk(View::Secondary)) {
         document_.setSecondaryPaletteNumber(newPalette);
-        if (!controls_.secondaryView->hasBackgroundPicture())
+        if (controls_.secondaryView->hasIndexedPicture()) {
+            document_.setShownPalette(newPalette);
+            recolourView(View::Secondary, newPalette);
+        } else if (!controls_.secondaryView->hasBackgroundPicture()) {
             redrawSecondaryView();
+        }
     }
     const QString keptStatus = statusText();
-    showPrimaryImage(); // the entry the primary name box names: the one just changed
-    if (paletteGridShown_)
+    // The primary view shows the entry its name box names: when that is another one than it
+    // shows (typed since), that one is shown as before.
+    const int named = findImageEntry(controls_.primaryNameBox->text());
+    bool recoloured = false;
+    if (named == NoEntry || named != document_.shownEntry(View::Primary) ||
+        !controls_.primaryView->hasIndexedPicture()) {
+        showPrimaryImage();
+    } else if (showsChangedChunk(View::Primary)) {
+        std::optional<int16_t> palette;
+        try {
+            palette = document_.readPaletteFieldAgain(View::Primary);
+        } catch (const DatError&) {
+        }
+        if (palette) {
+            recolourView(View::Primary, *palette);
+            IndexInfo(named);
+            pagedEntry_[0] = named + 1;
+            showHeaderBoxes(document_.headerTexts(View::Primary), controls_.primaryViewLabel->text());
+            recoloured = true;
+        } else {
+            showPrimaryImage(); // which says why it cannot
+        }
+    } else {
+        // Another picture, its palette as it was: the grid shows its palette.
+        document_.setShownPalette(static_cast<int16_t>(document_.picture(View::Primary).paletteNumber()));
+    }
+    if (paletteGridShown_ || recoloured)
         drawPaletteGrid();
     showStatus(keptStatus);
 }

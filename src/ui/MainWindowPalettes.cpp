@@ -10,6 +10,7 @@
 #include "host/OutputFiles.h"
 #include "host/qt/PictureSurface.h"
 #include "image/ZoomedRender.h"
+#include "ui/IndexedView.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -183,15 +184,30 @@ void MainWindow::onPaletteGridDoubleClick(int buttons, double x, double y) {
                    .arg(archiveFullPath()));
 }
 
+void MainWindow::recolourView(EditorDocument::View view, int palette) {
+    PictureSurface& surface =
+        view == EditorDocument::View::Primary ? *controls_.primaryView : *controls_.secondaryView;
+    surface.setIndexedColours(ColourTable(PaletteColours(document_.tables(), palette)));
+}
+
 void MainWindow::onPaletteColoursChanged(int palette) {
-    // The secondary view keeps its edits and shows them in the new colours; the grid and the
-    // picked colour follow; the primary view is drawn again when the write is announced.
-    const PixelGrid& secondary = document_.picture(EditorDocument::View::Secondary);
+    // Only colours changed, no pixel: each view drawn with the palette takes its new colours
+    // as its colour table, its picture neither decoded again nor rebuilt (the secondary one
+    // keeps its unsaved edits). The grid and the picked colour follow.
+    using View = EditorDocument::View;
+    const PixelGrid& primary = document_.picture(View::Primary);
+    if (primary.decoded() && primary.paletteNumber() == palette && controls_.primaryView->hasIndexedPicture())
+        recolourView(View::Primary, palette);
+    const PixelGrid& secondary = document_.picture(View::Secondary);
     if (secondary.decoded() && secondary.paletteNumber() == palette &&
-        !controls_.secondaryView->hasBackgroundPicture())
-        redrawSecondaryView();
-    const int primary = PrimaryPalette(document_);
-    document_.setShownPalette(static_cast<int16_t>(primary >= 0 ? primary : palette));
+        !controls_.secondaryView->hasBackgroundPicture()) {
+        if (controls_.secondaryView->hasIndexedPicture())
+            recolourView(View::Secondary, palette);
+        else
+            redrawSecondaryView();
+    }
+    const int shown = PrimaryPalette(document_);
+    document_.setShownPalette(static_cast<int16_t>(shown >= 0 ? shown : palette));
     drawPaletteGrid();
     if (currentColour_)
         showPickedColour(*currentColour_);

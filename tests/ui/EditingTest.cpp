@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalSpy>
 
 namespace dat::test {
 namespace {
@@ -413,7 +414,17 @@ TEST_F(PaletteListTest, ChangeRedrawsBothViewsThePaletteFieldAndTheGridAtOnce) {
     press(1, 0); // an edit in the secondary view, which shows the same picture
     ASSERT_EQ(secondaryPixel(1, 0), RampColour(0));
     form->controls().primaryNameBox->setText("u000");
+    ASSERT_EQ(form->document().shownEntry(EditorDocument::View::Primary), 0);
+    // Neither view decodes its picture again or makes a new indexed image (one is made while
+    // the old one still exists: the same pixel buffer is the same image).
+    QSignalSpy decoded(&form->document(), &EditorDocument::pictureLoaded);
+    const uchar* primaryBits = form->controls().primaryView->indexedPicture().constBits();
+    const uchar* secondaryBits = form->controls().secondaryView->indexedPicture().constBits();
     choosePalette(1);
+    EXPECT_EQ(decoded.count(), 0);
+    EXPECT_EQ(form->controls().primaryView->indexedPicture().constBits(), primaryBits);
+    EXPECT_EQ(form->controls().secondaryView->indexedPicture().constBits(), secondaryBits);
+    EXPECT_EQ(primaryPixels().paletteNumber(), 1);
 
     // Pixel (1, 3) holds colour 0 in the primary view; (2, 1) is the edited one.
     EXPECT_EQ(form->controls().primaryView->image().pixel(0, 2), newZero);
@@ -424,6 +435,14 @@ TEST_F(PaletteListTest, ChangeRedrawsBothViewsThePaletteFieldAndTheGridAtOnce) {
     EXPECT_EQ(form->controls().paletteGrid->image().pixel(4, 4), newZero);
     EXPECT_EQ(form->controls().headerBoxes[3]->text(), "pal1");
     EXPECT_TRUE(form->statusText().contains("pal1CPal")) << form->statusText().toStdString();
+
+    form->undo(); // the field names pal0 again
+    EXPECT_EQ(decoded.count(), 0);
+    EXPECT_EQ(form->controls().primaryView->image().pixel(0, 2), RampColour(0));
+    EXPECT_EQ(secondaryPixel(1, 0), RampColour(0));
+    EXPECT_EQ(cell(2, 1), 0);
+    EXPECT_EQ(form->controls().headerBoxes[3]->text(), "pal0");
+    EXPECT_EQ(form->controls().paletteGrid->image().pixel(4, 4), RampColour(0));
     EXPECT_TRUE(messages.empty());
 }
 

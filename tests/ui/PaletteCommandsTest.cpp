@@ -6,6 +6,7 @@
 #include "bitmap/PaletteFiles.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QUndoStack>
 
 namespace dat::test {
@@ -94,6 +95,60 @@ TEST_F(PaletteCommandsTest, AGridColourChangedIsWrittenShownAndUndoneByteForByte
     doubleClickGridCell(9);
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(ReadWholeFile(archivePath), after);
+}
+
+// A colour change reaches each view drawn with the palette through its colour table: no
+// picture is decoded again (pictureLoaded is the only way a decode reaches a view) nor
+// rebuilt (a new indexed image is made while the old one still exists, so the same pixel
+// buffer means the same image), and the secondary view's unsaved pixels stay.
+TEST_F(PaletteCommandsTest, ColourChangesRecolourTheViewsWithoutDecodingAndKeepUnsavedPixels) {
+    PictureSurface* primary = form->controls().primaryView;
+    PictureSurface* secondary = form->controls().secondaryView;
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("5");
+    press(0, 0); // cell (1, 1) of the secondary u000 becomes 5, unsaved
+    release(0, 0);
+    ASSERT_TRUE(form->document().isModified());
+    const PixelGrid edited = secondaryPixels();
+    QSignalSpy decoded(&form->document(), &EditorDocument::pictureLoaded);
+    const uchar* primaryBits = primary->indexedPicture().constBits();
+    const uchar* secondaryBits = secondary->indexedPicture().constBits();
+
+    const auto expectColourFive = [&](QRgb five, const char* step) {
+        EXPECT_EQ(decoded.count(), 0) << step;
+        EXPECT_EQ(primary->indexedPicture().constBits(), primaryBits) << step;
+        EXPECT_EQ(secondary->indexedPicture().constBits(), secondaryBits) << step;
+        EXPECT_EQ(primary->image().pixel(1, 1), five) << step; // pixel (2, 2) of u000 holds 5
+        // What the view paints, not only the picture it keeps.
+        EXPECT_EQ(primary->grab().toImage().pixel(at(primary, 1, 1)), five) << step;
+        EXPECT_EQ(secondaryPixel(0, 0), five) << step; // the unsaved edit, in the new colour
+        EXPECT_EQ(secondaryPixel(1, 1), five) << step;
+        EXPECT_EQ(secondaryPixels(), edited) << step;
+        EXPECT_TRUE(form->document().isModified()) << step;
+        EXPECT_EQ(form->controls().paletteGrid->image().pixel(9 * 5 + 4, 4), five) << step;
+    };
+    MainWindow::colourDialogHook = [](const QColor&) { return QColor(1, 2, 3); };
+    doubleClickGridCell(5);
+    expectColourFive(qRgb(1, 2, 3), "grid");
+    EXPECT_EQ(form->controls().redBox->text(), " 1"); // colour 5 is the current one
+    form->undo();
+    expectColourFive(RampColour(5), "undo");
+    form->redo();
+    expectColourFive(qRgb(1, 2, 3), "redo");
+    WriteWholeFile(folder / "other.gpl",
+                   WritePaletteFile(PaletteFileFormat::Gimp, ReversedPalette(), "other"));
+    answerFileDialog(folder / "other.gpl");
+    form->controls().importPaletteAction->trigger();
+    expectColourFive(RampColour(255 - 5), "import");
+
+    // A view drawn with another palette keeps its colours.
+    loadSecondary("u001"); // pal1, every pixel 7
+    decoded.clear();
+    doubleClickGridCell(7);
+    EXPECT_EQ(decoded.count(), 0);
+    EXPECT_EQ(primary->image().pixel(3, 1), qRgb(1, 2, 3)); // pixel (4, 2) holds 7
+    EXPECT_EQ(secondaryPixel(0, 0), RampColour(255 - 7));
+    EXPECT_TRUE(messages.empty());
 }
 
 // The palette goes out in each format and comes back: another palette's file turns the
