@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace dat {
@@ -155,11 +158,30 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
     }
     ScratchWriter writer(ops, fd, scratch, name);
     writeContent(writer);
-    if (int error = ops.flush(fd))
+    // The read-back sees the bytes as the kernel holds them, which the flush leaves as they
+    // are, so the two go side by side; the file takes the name only when both succeeded.
+    int flushError = 0;
+    std::exception_ptr verifyFailure;
+    {
+        std::thread flusher;
+        try {
+            flusher = std::thread([&] { flushError = ops.flush(fd); });
+        } catch (const std::system_error&) {
+            flushError = ops.flush(fd);
+        }
+        try {
+            verify(scratch);
+        } catch (...) {
+            verifyFailure = std::current_exception();
+        }
+        if (flusher.joinable())
+            flusher.join();
+    }
+    if (flushError)
         throw DatError(name + ": the new file " + scratch.filename().string() +
-                       " could not be flushed to disk" + because(error) + LeftAsItWas);
-
-    verify(scratch);
+                       " could not be flushed to disk" + because(flushError) + LeftAsItWas);
+    if (verifyFailure)
+        std::rethrow_exception(verifyFailure);
 
     // Swapping the names keeps the old file until the folder is known to hold the new
     // one, so a failure up to then can still be undone. Where the file system cannot
