@@ -1,7 +1,6 @@
 #pragma once
 
 #include "archive/EntryLookup.h"
-#include "bitmap/CollagePlacement.h"
 #include "ui/EditorDocument.h"
 #include "ui/MainWindowControls.h"
 
@@ -143,9 +142,8 @@ public:
     }
 
     // --- Editing state (bitmaps, collage) ---
-    std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
-    int collageCursor = 0;
-    CollageLayout collageTiles;            // where the next tile goes; kept when the window closes
+    std::filesystem::path bitmapPath;      // chosen with "Open Bitmap"
+    int collageCursor = 0;                 // pictures appended so far, over every collage window
     QPointer<CollageWindow> collageWindow; // created on first use by "Append to Collage", gone when closed
 
 public slots:
