@@ -162,6 +162,7 @@ void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
                 if (pixels.at(i, j) == old)
                     changes.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(j), old, colour});
         document_.paintCells(changes, "Replace Color");
+        document_.endStroke(); // a replacement is one step: a drag after it starts its own
         redrawSecondaryView();
     } else if (fillMode_) {
         std::vector<EditorDocument::CellChange> changes;
