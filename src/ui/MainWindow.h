@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/EntryLookup.h"
+#include "bitmap/CollagePlacement.h"
 #include "ui/EditorDocument.h"
 #include "ui/MainWindowControls.h"
 
@@ -142,8 +143,9 @@ public:
     }
 
     // --- Editing state (bitmaps, collage) ---
-    std::filesystem::path bitmapPath;      // chosen with "Open Bitmap"
-    int collageCursor = 0;                 // pictures appended so far, over every collage window
+    std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
+    int collageCursor = 0;
+    CollageLayout collageTiles;            // where the next tile goes; kept when the window closes
     QPointer<CollageWindow> collageWindow; // created on first use by "Append to Collage", gone when closed
 
 public slots:

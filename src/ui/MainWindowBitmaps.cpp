@@ -271,7 +271,7 @@ void MainWindow::onAppendToCollageClick() {
         collageWindow->outputFolder = [this] { return exportFolder(); };
     }
     const QImage& picture = controls_.primaryView->image();
-    if (collageWindow->appendTile(picture))
+    if (collageWindow->appendTile(picture, collageTiles))
         collageCursor += 1;
     else
         showMessage(QString("The picture of %1 x %2 pixels does not fit anywhere on the collage canvas "

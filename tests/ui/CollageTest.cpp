@@ -2,10 +2,10 @@
 // and the label's hover rule.
 #include "EditorFixture.h"
 
+#include "bitmap/CollagePlacement.h"
 #include "bitmap/qt/CollageWindow.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollBar>
 
 namespace dat::test {
@@ -90,8 +90,9 @@ TEST_F(CollageTest, TheWindowIsLaidOutWithTheCanvasAtTheViewportsCorner) {
 
 TEST_F(CollageTest, TilesGoSixteenARowAndNeverOverlap) {
     CollageWindow window;
+    CollageLayout layout;
     for (int k = 0; k < 17; ++k)
-        EXPECT_TRUE(window.appendTile(Solid(60, 30, TileColour(k))));
+        EXPECT_TRUE(window.appendTile(Solid(60, 30, TileColour(k)), layout));
     EXPECT_EQ(canvasPixel(window, 0, 0), TileColour(0));
     EXPECT_EQ(canvasPixel(window, 959, 29), TileColour(15)); // 16 x 60 fills the row exactly
     EXPECT_EQ(canvasPixel(window, 0, 30), TileColour(16));   // the 17th starts row 1 at (0, h)
@@ -101,16 +102,17 @@ TEST_F(CollageTest, TilesGoSixteenARowAndNeverOverlap) {
 
     // Five tiles of mixed sizes: each beside the one before, a new row below the tallest.
     CollageWindow mixed;
+    CollageLayout mixedLayout;
     const QSize sizes[] = {{400, 100}, {300, 50}, {300, 80}, {64, 64}, {960, 20}};
     for (int k = 0; k < 5; ++k)
-        EXPECT_TRUE(mixed.appendTile(Solid(sizes[k].width(), sizes[k].height(), TileColour(k))));
+        EXPECT_TRUE(mixed.appendTile(Solid(sizes[k].width(), sizes[k].height(), TileColour(k)), mixedLayout));
     EXPECT_EQ(canvasPixel(mixed, 399, 99), TileColour(0));
     EXPECT_EQ(canvasPixel(mixed, 400, 49), TileColour(1));
     EXPECT_EQ(canvasPixel(mixed, 400, 50), White) << "nothing under the shorter tile";
     EXPECT_EQ(canvasPixel(mixed, 0, 100), TileColour(2)) << "300 more would cross the edge";
     EXPECT_EQ(canvasPixel(mixed, 300, 100), TileColour(3));
     EXPECT_EQ(canvasPixel(mixed, 959, 180), TileColour(4));
-    EXPECT_FALSE(mixed.appendTile(Solid(10, 700, qRgb(9, 9, 9)))) << "fits nowhere";
+    EXPECT_FALSE(mixed.appendTile(Solid(10, 700, qRgb(9, 9, 9)), mixedLayout)) << "fits nowhere";
 }
 
 TEST_F(CollageTest, APictureThatFitsNowhereIsRefusedWithAMessage) {
@@ -144,65 +146,32 @@ TEST_F(CollageTest, AtZoomFourFortyPixelImagesGoSixToARow) {
     EXPECT_EQ(canvasPixel(window, 160, 160), White);
 }
 
-// A closed window takes its canvas and the places of its tiles with it; the count of
-// appended pictures goes on.
-class CollageReopenTest : public CollageTest {
-protected:
-    void append() {
-        QTest::mouseClick(child<QPushButton>(form.get(), "appendToCollageButton"), Qt::LeftButton);
-    }
-    CollageWindow* shownWindow() { return form->findChild<CollageWindow*>("collageWindow"); }
-    void closeWindow() {
-        QPointer<CollageWindow> window = shownWindow();
-        ASSERT_TRUE(window);
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(window);
-    }
-};
-
-TEST_F(CollageReopenTest, ClosingTheWindowStartsAnEmptyCanvasFromTheTopLeftButTheCountGoesOn) {
+TEST_F(CollageTest, ClosingTheWindowStartsAnEmptyCanvasButTheCountGoesOn) {
     ArchiveBuilder archive;
     archive.palette("pal0", RampPalette());
     archive.image("u000", "pal0", 8, 6, EncodedRows(8, 6, [](int, int) { return 50; }));
     open(archive);
     for (int k = 0; k < 3; ++k)
-        append();
-    closeWindow();
+        QTest::mouseClick(form->controls().appendToCollageButton, Qt::LeftButton);
+    QPointer<CollageWindow> first = form->collageWindow;
+    ASSERT_TRUE(first);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(form->collageWindow.isNull());
 
-    append();
-    CollageWindow* window = shownWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(canvasPixel(*window, 0, 0), RampColour(50));
-    EXPECT_EQ(canvasPixel(*window, 8, 0), White);
-    EXPECT_EQ(child<QScrollBar>(window, "collageHorizontalBar")->value(), 0);
+    QTest::mouseClick(form->controls().appendToCollageButton, Qt::LeftButton);
+    ASSERT_FALSE(form->collageWindow.isNull());
+    EXPECT_EQ(canvasPixel(*form->collageWindow, 0, 0), White);
+    EXPECT_EQ(canvasPixel(*form->collageWindow, 3 * 8, 0), RampColour(50));
+    EXPECT_EQ(child<QScrollBar>(form->collageWindow, "collageHorizontalBar")->value(), 0);
     EXPECT_EQ(form->collageCursor, 4);
-}
-
-TEST_F(CollageReopenTest, AReopenedCanvasTakesTilesAgainAfterTheClosedOneWasFull) {
-    ArchiveBuilder archive;
-    archive.palette("pal0", RampPalette());
-    archive.image("u000", "pal0", 480, 400, EncodedRows(480, 400, [](int, int) { return 50; }));
-    open(archive);
-    for (int k = 0; k < 5; ++k)
-        append(); // four fill the canvas, the fifth fits nowhere
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(form->collageCursor, 4);
-    closeWindow();
-
-    append();
-    EXPECT_EQ(messages.size(), 1u) << messages.back().toStdString();
-    CollageWindow* window = shownWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(canvasPixel(*window, 0, 0), RampColour(50));
-    EXPECT_EQ(canvasPixel(*window, 479, 399), RampColour(50));
-    EXPECT_EQ(canvasPixel(*window, 480, 0), White);
-    EXPECT_EQ(form->collageCursor, 5);
 }
 
 TEST_F(CollageTest, SaveWritesTheWholeCanvasAndReplacesTheEarlierFile) {
     CollageWindow window;
-    window.appendTile(Solid(10, 10, qRgb(255, 0, 0)));
+    CollageLayout layout;
+    window.appendTile(Solid(10, 10, qRgb(255, 0, 0)), layout);
     clickLabel(window);
     const std::filesystem::path file = folder / "collage.bmp";
     QImage saved(QString::fromStdString(file.string()));
@@ -212,7 +181,7 @@ TEST_F(CollageTest, SaveWritesTheWholeCanvasAndReplacesTheEarlierFile) {
     const std::string bytes = ReadWholeFile(file);
     EXPECT_EQ(static_cast<uint8_t>(bytes[28]), 24);
 
-    window.appendTile(Solid(10, 10, qRgb(0, 0, 255)));
+    window.appendTile(Solid(10, 10, qRgb(0, 0, 255)), layout);
     clickLabel(window);
     EXPECT_EQ(QImage(QString::fromStdString(file.string())).pixel(15, 5), qRgb(0, 0, 255));
 

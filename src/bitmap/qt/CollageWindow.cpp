@@ -98,10 +98,10 @@ void CollageWindow::resizeEvent(QResizeEvent* event) {
     verticalBar_->setRange(0, std::max(0, CollageHeight - viewport_->height()));
 }
 
-bool CollageWindow::appendTile(const QImage& primaryView) {
+bool CollageWindow::appendTile(const QImage& primaryView, CollageLayout& layout) {
     const int w = primaryView.width();
     const int h = primaryView.height();
-    const std::optional<TilePoint> corner = layout_.place(w, h);
+    const std::optional<TilePoint> corner = layout.place(w, h);
     if (!corner)
         return false;
     QImage tile = primaryView.convertToFormat(QImage::Format_RGB32);

@@ -23,11 +23,11 @@ class CollageWindow : public QWidget {
 public:
     explicit CollageWindow(QWidget* parent = nullptr);
 
-    // Copies the primary view's picture, whole and unscaled, onto the canvas where the
-    // canvas's layout places it and sets the scroll bars' large step to one tile. False,
-    // drawing nothing, when it fits nowhere on the canvas. The layout belongs to the canvas:
-    // a new window's empty canvas places its first tile at the top-left.
-    bool appendTile(const QImage& primaryView);
+    // Copies the primary view's picture, whole and unscaled, onto the canvas where layout
+    // places it and sets the scroll bars' large step to one tile. False, drawing nothing,
+    // when it fits nowhere on the canvas. The layout outlives the window: closing it empties
+    // the canvas but the next tile goes after the last one placed.
+    bool appendTile(const QImage& primaryView, CollageLayout& layout);
 
     // Writes the canvas to collage.bmp (the click of "Save"); a failure shows a message.
     void saveCollage();
@@ -56,7 +56,6 @@ private:
     QScrollBar* horizontalBar_ = nullptr;
     QScrollBar* verticalBar_ = nullptr;
     QLabel* saveLabel_ = nullptr;
-    CollageLayout layout_; // where the tiles on this canvas lie
 };
 
 } // namespace dat
