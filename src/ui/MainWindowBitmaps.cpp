@@ -169,13 +169,20 @@ void MainWindow::onStoreAsBitmapClick() {
 }
 
 void MainWindow::onSaveAllAsBitmapsClick() {
+    if (!document_.isOpen()) {
+        showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was stored.");
+        return;
+    }
     const Document& tables = document_.tables();
     int imageCount = 0;
     for (int i = 0; i < tables.EntryCount; ++i)
         if (IsImageEntryName(tables.EntryNames[static_cast<size_t>(i)]))
             ++imageCount;
-    if (imageCount == 0)
+    if (imageCount == 0) {
+        showMessage(QString::fromStdString(tables.ArchivePath.filename().string()) +
+                    " holds no pictures; nothing was stored.");
         return;
+    }
 
     std::unique_ptr<QProgressDialog> progress;
     if (imageCount >= ProgressImageCount) {

@@ -130,8 +130,11 @@ void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
             return;
         const uint8_t picked = pixels.at(pressed.x, pressed.y);
         controls_.colourNumberBox->setText(QString::fromStdString(NumberText(picked)));
+        // The number is a colour of the secondary picture's palette, as the pen paints it
+        // there: the swatch, the values and the grid all show that palette.
         document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
         showPickedColour(picked);
+        drawPaletteGrid();
         return;
     }
     dragFrom_ = QPoint(pressed.x, pressed.y); // a drag that follows starts its line here
@@ -162,6 +165,7 @@ void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
                 if (pixels.at(i, j) == old)
                     changes.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(j), old, colour});
         document_.paintCells(changes, "Replace Color");
+        document_.endStroke(); // a replacement is one step: a drag after it starts its own
         redrawSecondaryView();
     } else if (fillMode_) {
         std::vector<EditorDocument::CellChange> changes;

@@ -58,6 +58,8 @@ void MainWindow::onPaletteGridPress(int, double x, double y) {
     controls_.colourNumberBox->setText(numberText(colourIndex));
     document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
     showPickedColour(colourIndex);
+    if (gridPalette_ != document_.shownPalette())
+        drawPaletteGrid(); // it showed the secondary picture's palette, from the eyedropper
 }
 
 // The colour's components in the three boxes and its swatch.

@@ -1,15 +1,41 @@
 #include "ui/ViewScroller.h"
 
-#include <QCoreApplication>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace dat {
+
+namespace {
+
+// A widget that takes a typed space as text: Space is left to it.
+bool TakesTypedText(const QWidget* widget) {
+    if (!widget)
+        return false;
+    if (const auto* box = qobject_cast<const QComboBox*>(widget))
+        return box->isEditable();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+} // namespace
 
 ViewScroller::ViewScroller(QWidget* viewport, QWidget* view, QScrollBar* horizontal, QScrollBar* vertical,
                            bool horizontalOverlay, QObject* parent)
@@ -104,7 +130,7 @@ bool ViewScroller::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
             return false;
         if (event->type() == QEvent::KeyPress) {
-            if (!viewport_->underMouse() && !spaceHeld_)
+            if (!spaceHeld_ && (!viewport_->underMouse() || TakesTypedText(QApplication::focusWidget())))
                 return false;
             if (!key->isAutoRepeat() && !spaceHeld_) {
                 spaceHeld_ = true;

@@ -18,7 +18,8 @@ namespace dat {
 // Scrolls a view (a picture widget) inside its viewport with two scroll bars: the bars'
 // values are the pixels of the view hidden to the left and above. The wheel scrolls
 // (Shift+wheel sideways), Ctrl+wheel asks for a zoom step around the pointer, and a drag
-// with the middle button, or with the left one while Space is held, pans.
+// with the middle button, or with the left one while Space is held, pans. Space is left to
+// a text box that has the keyboard focus.
 class ViewScroller : public QObject {
     Q_OBJECT
 public:

@@ -295,6 +295,28 @@ TEST_F(BitmapCommandsTest, SaveAllOverManyImagesAndWithoutAnArchive) {
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
 }
 
+TEST_F(BitmapCommandsTest, SaveAllSaysSoWhenNoArchiveIsOpenOrItHoldsNoPictures) {
+    const auto bitmapsWritten = [this] {
+        int files = 0;
+        for (const auto& item : std::filesystem::directory_iterator(folder.path()))
+            files += item.path().extension() == ".bmp" ? 1 : 0;
+        return files;
+    };
+    ArchiveBuilder palettesOnly;
+    palettesOnly.palette("pal0", RampPalette());
+    open(palettesOnly);
+    messages.clear();
+    QTest::mouseClick(form->findChild<QPushButton*>("saveAllAsBitmapsButton"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "ART.DAT holds no pictures; nothing was stored.");
+
+    form = std::make_unique<MainWindow>(TestSettings(folder.path())); // no archive open
+    QTest::mouseClick(form->findChild<QPushButton*>("saveAllAsBitmapsButton"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].startsWith("No archive is open")) << messages[1].toStdString();
+    EXPECT_EQ(bitmapsWritten(), 0);
+}
+
 TEST_F(BitmapCommandsTest, SaveAllSkipsAnEmptyPictureAndOneTheViewRefusesAndReportsThemAtTheEnd) {
     ArchiveBuilder archive;
     archive.palette("pal0", RampPalette());

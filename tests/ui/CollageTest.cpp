@@ -168,6 +168,32 @@ TEST_F(CollageTest, ClosingTheWindowStartsAnEmptyCanvasButTheCountGoesOn) {
     EXPECT_EQ(form->collageCursor, 4);
 }
 
+// The canvas before was full: the next tile has no room after the last one placed, and a
+// new, empty canvas takes it at its top-left rather than refusing every append.
+TEST_F(CollageTest, AReopenedCanvasTakesTilesAgainAfterTheClosedOneWasFull) {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("u000", "pal0", 480, 400, EncodedRows(480, 400, [](int, int) { return 50; }));
+    open(archive);
+    for (int k = 0; k < 5; ++k) // four fill the canvas, the fifth fits nowhere on it
+        QTest::mouseClick(form->controls().appendToCollageButton, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(form->collageCursor, 4);
+    QPointer<CollageWindow> first = form->collageWindow;
+    ASSERT_TRUE(first);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first);
+
+    QTest::mouseClick(form->controls().appendToCollageButton, Qt::LeftButton);
+    EXPECT_EQ(messages.size(), 1u) << messages.back().toStdString();
+    ASSERT_FALSE(form->collageWindow.isNull());
+    EXPECT_EQ(canvasPixel(*form->collageWindow, 0, 0), RampColour(50));
+    EXPECT_EQ(canvasPixel(*form->collageWindow, 479, 399), RampColour(50));
+    EXPECT_EQ(canvasPixel(*form->collageWindow, 480, 0), White);
+    EXPECT_EQ(form->collageCursor, 5);
+}
+
 TEST_F(CollageTest, SaveWritesTheWholeCanvasAndReplacesTheEarlierFile) {
     CollageWindow window;
     CollageLayout layout;

@@ -121,6 +121,27 @@ TEST_F(EditingTest, ReplaceTurnsEveryThreeIntoSevenAndRedrawsTheWholeImage) {
     EXPECT_EQ(secondaryPixels(), replaced);
 }
 
+// A replacement is a step of its own: a left drag that goes on from its press paints a
+// step of its own too, undone apart from the replacement.
+TEST_F(EditingTest, AReplacementAndTheDragThatFollowsItsPressAreUndoneOneAtATime) {
+    const PixelGrid original = secondaryPixels();
+    QTest::mouseClick(form->findChild<QPushButton*>("replaceColourButton"), Qt::LeftButton);
+    form->findChild<QLineEdit*>("colourNumberBox")->setText("7");
+    press(0, 1); // pixel (1, 2) holds 3
+    const PixelGrid replaced = secondaryPixels();
+    ASSERT_NE(replaced, original);
+    moveWith(Qt::LeftButton, 3, 0);
+    release(3, 0);
+    ASSERT_NE(secondaryPixels(), replaced) << "the drag paints";
+
+    auto* undo = form->findChild<QAction*>("undoAction");
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    EXPECT_EQ(secondaryPixels(), replaced);
+    undo->trigger();
+    EXPECT_EQ(secondaryPixels(), original);
+}
+
 TEST_F(EditingTest, WithNeitherModeAPressOnlyShowsTheColourButALeftDragPaints) {
     form->controls().colourNumberBox->setText("11");
     press(2, 0);

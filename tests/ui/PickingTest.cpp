@@ -133,6 +133,33 @@ TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) 
     EXPECT_EQ(text("greenBox"), " 128");
 }
 
+// The eyedropper's number is a colour of the secondary picture's palette, as the pen
+// paints it there: the swatch, the values and the grid show that palette, until a pick in
+// the grid, which refers to the primary picture's palette, shows that one again.
+TEST_F(PickingTest, TheEyedropperShowsOnePaletteInTheSwatchAndTheGrid) {
+    open();
+    setText("secondaryNameBox", "u001"); // all 17, in the blue palette
+    click("loadSecondImageButton");
+    auto* secondary = control<PictureSurface>("secondaryView");
+    auto* grid = control<PictureSurface>("paletteGrid");
+    auto* swatch = control<PictureSurface>("colourSwatch");
+    const int64_t blue = 65536 * 200;
+    const int64_t orange = 255 + 256 * 128;
+    const int cell17 = 9 * 1 + 4; // the middle of colour 17's cell, inside its frame
+    press(secondary, QPoint(2, 2) + QPoint(secondary->borderWidth(), secondary->borderWidth()),
+          Qt::RightButton);
+    EXPECT_EQ(text("colourNumberBox"), " 17");
+    EXPECT_EQ(text("blueBox"), " 200");
+    EXPECT_EQ(swatch->pixel(5, 5), blue);
+    EXPECT_EQ(grid->pixel(cell17, cell17), blue);
+
+    pressGrid(9, 9);
+    EXPECT_EQ(text("colourNumberBox"), " 17");
+    EXPECT_EQ(text("redBox"), " 255");
+    EXPECT_EQ(swatch->pixel(5, 5), orange);
+    EXPECT_EQ(grid->pixel(cell17, cell17), orange);
+}
+
 TEST_F(PickingTest, BothPicksDoNothingBeforeAnyPrimaryDecode) {
     pressPrimaryView(0, 0);
     pressGrid(0, 0);

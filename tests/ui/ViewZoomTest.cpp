@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QWheelEvent>
 
 namespace dat::test {
@@ -130,18 +131,55 @@ TEST_F(ViewZoomWindowTest, MiddleDragAndSpaceDragPan) {
     QWidget* secondary = form->controls().secondaryView;
     const PixelGrid before = secondaryPixels();
     form->controls().secondaryViewportClient->setAttribute(Qt::WA_UnderMouse);
-    const QString typedName = text("primaryNameBox");
+    // Space reaches the widget with the keyboard focus, here the form itself.
+    QWidget* focused = form->centralWidget();
     QKeyEvent spaceDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
-    QApplication::sendEvent(form->controls().primaryNameBox, &spaceDown);
-    EXPECT_EQ(text("primaryNameBox"), typedName); // taken by the view, not typed
+    QApplication::sendEvent(focused, &spaceDown);
     send(secondary, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {30, 30});
     send(secondary, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {10, 20});
     send(secondary, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {10, 20});
     QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
-    QApplication::sendEvent(form->controls().primaryNameBox, &spaceUp);
+    QApplication::sendEvent(focused, &spaceUp);
     EXPECT_EQ(form->scroller(View::Secondary).scroll(), QPoint(20, 10));
     EXPECT_EQ(secondaryPixels(), before);
     EXPECT_FALSE(form->document().undoStack().canUndo());
+}
+
+// With the keyboard focus in a box that takes text, Space is typed there even while the
+// pointer is over a view, and a left drag then paints instead of panning.
+TEST_F(ViewZoomWindowTest, SpaceIsTypedIntoAFocusedTextBoxWhileThePointerIsOverAView) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget* secondary = form->controls().secondaryView;
+    form->controls().secondaryViewportClient->setAttribute(Qt::WA_UnderMouse);
+    auto* spinBox = new QSpinBox(form->centralWidget());
+    auto* editableBox = new QComboBox(form->centralWidget());
+    editableBox->setEditable(true);
+    spinBox->show();
+    editableBox->show();
+    struct Case {
+        QWidget* box;
+        QLineEdit* text; // where the space shows; nullptr: a number box, which refuses it
+    };
+    auto* nameBox = control<QLineEdit>("primaryNameBox");
+    auto* colourBox = control<QLineEdit>("colourNumberBox");
+    for (const Case& c : {Case{nameBox, nameBox}, Case{colourBox, colourBox}, Case{spinBox, nullptr},
+                          Case{editableBox, editableBox->lineEdit()}}) {
+        c.box->setFocus();
+        ASSERT_TRUE(c.box->hasFocus()) << c.box->metaObject()->className();
+        const QString before = c.text ? c.text->text() : QString();
+        form->scroller(EditorDocument::View::Secondary).setScroll({0, 0});
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::mousePress(secondary, Qt::LeftButton, {}, {30, 30});
+        QTest::mouseMove(secondary, {10, 20});
+        QTest::mouseRelease(secondary, Qt::LeftButton, {}, {10, 20});
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(form->scroller(EditorDocument::View::Secondary).scroll(), QPoint(0, 0))
+            << c.box->metaObject()->className();
+        if (c.text) {
+            EXPECT_EQ(c.text->text(), before + " ") << c.box->metaObject()->className();
+        }
+    }
 }
 
 // The columns of row y of the view as shown on screen (grabbed, in device pixels) that

@@ -101,9 +101,14 @@ void CollageWindow::resizeEvent(QResizeEvent* event) {
 bool CollageWindow::appendTile(const QImage& primaryView, CollageLayout& layout) {
     const int w = primaryView.width();
     const int h = primaryView.height();
-    const std::optional<TilePoint> corner = layout.place(w, h);
+    std::optional<TilePoint> corner = layout.place(w, h);
+    if (!corner && !holdsTiles_) {
+        layout = CollageLayout();
+        corner = layout.place(w, h);
+    }
     if (!corner)
         return false;
+    holdsTiles_ = true;
     QImage tile = primaryView.convertToFormat(QImage::Format_RGB32);
     canvas_->fillFrom(reinterpret_cast<const uint32_t*>(tile.constBits()), w, h,
                       static_cast<int>(tile.bytesPerLine() / 4), static_cast<int>(corner->x),

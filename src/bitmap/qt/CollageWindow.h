@@ -26,7 +26,9 @@ public:
     // Copies the primary view's picture, whole and unscaled, onto the canvas where layout
     // places it and sets the scroll bars' large step to one tile. False, drawing nothing,
     // when it fits nowhere on the canvas. The layout outlives the window: closing it empties
-    // the canvas but the next tile goes after the last one placed.
+    // the canvas but the next tile goes after the last one placed, except that a new canvas
+    // with no room left there starts again at its top-left, so that it is never refused
+    // whole for what an earlier canvas held.
     bool appendTile(const QImage& primaryView, CollageLayout& layout);
 
     // Writes the canvas to collage.bmp (the click of "Save"); a failure shows a message.
@@ -56,6 +58,7 @@ private:
     QScrollBar* horizontalBar_ = nullptr;
     QScrollBar* verticalBar_ = nullptr;
     QLabel* saveLabel_ = nullptr;
+    bool holdsTiles_ = false; // a tile has been drawn on this canvas
 };
 
 } // namespace dat
