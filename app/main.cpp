@@ -182,6 +182,6 @@ int main(int argc, char** argv) {
     dat::MainWindow window;
     window.show();
     if (!line.archive.empty())
-        window.openArchive(line.archive, true);
+        window.openArchive(line.archive);
     return application.exec();
 }

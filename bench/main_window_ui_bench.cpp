@@ -88,7 +88,7 @@ void BM_SaveAllAsBitmaps(benchmark::State& state) {
     dat::MainWindow form(
         std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
     form.show();
-    if (!form.openArchive((folder / "ART.DAT").string(), true))
+    if (!form.openArchive((folder / "ART.DAT").string()))
         state.SkipWithError("the archive did not open");
     for (auto _ : state) {
         state.PauseTiming();
@@ -133,7 +133,7 @@ void BM_PagingNext512(benchmark::State& state) {
     dat::MainWindow form(
         std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
     form.show();
-    if (!form.openArchive((folder / "ART.DAT").string(), true))
+    if (!form.openArchive((folder / "ART.DAT").string()))
         state.SkipWithError("the archive did not open");
     const bool secondary = state.range(1) != 0;
     const auto view = secondary ? dat::EditorDocument::View::Secondary : dat::EditorDocument::View::Primary;

@@ -38,6 +38,9 @@ public:
     uint8_t u8() { return static_cast<uint8_t>(number(1, true)); }
     uint16_t be16() { return static_cast<uint16_t>(number(2, true)); }
     uint32_t be32() { return static_cast<uint32_t>(number(4, true)); }
+    // The next count bytes as one big-endian number; a run longer than eight bytes keeps
+    // the value of its last eight.
+    uint64_t bigEndian(int count) { return number(count, true); }
     uint16_t le16() { return static_cast<uint16_t>(number(2, false)); }
     uint32_t le32() { return static_cast<uint32_t>(number(4, false)); }
     int32_t le32Signed() { return static_cast<int32_t>(le32()); }

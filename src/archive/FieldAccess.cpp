@@ -1,5 +1,7 @@
 #include "FieldAccess.h"
 
+#include "archive/ByteReader.h"
+
 #include <limits>
 
 namespace dat {
@@ -18,12 +20,13 @@ void ReadField(const FileChannel& file, int32_t& position, int count, uint32_t& 
     if (count <= 0)
         return;
     rawText = file.read(position, count);
+    // The low 32 bits: a longer field keeps its last four bytes' number.
+    value = static_cast<uint32_t>(ByteReader(rawText).bigEndian(count));
     hexText.reserve(rawText.size() * 2);
     for (char character : rawText) {
         const auto byte = static_cast<uint8_t>(character);
         hexText += HexDigits[byte >> 4];
         hexText += HexDigits[byte & 0x0F];
-        value = (value << 8) | byte;
     }
     // Positions never wrap: a field read at the very top of the range stops there.
     const int64_t next = int64_t{position} + count;

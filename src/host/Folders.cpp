@@ -62,17 +62,4 @@ bool FileExists(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-bool RemoveFile(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::remove(path, error);
-}
-
-bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (FileExists(to))
-        return false; // the new name must not exist
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    return !error;
-}
-
 } // namespace dat

@@ -18,9 +18,6 @@ std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& fol
                                                 std::string_view extension);
 
 bool FileExists(const std::filesystem::path& path);
-// Both return false instead of throwing when the file system refuses.
-bool RemoveFile(const std::filesystem::path& path);
-bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Case-insensitive (ASCII) test of a text's ending.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending);

@@ -239,7 +239,7 @@ void EditPlan::checkIndex() {
         refuse("the index runs past the end of the file");
     indexHead_ = archive_.read(indexOffset_ + 1, IndexHeaderLength);
     entries_.bytes = archive_.read(indexOffset_ + 1 + IndexHeaderLength, int64_t{IndexEntryLength} * count_);
-    const int fileCount = static_cast<uint8_t>(indexHead_[8]) << 8 | static_cast<uint8_t>(indexHead_[9]);
+    const int fileCount = BigEndian16At(indexHead_, 8);
     bool sameIndex = indexHead_.compare(0, 4, IndexTag) == 0 && fileCount == count_;
     for (int i = 1; sameIndex && i <= count_; ++i)
         sameIndex =
@@ -273,8 +273,7 @@ void EditPlan::planReplacements() {
         if (!replacedOffsets.insert(chunkOffset).second)
             refuse(entryName + " shares its chunk with another image replaced at the same time");
         for (const std::string& record : rows)
-            if (record.size() < 2 || (static_cast<uint8_t>(record[0]) << 8 |
-                                      static_cast<uint8_t>(record[1])) != static_cast<int>(record.size()))
+            if (record.size() < 2 || size_t{BigEndian16At(record, 0)} != record.size())
                 refuse("an encoded row of the new image is malformed");
         Cut cut;
         cut.kind = Cut::Kind::Image;

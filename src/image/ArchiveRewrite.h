@@ -19,7 +19,7 @@ namespace dat {
 // back before it does (its index loads and the new chunk decodes to grid), and the
 // archive channel is reopened and LoadIndex rerun (the palettes are not reloaded).
 //
-// entry is the 1-based number of the target entry. rowRecords, when given, are the
+// entry is the 0-based number of the target entry (messages count from 1). rowRecords, when given, are the
 // encoded rows (one complete row record per row, top row first) and must draw grid;
 // otherwise every row of grid is encoded with EncodeRow. Rows whose bytes would spell
 // "Indx" where the index search would take them for the index are encoded again with

@@ -23,6 +23,11 @@ public:
         ++position_;
         return *at_++;
     }
+    // The next two bytes as a big-endian number (a row record's length).
+    uint16_t be16() {
+        const uint8_t high = next();
+        return static_cast<uint16_t>(high << 8 | next());
+    }
     // Position of the byte next() returns.
     int64_t position() const { return position_; }
     // Last position that holds a byte of the source (0 for an empty source).
@@ -135,9 +140,7 @@ private:
 template <class Sink> RowRecord RowReader::readRow(Sink&& sink) {
     RowRecord record;
     record.lengthPosition = bytes_.position();
-    const uint8_t high = bytes_.next();
-    const uint8_t low = bytes_.next();
-    record.rowLength = static_cast<uint16_t>(high << 8 | low);
+    record.rowLength = bytes_.be16();
     record.codeCount = int32_t{record.rowLength} - 2;
     record.codesPosition = bytes_.position();
 

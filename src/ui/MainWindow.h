@@ -88,8 +88,7 @@ public:
     // Opens path as "Open DAT file" does after its chooser: any file name. A file that is
     // refused (missing, not an ordinary file, not a readable archive) gets a message naming
     // it and the reason, and the archive open before stays open with its tables and views.
-    // The second argument is left for older callers: every refusal is reported.
-    bool openArchive(const std::string& path, bool reportRefusal = true);
+    bool openArchive(const std::string& path);
 
     // Takes path as "Open Bitmap" takes the file its chooser gave: kept for "Replace Image
     // with bmp", previewed in the secondary view when it is a bitmap.

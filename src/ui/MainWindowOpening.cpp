@@ -57,7 +57,7 @@ void MainWindow::onOpenDatFileClick() {
         openArchive(chosen->string());
 }
 
-bool MainWindow::openArchive(const std::string& path, bool) {
+bool MainWindow::openArchive(const std::string& path) {
     if (path.empty())
         return false;
     const QString shownName = QString::fromStdString(std::filesystem::path(path).filename().string());

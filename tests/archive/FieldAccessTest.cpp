@@ -30,6 +30,8 @@ TEST(ReadField, GivesValueHexAndRawTextAndAdvancesThePosition) {
         {17, 1, 10, "0A", Bytes({0x0A})},
         {18, 4, 0x524C4569, "524C4569", "RLEi"},
         {5, 0, 0, "", ""},
+        // A field longer than four bytes gives its last four bytes' number.
+        {11, 6, 0x04D2FFFF, "000004D2FFFF", Bytes({0x00, 0x00, 0x04, 0xD2, 0xFF, 0xFF})},
         // Bytes past the end of the file read as zeros.
         {22, 4, 0xABCD0000, "ABCD0000", Bytes({0xAB, 0xCD, 0, 0})},
     };

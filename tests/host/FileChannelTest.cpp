@@ -198,30 +198,15 @@ TEST(Folders, ListsOrdinaryFilesOfOneExtensionIgnoringCase) {
     EXPECT_TRUE(ListFilesWithExtension(folder / "missing", ".dat").empty());
 }
 
-TEST(Folders, TestsDeletesAndRenamesFiles) {
+TEST(Folders, FileExistsOnlyForOrdinaryFiles) {
     TempFolder folder;
     auto art = folder / "ART.DAT";
-    auto scratch = folder / "ART.out";
     WriteWholeFile(art, "old");
-    WriteWholeFile(scratch, "new");
     std::filesystem::create_directory(folder / "sub");
 
     EXPECT_TRUE(FileExists(art));
     EXPECT_FALSE(FileExists(folder / "missing.dat"));
     EXPECT_FALSE(FileExists(folder / "sub")) << "a folder is not a file";
-
-    EXPECT_FALSE(RenameFile(scratch, art)) << "the new name must not exist";
-    EXPECT_EQ(ReadWholeFile(art), "old");
-    EXPECT_EQ(ReadWholeFile(scratch), "new");
-    EXPECT_FALSE(RenameFile(folder / "missing.out", folder / "other.dat"));
-
-    EXPECT_TRUE(RemoveFile(art));
-    EXPECT_FALSE(FileExists(art));
-    EXPECT_FALSE(RemoveFile(art)) << "nothing left to delete";
-
-    EXPECT_TRUE(RenameFile(scratch, art));
-    EXPECT_FALSE(FileExists(scratch));
-    EXPECT_EQ(ReadWholeFile(art), "new");
 }
 
 TEST(Folders, EndsWithIgnoringCaseComparesAsciiLetters) {

@@ -130,9 +130,9 @@ TEST_F(MainWindowTest, ArchiveWithoutImagesOpensAndShowsNothing) {
 
 TEST_F(MainWindowTest, CommandLinePathOfAnyNameOpensAndARefusalIsReported) {
     TwoImageArchive().writeTo(folder / "SOUND.DAT");
-    EXPECT_TRUE(form->openArchive((folder / "SOUND.DAT").string(), true));
+    EXPECT_TRUE(form->openArchive((folder / "SOUND.DAT").string()));
     EXPECT_EQ(text("primaryNameBox"), "u000RLEi");
-    EXPECT_FALSE(form->openArchive((folder / "missing.dat").string(), true));
+    EXPECT_FALSE(form->openArchive((folder / "missing.dat").string()));
     EXPECT_EQ(messages.size(), 1u);
 }
 

@@ -1,9 +1,5 @@
 #include "PictureSurface.h"
 
-#include "host/DatError.h"
-#include "host/OutputFiles.h"
-
-#include <QBuffer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -307,21 +303,6 @@ void PictureSurface::paintIndexed(QPainter& painter, const QRect& dirty) const {
             painter.fillRect(target.left(), origin + row * cell, target.width(), 1, line);
     }
     painter.restore();
-}
-
-void PictureSurface::saveBitmap(const std::filesystem::path& file) const {
-    // 24 bits per pixel, as the game's tools expect.
-    // Written beside the target and renamed over it, so an earlier file is replaced whole.
-    QImage picture = image().convertToFormat(QImage::Format_RGB888);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP"))
-        throw DatError(file.string() + ": the bitmap file could not be written");
-    try {
-        WriteFileAtomically(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    } catch (const DatError& error) {
-        throw DatError(file.string() + ": the bitmap file could not be written (" + error.what() + ")");
-    }
 }
 
 void PictureSurface::paintEvent(QPaintEvent* event) {

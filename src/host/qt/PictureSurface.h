@@ -93,10 +93,6 @@ public:
     bool hasBackgroundPicture() const { return !backgroundPicture_.isNull(); }
     const QImage& backgroundPicture() const { return backgroundPicture_; }
 
-    // Saves the kept picture as a 24-bit bitmap file, replacing an existing one.
-    // Throws DatError when the file cannot be written.
-    void saveBitmap(const std::filesystem::path& file) const;
-
     // The buttons of a mask, and the bit added to a press's mask when Alt is held.
     static constexpr int ButtonMask = 15;
     static constexpr int AltHeld = 16;
