@@ -19,14 +19,15 @@ void SetPictureLibraryProvider(PictureLibraryProvider newProvider) {
 
 PictureLibrary& ThePictureLibrary() {
     // The first caller asks the provider; one that throws leaves the next caller to ask again.
-    static std::once_flag asked;
+    static std::mutex asking;
     static PictureLibrary* library = nullptr;
-    std::call_once(asked, [] {
+    const std::lock_guard lock(asking);
+    if (!library) {
         const PictureLibraryProvider current = provider.load();
         if (!current)
             throw DatError("this program has no picture library: only BMP and GIF files can be read");
         library = &current();
-    });
+    }
     return *library;
 }
 
