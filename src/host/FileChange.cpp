@@ -5,24 +5,51 @@
 #include "host/DatError.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace dat {
 
-uint64_t ContentDigest(std::string_view bytes) {
-    // FNV-1a: enough to tell the version a change was made on from any other.
-    uint64_t digest = 0xcbf29ce484222325ull;
-    for (const char byte : bytes) {
-        digest ^= static_cast<uint8_t>(byte);
+namespace {
+
+// FNV-1a: enough to tell the version a change was made on from any other.
+constexpr uint64_t DigestStart = 0xcbf29ce484222325ull;
+
+uint64_t AddToDigest(uint64_t digest, std::span<const uint8_t> bytes) {
+    for (const uint8_t byte : bytes) {
+        digest ^= byte;
         digest *= 0x100000001b3ull;
     }
     return digest;
 }
 
-std::string ReadFileContent(const FileChannel& file) {
+int64_t LengthOf(const FileChannel& file) {
     const int64_t length = file.length();
     if (length < 0)
         throw DatError(file.path().filename().string() + ": the file cannot be read");
-    return file.read(1, length);
+    return length;
+}
+
+// The digest of a whole file, read a block at a time.
+uint64_t FileDigest(const FileChannel& file, int64_t length, int64_t blockSize) {
+    std::vector<uint8_t> block(static_cast<size_t>(std::min(blockSize, std::max<int64_t>(length, 1))));
+    uint64_t digest = DigestStart;
+    for (int64_t at = 0; at < length; at += blockSize) {
+        const auto count = static_cast<size_t>(std::min(blockSize, length - at));
+        file.readInto(at + 1, {block.data(), count});
+        digest = AddToDigest(digest, {block.data(), count});
+    }
+    return digest;
+}
+
+} // namespace
+
+uint64_t ContentDigest(std::string_view bytes) {
+    return AddToDigest(DigestStart, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+std::string ReadFileContent(const FileChannel& file) {
+    return file.read(1, LengthOf(file));
 }
 
 FileChange DescribeChange(std::string_view before, std::string_view after) {
@@ -44,6 +71,45 @@ FileChange DescribeChange(std::string_view before, std::string_view after) {
     return change;
 }
 
+FileChange DescribeChange(const FileChannel& before, const FileChannel& after, int64_t blockSize) {
+    const int64_t beforeLength = LengthOf(before);
+    const int64_t afterLength = LengthOf(after);
+    const int64_t shorter = std::min(beforeLength, afterLength);
+    std::vector<uint8_t> a(static_cast<size_t>(blockSize)), b(static_cast<size_t>(blockSize));
+    int64_t head = 0;
+    while (head < shorter) {
+        const int64_t count = std::min(blockSize, shorter - head);
+        before.readInto(head + 1, {a.data(), static_cast<size_t>(count)});
+        after.readInto(head + 1, {b.data(), static_cast<size_t>(count)});
+        const int64_t same = std::mismatch(a.data(), a.data() + count, b.data()).first - a.data();
+        head += same;
+        if (same < count)
+            break;
+    }
+    int64_t tail = 0;
+    while (tail < shorter - head) {
+        // The count bytes that end tail bytes before each file's end, compared from their ends.
+        const int64_t count = std::min(blockSize, shorter - head - tail);
+        before.readInto(beforeLength - tail - count + 1, {a.data(), static_cast<size_t>(count)});
+        after.readInto(afterLength - tail - count + 1, {b.data(), static_cast<size_t>(count)});
+        int64_t left = count;
+        while (left > 0 && a[static_cast<size_t>(left - 1)] == b[static_cast<size_t>(left - 1)])
+            --left;
+        tail += count - left;
+        if (left > 0)
+            break;
+    }
+    FileChange change;
+    change.start = head;
+    change.before = before.read(head + 1, beforeLength - head - tail);
+    change.after = after.read(head + 1, afterLength - head - tail);
+    change.beforeLength = beforeLength;
+    change.afterLength = afterLength;
+    change.beforeDigest = FileDigest(before, beforeLength, blockSize);
+    change.afterDigest = FileDigest(after, afterLength, blockSize);
+    return change;
+}
+
 void WriteChange(FileChannel& channel, const FileChange& change, bool backwards, WriteMethod method,
                  FileOps& ops) {
     if (!channel.isOpen())
@@ -61,30 +127,34 @@ void WriteChange(FileChannel& channel, const FileChange& change, bool backwards,
     // Held for the whole read-compare-write, as every writer of the archive holds it.
     ArchiveWriteLock lock(channel.path());
     CheckUnchangedOnDisk(channel);
-    const std::string current = ReadFileContent(channel);
-    if (static_cast<int64_t>(current.size()) != fromLength || ContentDigest(current) != fromDigest)
+    const int64_t currentLength = LengthOf(channel);
+    if (currentLength != fromLength || FileDigest(channel, currentLength, DigestBlockSize) != fromDigest)
         throw DatError(fileName + ": the archive has changed since this program wrote it" + refused);
-    const size_t start = static_cast<size_t>(change.start);
-    const size_t tail = current.size() - start - from.size();
+    const int64_t start = change.start;
+    const auto fromSize = static_cast<int64_t>(from.size());
+    const auto toSize = static_cast<int64_t>(to.size());
+    const int64_t tail = currentLength - start - fromSize;
 
-    if (method == WriteMethod::InPlace && from.size() == to.size()) {
+    if (method == WriteMethod::InPlace && fromSize == toSize) {
         channel.write(change.start + 1, to);
         channel.flush();
         channel.refreshIdentity();
         return;
     }
-    std::string content;
-    content.reserve(start + to.size() + tail);
-    content.append(current, 0, start);
-    content += to;
-    content.append(current, start + from.size(), tail);
+    // The unchanged head and tail are copied from the file as it is; only the stretch is
+    // written from memory.
+    const int64_t newLength = start + toSize + tail;
     ReplaceFileAtomically(
-        channel.path(), [&](ScratchWriter& out) { out.write(0, content); },
+        channel.path(),
+        [&](ScratchWriter& out) {
+            out.copyFrom(channel.fileDescriptor(), 0, 0, start);
+            out.write(start, to);
+            out.copyFrom(channel.fileDescriptor(), start + fromSize, start + toSize, tail);
+        },
         [&](const std::filesystem::path& scratch) {
             FileChannel check;
             check.openExisting(scratch);
-            const std::string written = ReadFileContent(check);
-            if (written.size() != content.size() || ContentDigest(written) != toDigest)
+            if (LengthOf(check) != newLength || FileDigest(check, newLength, DigestBlockSize) != toDigest)
                 throw DatError(fileName + ": the new file did not read back as written" + refused);
             CheckUnchangedOnDisk(channel); // still the file read from when its name is taken
         },

@@ -35,6 +35,15 @@ std::string ReadFileContent(const FileChannel& file);
 
 FileChange DescribeChange(std::string_view before, std::string_view after);
 
+// Files are read this many bytes at a time where they are compared or digested.
+inline constexpr int64_t DigestBlockSize = int64_t{1} << 20;
+
+// The same for two open files, read a block at a time: only the stretch that differs is
+// held in memory. before may be a file that no longer has a name (the one a rewrite
+// replaced, still open).
+FileChange DescribeChange(const FileChannel& before, const FileChannel& after,
+                          int64_t blockSize = DigestBlockSize);
+
 // Writes one side of change into the file open on channel: the old version when
 // backwards, the new one otherwise. The file must hold the other side, byte for byte;
 // a file changed since by someone else (or by another program since the channel opened

@@ -329,12 +329,29 @@ template <typename Write>
 void EditorDocument::recordWrite(const QString& text, WriteMethod method, WriteKind kind, int entry,
                                  Write&& write, EntryRenumbering renumbering) {
     endStroke();
-    const std::string before = isOpen() ? ReadFileContent(archiveFile()) : std::string();
+    // The version before the write. A rewrite leaves the old file whole under no name, so it
+    // is kept open and compared with the new one block by block; a write that may go in
+    // place changes the file itself, so its bytes are read first.
+    const bool rewrite = method == WriteMethod::Rewrite && isOpen();
+    FileChannel old;
+    std::string before;
+    if (rewrite) {
+        old.openExisting(archiveFile().path());
+        if (!old.identity().sameFile(archiveFile().identity()))
+            throw DatError(archiveFile().path().filename().string() +
+                           " has changed on disk since it was opened; open it again");
+    } else if (isOpen()) {
+        before = ReadFileContent(archiveFile());
+    }
     if constexpr (std::is_same_v<decltype(write()), WriteMethod>)
         method = write(); // the operation says how it went in
     else
         write();
-    FileChange change = DescribeChange(before, ReadFileContent(archiveFile()));
+    // A rewrite that wrote nothing leaves the same file in place: no change to record.
+    FileChange change = !rewrite ? DescribeChange(before, ReadFileContent(archiveFile()))
+                        : old.identity().sameFile(archiveFile().identity())
+                            ? DescribeChange(old, old)
+                            : DescribeChange(old, archiveFile());
     auto* step =
         new ArchiveWriteCommand(*this, text, std::move(change), method, kind, entry, std::move(renumbering));
     if (step->changesNothing()) {

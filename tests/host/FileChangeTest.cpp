@@ -32,6 +32,42 @@ TEST(FileChange, KeepsOnlyTheStretchBetweenTheCommonHeadAndTail) {
     }
 }
 
+// Two open files compared a few bytes at a time find the same stretch, lengths and digests
+// as the whole contents compared in memory, wherever the change lies against the blocks.
+TEST(FileChange, OpenFilesReadInBlocksGiveTheSameChangeAsTheirContents) {
+    TempFolder folder;
+    const std::string base = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const std::pair<std::string, std::string> cases[] = {
+        {base, base},
+        {base, base.substr(0, 10) + "XY" + base.substr(12)}, // same length, inside a block
+        {base, base.substr(0, 7) + base.substr(9)},          // shorter, across a block edge
+        {base, base + "tail"},                               // grown at the end
+        {base, "head" + base},                               // grown at the start
+        {base, ""},                                          // emptied
+        {"aaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaaa"},           // head and tail never overlap
+        {base, base.substr(0, 20) + std::string(30, '#') + base.substr(20)},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before + " -> " + after);
+        WriteWholeFile(folder / "before", before);
+        WriteWholeFile(folder / "after", after);
+        FileChannel beforeFile, afterFile;
+        beforeFile.openExisting(folder / "before");
+        afterFile.openExisting(folder / "after");
+        const FileChange expected = DescribeChange(before, after);
+        for (const int64_t block : {int64_t{1}, int64_t{3}, int64_t{7}, int64_t{1} << 20}) {
+            const FileChange change = DescribeChange(beforeFile, afterFile, block);
+            EXPECT_EQ(change.start, expected.start) << "blocks of " << block;
+            EXPECT_EQ(change.before, expected.before) << "blocks of " << block;
+            EXPECT_EQ(change.after, expected.after) << "blocks of " << block;
+            EXPECT_EQ(change.beforeLength, expected.beforeLength);
+            EXPECT_EQ(change.afterLength, expected.afterLength);
+            EXPECT_EQ(change.beforeDigest, expected.beforeDigest);
+            EXPECT_EQ(change.afterDigest, expected.afterDigest);
+        }
+    }
+}
+
 TEST(FileChange, WritesEitherSideEitherWayAndRefusesAFileItDoesNotKnow) {
     TempFolder folder;
     const auto path = folder / "ART.DAT";
