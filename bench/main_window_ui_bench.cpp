@@ -3,7 +3,9 @@
 //   into the primary view and stored as a bitmap file in the program's folder), beside
 //   the time of writing as many files of the same size with plain stdio;
 // - paging with "next" through 512 x 512 images at zoom 4 and 8, in either view (one step
-//   must stay well under a frame, 16 ms).
+//   must stay well under a frame, 16 ms);
+// - "Save Image" of one painted pixel into a 256 MiB archive and its undo, with the peak
+//   memory of the process (run it alone: the peak is the whole process's).
 #include "archive/PixelGrid.h"
 #include "host/Folders.h"
 #include "image/RowEncoder.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -165,6 +169,59 @@ BENCHMARK(BM_PagingNext512)
     ->Args({8, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_SaveImageIntoLargeArchive(benchmark::State& state) {
+    const fs::path folder = FreshFolder("save-large-bench");
+    constexpr uint32_t FillerBytes = uint32_t{256} << 20;
+    {
+        // The small archive's head and chunks, a filler chunk of 256 MiB, then its index.
+        const std::string small = ManyImagesArchive(1, 64);
+        const size_t indexAt = small.rfind("Indx");
+        std::ofstream out(folder / "ART.DAT", std::ios::binary);
+        out << small.substr(0, indexAt);
+        const std::string filler = "f000DATA";
+        out << "DATA" << BigEndian32(FillerBytes);
+        const std::string block(1 << 20, '\x5a');
+        for (uint32_t written = 0; written < FillerBytes; written += static_cast<uint32_t>(block.size()))
+            out << block;
+        // The index with the filler's entry added.
+        std::string index = small.substr(indexAt);
+        const uint32_t entries = (static_cast<uint8_t>(index[8]) << 8 | static_cast<uint8_t>(index[9])) + 1;
+        index = "Indx" + BigEndian32(10 + 16 * entries) + BigEndian16(static_cast<uint16_t>(entries)) +
+                index.substr(10) + filler + BigEndian32(static_cast<uint32_t>(indexAt)) +
+                BigEndian32(FillerBytes + 8);
+        out << index;
+    }
+    dat::SetProgramFolder(folder);
+    dat::MainWindow form(
+        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
+    if (!form.openArchive((folder / "ART.DAT").string())) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    dat::EditorDocument& document = form.document();
+    document.showEntry(dat::EditorDocument::View::Secondary, 1, 1);
+    rusage opened{};
+    ::getrusage(RUSAGE_SELF, &opened);
+    state.counters["open_MiB"] = static_cast<double>(opened.ru_maxrss) / 1024.0;
+    int colour = 0;
+    for (auto _ : state) {
+        const uint8_t before = document.picture(dat::EditorDocument::View::Secondary).at(1, 1);
+        colour = (colour + 1) % 250;
+        document.paintCells({{1, 1, before, static_cast<uint8_t>(colour == before ? colour + 1 : colour)}},
+                            "Pen");
+        document.saveSecondaryPicture(1);
+        rusage saved{};
+        ::getrusage(RUSAGE_SELF, &saved);
+        state.counters["save_MiB"] = static_cast<double>(saved.ru_maxrss) / 1024.0;
+        document.undoStack().undo(); // the save
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SaveImageIntoLargeArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
