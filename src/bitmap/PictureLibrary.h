@@ -63,8 +63,9 @@ public:
     virtual std::vector<std::string> readableEndings() = 0;
 };
 
-// Where a program gets its library; called at most once, on first use. A program sets it
-// at start-up: the editor to Qt's, linked in; dat-tool to a loader of the library module.
+// Where a program gets its library: asked on first use, and again after a failure. A
+// program sets it at start-up: the editor to Qt's, linked in; dat-tool to a loader of the
+// library module.
 using PictureLibraryProvider = PictureLibrary& (*)();
 void SetPictureLibraryProvider(PictureLibraryProvider provider);
 

@@ -39,5 +39,26 @@ TEST(NonAsciiPaths, InfoExportAndImportWorkInAFolderOfNonAsciiNames) {
     EXPECT_EQ(DecodedIndexes(archive, 4), (std::vector<int>{3, 0, 255, 7}));
 }
 
+// A name whose bytes are no UTF-8 (Latin-1 "é"): the file is still the one named, for a
+// PNG read through Qt as for the bitmaps the core reads itself.
+TEST(NonAsciiPaths, APictureWhoseNameIsNoUtf8IsReadByItsOwnBytes) {
+    TempFolder temp;
+    const std::string archive = (temp / "ART.DAT").string();
+    SmallArchive().writeTo(archive);
+    QImage picture(2, 2, QImage::Format_Indexed8);
+    picture.setColorTable(QList<QRgb>(256, qRgb(1, 2, 3)));
+    const int indexes[] = {9, 8, 7, 6};
+    for (int i = 0; i < 4; ++i)
+        picture.setPixel(i % 2, i / 2, static_cast<uint>(indexes[i]));
+    const std::filesystem::path saved = temp / "plain.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(saved.string())));
+    const std::filesystem::path latin1 = temp / std::string("caf\xe9.png");
+    std::filesystem::rename(saved, latin1);
+
+    ToolRun run = RunTool({"import", archive, "u001", latin1.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(DecodedIndexes(archive, 4), (std::vector<int>{9, 8, 7, 6}));
+}
+
 } // namespace
 } // namespace dat::test

@@ -130,6 +130,19 @@ TEST_F(BitmapCommandsTest, OpenBitmapPreviewsWhatQtCanReadOfEverySuiteFile) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A decoder may leave indexes past a picture's colour table (pixels a compressed bitmap
+// skips): the preview shows them black instead of reading past the table.
+TEST_F(BitmapCommandsTest, APreviewWhoseIndexesPassItsColourTableShowsThemBlack) {
+    QImage picture(2, 1, QImage::Format_Indexed8);
+    picture.setColorTable({qRgb(255, 0, 0)});
+    picture.setPixel(0, 0, 0);
+    picture.setPixel(1, 0, 200);
+    PictureSurface* view = form->controls().secondaryView;
+    view->setBackgroundPicture(picture);
+    EXPECT_EQ(view->image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(view->image().pixel(1, 0), qRgb(0, 0, 0));
+}
+
 // A file with a palette gives its indexes whatever its colour table holds; the preview
 // shows the file's own colours, the archive its indexes.
 TEST_F(BitmapCommandsTest, ReplaceKeepsTheIndexesOfAPaletteFile) {

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -12,6 +13,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace dat {
 
@@ -65,8 +71,28 @@ private:
 class QtPictureReader : public LibraryPictureReader {
 public:
     explicit QtPictureReader(const std::filesystem::path& path)
-        : messages_(LibraryMessageCollector::Scope::CaptureStandardError),
-          reader_(QString::fromStdString(path.string())) {}
+        : messages_(LibraryMessageCollector::Scope::CaptureStandardError) {
+        const std::string bytes = path.string();
+        const QString name = QString::fromStdString(bytes);
+#if defined(Q_OS_UNIX)
+        // A name that is no UTF-8 does not survive a QString: the file is opened by its own
+        // bytes and read as a device, its ending naming the format to try first.
+        if (name.toStdString() != bytes) {
+            const int fd = ::open(bytes.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd >= 0 && file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                std::string ending = path.extension().string();
+                if (!ending.empty())
+                    ending.erase(0, 1);
+                reader_.setFormat(QByteArray::fromStdString(ending).toLower());
+                reader_.setDevice(&file_);
+                return;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+#endif
+        reader_.setFileName(name);
+    }
 
     std::optional<std::pair<int, int>> announcedSize() override {
         const QSize size = reader_.size();
@@ -86,6 +112,7 @@ public:
 
 private:
     LibraryMessageCollector messages_; // from the opening to the end of the reading
+    QFile file_;                       // the file, where it is read by its own name's bytes
     QImageReader reader_;
 };
 

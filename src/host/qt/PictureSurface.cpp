@@ -155,6 +155,15 @@ bool PictureSurface::loadBackgroundPicture(const std::filesystem::path& bitmapFi
 void PictureSurface::setBackgroundPicture(const QImage& picture) {
     removeIndexedPicture();
     backgroundPicture_ = picture;
+    // A decoder's indexed picture may hold indexes past its colour table (pixels that a
+    // compressed bitmap skips), which Qt's painter would look up beyond the table: the table
+    // is made whole, the colours past it black.
+    if (backgroundPicture_.format() == QImage::Format_Indexed8 && backgroundPicture_.colorCount() < 256) {
+        QList<QRgb> colours = backgroundPicture_.colorTable();
+        while (colours.size() < 256)
+            colours.push_back(qRgb(0, 0, 0));
+        backgroundPicture_.setColorTable(colours);
+    }
     clear();
 }
 
