@@ -40,6 +40,15 @@ PictureLibrary& LoadPictureLibraryModule() {
             faults += (faults.empty() ? "" : "; ") + std::string(reason ? reason : candidate.string());
             continue;
         }
+        void* versionSymbol = ::dlsym(module, "DatPictureLibraryVersion");
+        const char* (*version)() = nullptr;
+        std::memcpy(&version, &versionSymbol, sizeof version);
+        if (!version || std::strcmp(version(), DAT_VERSION) != 0) {
+            faults += (faults.empty() ? "" : "; ") + candidate.string() +
+                      " is not the picture library of dat-tool " + DAT_VERSION;
+            ::dlclose(module);
+            continue;
+        }
         void* symbol = ::dlsym(module, "DatPictureLibrary");
         if (symbol) {
             PictureLibrary* (*entry)() = nullptr;
