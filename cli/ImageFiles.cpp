@@ -3,6 +3,7 @@
 #include "bitmap/BitmapWriter.h"
 #include "bitmap/PictureLibrary.h"
 #include "host/DatError.h"
+#include "host/Folders.h"
 #include "image/ZoomedRender.h"
 
 #include <array>
@@ -24,9 +25,7 @@ std::string Encoded(bool encoded, std::string& bytes, const std::string& error) 
 } // namespace
 
 std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string extension = LowerCaseExtension(path);
     if (extension == ".bmp")
         return PictureFormat::Bmp;
     if (extension == ".png")

@@ -30,12 +30,9 @@ int PaletteEntryNumber(const Document& doc, int paletteNumber) {
 
 bool ReplacePaletteColours(Document& doc, FileChannel& archive, int paletteNumber,
                            std::span<const Rgb> colours, FileOps& ops) {
-    if (!archive.isOpen())
-        throw DatError("No archive is open: nothing was written");
+    CheckArchiveWritable(archive);
     const std::string fileName = archive.path().filename().string();
     const std::string refused = "; nothing was written";
-    if (!archive.isWritable())
-        throw DatError(fileName + ": the archive is read-only" + refused);
     if (colours.size() > 256)
         throw DatError(fileName + ": a palette holds 256 colours, not " + std::to_string(colours.size()) +
                        refused);

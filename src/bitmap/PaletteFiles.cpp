@@ -4,6 +4,7 @@
 
 #include "host/DatError.h"
 #include "host/FileChannel.h"
+#include "host/Folders.h"
 
 #include <algorithm>
 #include <charconv>
@@ -175,9 +176,7 @@ std::string ColourText(const Rgb& colour, int width) {
 } // namespace
 
 std::optional<PaletteFileFormat> PaletteFileFormatOf(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string extension = LowerCaseExtension(path);
     if (extension == ".gpl")
         return PaletteFileFormat::Gimp;
     if (extension == ".pal")

@@ -10,6 +10,7 @@
 #include "bitmap/PictureLibrary.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
+#include "host/Folders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -197,13 +198,8 @@ std::set<std::string> ReadablePictureExtensions() {
 }
 
 bool HasPictureExtension(const std::filesystem::path& path, const std::set<std::string>& extensions) {
-    std::string extension = path.extension().string();
-    if (extension.size() < 2)
-        return false;
-    extension.erase(0, 1);
-    for (char& c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return extensions.contains(extension);
+    const std::string extension = LowerCaseExtension(path);
+    return extension.size() >= 2 && extensions.contains(extension.substr(1));
 }
 
 } // namespace dat

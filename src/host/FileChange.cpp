@@ -112,12 +112,9 @@ FileChange DescribeChange(const FileChannel& before, const FileChannel& after, i
 
 void WriteChange(FileChannel& channel, const FileChange& change, bool backwards, WriteMethod method,
                  FileOps& ops) {
-    if (!channel.isOpen())
-        throw DatError("No archive is open: nothing was written");
+    CheckArchiveWritable(channel);
     const std::string fileName = channel.path().filename().string();
     const std::string refused = "; nothing was written";
-    if (!channel.isWritable())
-        throw DatError(fileName + ": the archive is read-only" + refused);
     const std::string& from = backwards ? change.after : change.before;
     const std::string& to = backwards ? change.before : change.after;
     const int64_t fromLength = backwards ? change.afterLength : change.beforeLength;

@@ -49,6 +49,14 @@ void CheckUnchangedOnDisk(const FileChannel& channel) {
                        " has changed on disk since it was opened; open it again");
 }
 
+void CheckArchiveWritable(const FileChannel& channel) {
+    if (!channel.isOpen())
+        throw DatError("No archive is open: nothing was written");
+    if (!channel.isWritable())
+        throw DatError(channel.path().filename().string() +
+                       ": the archive is read-only; nothing was written");
+}
+
 FileChannel::~FileChannel() {
     close();
 }

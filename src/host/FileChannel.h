@@ -79,4 +79,8 @@ private:
 // changed since by another program.
 void CheckUnchangedOnDisk(const FileChannel& channel);
 
+// Throws DatError, naming the file, unless an archive is open on channel for writing:
+// the check every rewrite makes before it reads anything ("...; nothing was written").
+void CheckArchiveWritable(const FileChannel& channel);
+
 } // namespace dat

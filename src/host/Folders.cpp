@@ -27,6 +27,13 @@ void SetProgramFolder(const std::filesystem::path& folder) {
     programFolderOverride() = folder;
 }
 
+std::string LowerCaseExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
+}
+
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
     if (ending.size() > text.size())
         return false;

@@ -19,6 +19,9 @@ std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& fol
 
 bool FileExists(const std::filesystem::path& path);
 
+// A path's extension with its dot, in ASCII lower case ("" when it has none).
+std::string LowerCaseExtension(const std::filesystem::path& path);
+
 // Case-insensitive (ASCII) test of a text's ending.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending);
 

@@ -876,11 +876,8 @@ void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) 
 }
 
 void EditPlan::run(FileOps& ops) {
-    if (!archive_.isOpen())
-        throw DatError("No archive is open: nothing was written");
+    CheckArchiveWritable(archive_);
     fileName_ = archive_.path().filename().string();
-    if (!archive_.isWritable())
-        refuse("the archive is read-only");
     // Held from the first read to the swap, so that no other writer's change is lost.
     ArchiveWriteLock lock(archive_.path());
     CheckUnchangedOnDisk(archive_);
