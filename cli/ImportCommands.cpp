@@ -67,12 +67,7 @@ std::optional<uint8_t> TransparentOption(const ParsedArguments& arguments) {
 }
 
 PixelGrid GridOfPicture(const ImportedPicture& picture) {
-    PixelGrid grid(picture.width, picture.height, 0);
-    for (int y = 1; y <= picture.height; ++y)
-        std::memcpy(grid.row(y), picture.indexes.data() + static_cast<size_t>(y - 1) * picture.width,
-                    static_cast<size_t>(picture.width));
-    grid.markDecoded();
-    return grid;
+    return GridOfPicture(ImportedPicture(picture));
 }
 
 PixelGrid GridOfPicture(ImportedPicture&& picture) {

@@ -11,10 +11,9 @@
 namespace dat {
 
 PictureContent ContentOfPicture(const PictureIndexes& picture) {
-    PictureContent content{PixelGrid(picture.width, picture.height, 0), {}};
-    for (int y = 1; y <= picture.height; ++y)
-        std::memcpy(content.grid.row(y), picture.indexes.data() + static_cast<size_t>(y - 1) * picture.width,
-                    static_cast<size_t>(picture.width));
+    // The indexes are laid out row by row as the grid holds its cells.
+    PictureContent content{PixelGrid(picture.width, picture.height, 0, std::vector<uint8_t>(picture.indexes)),
+                           {}};
     content.grid.markDecoded();
     if (picture.origin == PictureOrigin::Bitmap24)
         content.rowRecords = EncodeBitmapRows(picture.indexes, picture.width, picture.height);
