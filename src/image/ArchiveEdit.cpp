@@ -7,14 +7,18 @@
 #include "host/ArchiveLock.h"
 #include "host/AtomicReplace.h"
 #include "host/DatError.h"
+#include "host/Stretches.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
+#include "image/RowDecoder.h"
 #include "image/RowEncoder.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace dat {
@@ -53,14 +57,16 @@ public:
     NewChunk(std::string head26, const PixelGrid& grid, const std::vector<std::string>* givenRows)
         : head_(std::move(head26)), grid_(&grid), givenRows_(givenRows) {}
 
-    // The rows are encoded once every check has passed.
+    // The rows are encoded once every check has passed. Given rows are used where they
+    // are, not copied: rows_ holds only those encoded here.
     void encodeRows() {
-        const bool given = givenRows_ && !givenRows_->empty();
-        const int height = grid_->height();
-        rows_.reserve(static_cast<size_t>(height));
-        for (int y = 1; y <= height; ++y)
-            rows_.push_back(given ? (*givenRows_)[static_cast<size_t>(y - 1)] : encode(y, RowEncoding{}));
-        choices_.assign(rows_.size(), 0);
+        given_ = givenRows_ && !givenRows_->empty();
+        const auto height = static_cast<size_t>(std::max(grid_->height(), 0));
+        rows_.resize(height);
+        if (!given_)
+            for (size_t y = 0; y < height; ++y)
+                rows_[y] = encode(static_cast<int>(y) + 1, RowEncoding{});
+        choices_.assign(height, 0);
     }
 
     // Encodes row y (1-based) the next alternative way; false when none is left.
@@ -75,8 +81,8 @@ public:
 
     int64_t rowBytes() const {
         int64_t total = 0;
-        for (const std::string& row : rows_)
-            total += static_cast<int64_t>(row.size());
+        for (size_t y = 0; y < rows_.size(); ++y)
+            total += static_cast<int64_t>(row(y).size());
         return total;
     }
 
@@ -86,8 +92,9 @@ public:
         chunk.reserve(static_cast<size_t>(ImageHeaderLength + rowBytes()));
         PutBigEndian32(chunk, 4, static_cast<uint32_t>(rowBytes() + ImageHeaderLength - 8));
         rowEnds.clear();
-        for (const std::string& row : rows_) {
-            chunk += row;
+        rowEnds.reserve(rows_.size());
+        for (size_t y = 0; y < rows_.size(); ++y) {
+            chunk += row(y);
             rowEnds.push_back(static_cast<int64_t>(chunk.size()));
         }
         return chunk;
@@ -97,6 +104,11 @@ public:
     const PixelGrid& grid() const { return *grid_; }
 
 private:
+    // Row y (0-based): a given record until it has been encoded again here.
+    std::string_view row(size_t y) const {
+        return given_ && choices_[y] == 0 ? std::string_view((*givenRows_)[y]) : std::string_view(rows_[y]);
+    }
+
     std::string encode(int y, const RowEncoding& encoding) const {
         if (grid_->width() == 0)
             return std::string("\0\2", 2);
@@ -106,6 +118,7 @@ private:
     std::string head_;
     const PixelGrid* grid_;
     const std::vector<std::string>* givenRows_;
+    bool given_ = false;
     std::vector<std::string> rows_;
     std::vector<int> choices_;
 };
@@ -191,6 +204,7 @@ private:
     std::string indexBytes() const;
     std::string_view cutBytes(int cut) const;
     std::string spanBytes(int64_t from, int64_t to) const;
+    std::vector<int64_t> tagsIn(int64_t from, int64_t to) const;
     void assembleWithoutFalseIndex();
     void checkVersionHead() const;
     void write(ScratchWriter& out) const;
@@ -664,6 +678,44 @@ std::string EditPlan::spanBytes(int64_t from, int64_t to) const {
     return bytes;
 }
 
+// Where "Indx" begins in the bytes of the new file in [from, to), in order. The new
+// pieces are searched where they lie, not gathered first: a chunk may be megabytes.
+std::vector<int64_t> EditPlan::tagsIn(int64_t from, int64_t to) const {
+    std::vector<int64_t> hits;
+    auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), from,
+                                  [](int64_t at, const Piece& p) { return at < p.start; });
+    if (piece != pieces_.begin())
+        --piece;
+    for (; piece != pieces_.end() && piece->start < to; ++piece) {
+        const int64_t first = std::max(from, piece->start);
+        const int64_t last = std::min(to, piece->start + piece->length);
+        if (first >= last)
+            continue;
+        std::string copied;
+        std::string_view bytes;
+        if (piece->copied) {
+            copied = archive_.read(piece->sourceOffset + (first - piece->start) + 1, last - first);
+            bytes = copied;
+        } else {
+            bytes = cutBytes(piece->cut)
+                        .substr(static_cast<size_t>(first - piece->start), static_cast<size_t>(last - first));
+        }
+        for (size_t hit = bytes.find(IndexTag); hit != std::string_view::npos;
+             hit = bytes.find(IndexTag, hit + 1))
+            hits.push_back(first + static_cast<int64_t>(hit));
+        // A tag that begins in this piece and ends in a later one.
+        if (last < to) {
+            const int64_t windowStart = std::max(first, last - (TagLength - 1));
+            const std::string window = spanBytes(windowStart, std::min(to, last + TagLength - 1));
+            for (size_t hit = window.find(IndexTag); hit != std::string::npos;
+                 hit = window.find(IndexTag, hit + 1))
+                if (windowStart + static_cast<int64_t>(hit) < last)
+                    hits.push_back(windowStart + static_cast<int64_t>(hit));
+        }
+    }
+    return hits;
+}
+
 // Lays the new file out until no "Indx" in or at the edges of what is new would mislead
 // the index search: rows of new images are encoded again; anything else is refused.
 void EditPlan::assembleWithoutFalseIndex() {
@@ -716,10 +768,7 @@ void EditPlan::assembleWithoutFalseIndex() {
         std::vector<std::pair<int, int>> rowsToSplit; // chunk, row
         std::string fault;
         for (const auto& [from, to] : merged) {
-            const std::string bytes = spanBytes(from, to);
-            for (size_t hit = bytes.find(IndexTag); hit != std::string::npos;
-                 hit = bytes.find(IndexTag, hit + 1)) {
-                const int64_t at = from + static_cast<int64_t>(hit);
+            for (const int64_t at : tagsIn(from, to)) {
                 if (!misleads(at))
                     continue;
                 bool touchedRow = false;
@@ -813,6 +862,19 @@ void EditPlan::write(ScratchWriter& out) const {
     }
 }
 
+// True when the file holds bytes from position (1-based) on; read a block at a time.
+bool FileHolds(const FileChannel& file, int64_t position, std::string_view bytes) {
+    constexpr size_t Block = size_t{256} << 10;
+    std::vector<uint8_t> read(std::min(Block, bytes.size()));
+    for (size_t done = 0; done < bytes.size(); done += Block) {
+        const size_t count = std::min(Block, bytes.size() - done);
+        file.readInto(position + static_cast<int64_t>(done), {read.data(), count});
+        if (std::memcmp(read.data(), bytes.data() + done, count) != 0)
+            return false;
+    }
+    return true;
+}
+
 // True when the image chunk at offset decodes, as the file holds it, to exactly the grid's
 // pixels, every pixel reached by a code. The rows are decoded a band at a time, without a
 // second whole picture.
@@ -830,6 +892,46 @@ bool DecodesTo(const FileChannel& file, int32_t offset, const PixelGrid& grid) {
                                    rowSize) == 0;
         });
     return same && decoded.everyPixelReached;
+}
+
+// DecodesTo for a new chunk whose bytes (the file's, as compared before) and row ends are
+// known: stretches of rows decode on threads of their own, each from where the row
+// before it ends. When every stretch ends where the next begins, that is the decoding a
+// reader going from the first row makes. When one does not (a code spilling into the next
+// row, or past the chunk), there is no answer: the file is decoded as above.
+std::optional<bool> RowsDecodeTo(std::string_view chunk, const std::vector<int64_t>& rowEnds,
+                                 const PixelGrid& grid) {
+    constexpr int BandRows = 64;
+    constexpr int64_t RowsPerStretch = 256;
+    const int width = grid.width();
+    const auto rowSize = static_cast<size_t>(width);
+    if (rowEnds.size() != static_cast<size_t>(grid.height()))
+        return std::nullopt;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+    std::atomic<bool> same{true};
+    std::atomic<bool> chained{true};
+    RunInStretches(grid.height(), RowsPerStretch, [&](int64_t first, int64_t end) {
+        const int64_t start = first == 0 ? ImageHeaderLength : rowEnds[static_cast<size_t>(first - 1)];
+        RowBytes rows(bytes, start + 1);
+        std::vector<uint8_t> cells(rowSize * BandRows);
+        const RowBands bands{BandRows, [&](int firstRow, int count) {
+                                 for (int i = 0; i < count && same.load(std::memory_order_relaxed); ++i)
+                                     if (std::memcmp(cells.data() + static_cast<size_t>(i) * rowSize,
+                                                     grid.row(static_cast<int>(first) + firstRow + i + 1),
+                                                     rowSize) != 0)
+                                         same = false;
+                             }};
+        std::vector<int> reachedEnds;
+        const int64_t stop = DecodeRowRecords(rows, width, static_cast<int>(end - first), cells.data(),
+                                              nullptr, reachedEnds, &bands);
+        if (start + stop != rowEnds[static_cast<size_t>(end - 1)])
+            chained = false;
+        if (!std::all_of(reachedEnds.begin(), reachedEnds.end(), [width](int x) { return x == width; }))
+            same = false;
+    });
+    if (!chained)
+        return std::nullopt;
+    return same.load();
 }
 
 void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) const {
@@ -855,8 +957,7 @@ void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) 
         throw DatError(fault + " (its index differs)" + Refused);
     // Every byte that is new (the new chunks, name fields and index) is on disk as written.
     for (const Piece& piece : pieces_)
-        if (!piece.copied && piece.length > 0 &&
-            check.read(piece.start + 1, piece.length) != cutBytes(piece.cut))
+        if (!piece.copied && piece.length > 0 && !FileHolds(check, piece.start + 1, cutBytes(piece.cut)))
             throw DatError(fault + " (its bytes differ from those written)" + Refused);
     for (size_t c = 0; c < cuts_.size(); ++c) {
         const Cut& cut = cuts_[c];
@@ -870,7 +971,14 @@ void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) 
         const PixelGrid& grid = chunks_[static_cast<size_t>(cut.chunk)].grid();
         if (grid.width() == 0 || grid.height() == 0)
             continue; // no pixels to compare
-        if (!DecodesTo(check, static_cast<int32_t>(cutStarts_[c]), grid))
+        // The chunk's bytes in the file were found to be these just above.
+        const auto offset = static_cast<int32_t>(cutStarts_[c]);
+        const ImageHeader header = ReadImageHeader(check, offset);
+        const auto chunk = static_cast<size_t>(cut.chunk);
+        if (header.width != grid.width() || header.height != grid.height())
+            throw DatError(fault + " (the new image decodes to other pixels)" + Refused);
+        const std::optional<bool> same = RowsDecodeTo(chunkBytes_[chunk], rowEnds_[chunk], grid);
+        if (!(same ? *same : DecodesTo(check, offset, grid)))
             throw DatError(fault + " (the new image decodes to other pixels)" + Refused);
     }
 }

@@ -362,8 +362,8 @@ ForceInline const uint8_t* decodeRow(const uint8_t* codes, const uint8_t* end, i
 }
 
 template <class Painter>
-ForceInline void decodeRecords(RowBytes& bytes, int width, int height, uint8_t* cells, Painter& painter,
-                               std::vector<int>& reachedEnds, const RowBands* bands) {
+ForceInline int64_t decodeRecords(RowBytes& bytes, int width, int height, uint8_t* cells, Painter& painter,
+                                  std::vector<int>& reachedEnds, const RowBands* bands) {
     int64_t record = 0; // offset of the next record among the bytes
     for (int y = 0; y < height; ++y) {
         const uint8_t* base = bytes.reach(record + 2);
@@ -389,6 +389,7 @@ ForceInline void decodeRecords(RowBytes& bytes, int width, int height, uint8_t* 
         if (bands && (rowInCells + 1 == bands->rows || y + 1 == height))
             bands->done(y - rowInCells, rowInCells + 1);
     }
+    return record;
 }
 
 } // namespace
@@ -396,45 +397,43 @@ ForceInline void decodeRecords(RowBytes& bytes, int width, int height, uint8_t* 
 namespace {
 
 // The body of DecodeRowRecords, built once for every instruction set it is dispatched to.
-ForceInline void DecodeRowRecordsBody(RowBytes& bytes, int width, int height, uint8_t* cells,
-                                      const RowDrawing* drawing, std::vector<int>& reachedEnds,
-                                      const RowBands* bands) {
+ForceInline int64_t DecodeRowRecordsBody(RowBytes& bytes, int width, int height, uint8_t* cells,
+                                         const RowDrawing* drawing, std::vector<int>& reachedEnds,
+                                         const RowBands* bands) {
     reachedEnds.assign(static_cast<size_t>(std::max(height, 0)), 0);
     if (width <= 0 || height <= 0)
-        return; // nothing to set or draw; the rows need not be read
+        return 0; // nothing to set or draw; the rows need not be read
     if (!drawing || !drawing->out || drawing->zoom < 1) {
         NoPainter painter;
-        decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
-    } else if (drawing->zoom == 1) {
-        Zoom1Painter painter{*drawing, width};
-        decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
-    } else {
-        ZoomedPainter painter{*drawing, width};
-        decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
+        return decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
     }
+    if (drawing->zoom == 1) {
+        Zoom1Painter painter{*drawing, width};
+        return decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
+    }
+    ZoomedPainter painter{*drawing, width};
+    return decodeRecords(bytes, width, height, cells, painter, reachedEnds, bands);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define DAT_AVX2_ROWS 1
-__attribute__((target("avx2"))) void DecodeRowRecordsAvx2(RowBytes& bytes, int width, int height,
-                                                          uint8_t* cells, const RowDrawing* drawing,
-                                                          std::vector<int>& reachedEnds,
-                                                          const RowBands* bands) {
-    DecodeRowRecordsBody(bytes, width, height, cells, drawing, reachedEnds, bands);
+__attribute__((target("avx2"))) int64_t DecodeRowRecordsAvx2(RowBytes& bytes, int width, int height,
+                                                             uint8_t* cells, const RowDrawing* drawing,
+                                                             std::vector<int>& reachedEnds,
+                                                             const RowBands* bands) {
+    return DecodeRowRecordsBody(bytes, width, height, cells, drawing, reachedEnds, bands);
 }
 #endif
 
 } // namespace
 
-void DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
-                      std::vector<int>& reachedEnds, const RowBands* bands) {
+int64_t DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
+                         std::vector<int>& reachedEnds, const RowBands* bands) {
 #ifdef DAT_AVX2_ROWS
-    if (VectorWidthAvailable(VectorWidth::Avx2)) {
-        DecodeRowRecordsAvx2(bytes, width, height, cells, drawing, reachedEnds, bands);
-        return;
-    }
+    if (VectorWidthAvailable(VectorWidth::Avx2))
+        return DecodeRowRecordsAvx2(bytes, width, height, cells, drawing, reachedEnds, bands);
 #endif
-    DecodeRowRecordsBody(bytes, width, height, cells, drawing, reachedEnds, bands);
+    return DecodeRowRecordsBody(bytes, width, height, cells, drawing, reachedEnds, bands);
 }
 
 } // namespace dat

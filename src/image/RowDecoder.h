@@ -78,12 +78,13 @@ struct RowDrawing {
 // row y that codes reached. Work is bounded by the bytes the rows cover plus width x height.
 // With bands, cells holds only bands->rows rows: row y goes to row y % rows of it, and
 // done(firstRow, count) is called (0-based, from the top) each time the rows have filled
-// it or the last row is decoded.
+// it or the last row is decoded. Gives where the next record would begin among the bytes
+// (0 at the first position): where a reader of the rows ends, spilled codes included.
 struct RowBands {
     int rows = 1;
     std::function<void(int firstRow, int count)> done;
 };
-void DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
-                      std::vector<int>& reachedEnds, const RowBands* bands = nullptr);
+int64_t DecodeRowRecords(RowBytes& bytes, int width, int height, uint8_t* cells, const RowDrawing* drawing,
+                         std::vector<int>& reachedEnds, const RowBands* bands = nullptr);
 
 } // namespace dat

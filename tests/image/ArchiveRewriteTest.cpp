@@ -462,6 +462,43 @@ TEST(ArchiveRewrite, GivenRowRecordsMustDecodeToTheImageAsTheFileHoldsThem) {
     }
 }
 
+// A tall picture's rows are checked in stretches on several threads: a wrong row far down
+// is still found, and a last row that takes its index from the next chunk is still read as
+// the file holds it.
+TEST(ArchiveRewrite, TallPicturesAreReadBackRowForRow) {
+    constexpr int Height = 1024;
+    const PixelGrid tall = GridFrom(10, Height, [](int x, int y) { return (x * 7 + y * 13) % 250; });
+    const auto tallArchive = [] {
+        return ArchiveBuilder()
+            .chunk("bbbbRLEi",
+                   test::ImageChunk("bbbb", "pal0", 10, Height,
+                                    test::RowsOf(test::GridFrom(10, Height, [](int, int) { return 1; }))))
+            .chunk("ccccDATA", PlainChunk("CCCC", 60));
+    };
+    std::vector<std::string> rows;
+    for (int y = 1; y <= Height; ++y)
+        rows.push_back(EncodeRow({tall.row(y), 10}));
+
+    std::vector<std::string> wrongRow = rows;
+    PixelGrid other = tall;
+    other.set(4, 700, static_cast<uint8_t>(other.at(4, 700) + 1));
+    wrongRow[699] = EncodeRow({other.row(700), 10});
+    {
+        RewriteArchive file(tallArchive().build());
+        EXPECT_THROW(ReplaceImageChunk(file.doc, file.archive, 0, tall, wrongRow), DatError);
+        EXPECT_EQ(file.bytes(), file.original);
+    }
+
+    std::vector<std::string> spilling = rows;
+    spilling.back() = std::string("\0\3\x0A", 3); // a run of 10 whose index is the next chunk's 'C'
+    PixelGrid withCs = tall;
+    for (int x = 1; x <= 10; ++x)
+        withCs.set(x, Height, 'C');
+    RewriteArchive file(tallArchive().build());
+    ReplaceImageChunk(file.doc, file.archive, 0, withCs, spilling);
+    EXPECT_TRUE(test::SamePixels(file.decoded(0), withCs));
+}
+
 TEST(ArchiveRewrite, PalettesAreNotReloaded) {
     RewriteArchive file(Abc().palette("pal0", test::RampPalette()).build());
     file.doc.PaletteRGB[0][5] = {1, 2, 3}; // what the user sees stays until the next open
