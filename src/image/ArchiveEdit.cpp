@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -203,6 +204,8 @@ private:
     void layOut();
     std::string indexBytes() const;
     std::string_view cutBytes(int cut) const;
+    void forEachStretch(int64_t from, int64_t to,
+                        const std::function<void(int64_t first, std::string_view bytes)>& bytesAt) const;
     std::string spanBytes(int64_t from, int64_t to) const;
     std::vector<int64_t> tagsIn(int64_t from, int64_t to) const;
     void assembleWithoutFalseIndex();
@@ -655,10 +658,11 @@ std::string_view EditPlan::cutBytes(int c) const {
     return {};
 }
 
-// The bytes of the new file in [from, to).
-std::string EditPlan::spanBytes(int64_t from, int64_t to) const {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(std::max<int64_t>(to - from, 0)));
+// Calls bytesAt(first, bytes) for each stretch of the new file in [from, to), in order,
+// with the bytes where they lie: new ones in place, those copied from the old file read.
+void EditPlan::forEachStretch(
+    int64_t from, int64_t to,
+    const std::function<void(int64_t first, std::string_view bytes)>& bytesAt) const {
     auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), from,
                                   [](int64_t at, const Piece& p) { return at < p.start; });
     if (piece != pieces_.begin())
@@ -669,41 +673,32 @@ std::string EditPlan::spanBytes(int64_t from, int64_t to) const {
         if (first >= last)
             continue;
         if (piece->copied)
-            bytes += archive_.read(piece->sourceOffset + (first - piece->start) + 1, last - first);
+            bytesAt(first, archive_.read(piece->sourceOffset + (first - piece->start) + 1, last - first));
         else
-            bytes +=
-                cutBytes(piece->cut)
-                    .substr(static_cast<size_t>(first - piece->start), static_cast<size_t>(last - first));
+            bytesAt(first, cutBytes(piece->cut)
+                               .substr(static_cast<size_t>(first - piece->start),
+                                       static_cast<size_t>(last - first)));
     }
+}
+
+// The bytes of the new file in [from, to).
+std::string EditPlan::spanBytes(int64_t from, int64_t to) const {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(std::max<int64_t>(to - from, 0)));
+    forEachStretch(from, to, [&](int64_t, std::string_view stretch) { bytes += stretch; });
     return bytes;
 }
 
-// Where "Indx" begins in the bytes of the new file in [from, to), in order. The new
-// pieces are searched where they lie, not gathered first: a chunk may be megabytes.
+// Where "Indx" begins in the bytes of the new file in [from, to), in order. They are
+// searched where they lie, not gathered first: a new chunk may be megabytes.
 std::vector<int64_t> EditPlan::tagsIn(int64_t from, int64_t to) const {
     std::vector<int64_t> hits;
-    auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), from,
-                                  [](int64_t at, const Piece& p) { return at < p.start; });
-    if (piece != pieces_.begin())
-        --piece;
-    for (; piece != pieces_.end() && piece->start < to; ++piece) {
-        const int64_t first = std::max(from, piece->start);
-        const int64_t last = std::min(to, piece->start + piece->length);
-        if (first >= last)
-            continue;
-        std::string copied;
-        std::string_view bytes;
-        if (piece->copied) {
-            copied = archive_.read(piece->sourceOffset + (first - piece->start) + 1, last - first);
-            bytes = copied;
-        } else {
-            bytes = cutBytes(piece->cut)
-                        .substr(static_cast<size_t>(first - piece->start), static_cast<size_t>(last - first));
-        }
+    forEachStretch(from, to, [&](int64_t first, std::string_view bytes) {
         for (size_t hit = bytes.find(IndexTag); hit != std::string_view::npos;
              hit = bytes.find(IndexTag, hit + 1))
             hits.push_back(first + static_cast<int64_t>(hit));
-        // A tag that begins in this piece and ends in a later one.
+        // A tag that begins in this stretch and ends in a later one.
+        const int64_t last = first + static_cast<int64_t>(bytes.size());
         if (last < to) {
             const int64_t windowStart = std::max(first, last - (TagLength - 1));
             const std::string window = spanBytes(windowStart, std::min(to, last + TagLength - 1));
@@ -712,7 +707,7 @@ std::vector<int64_t> EditPlan::tagsIn(int64_t from, int64_t to) const {
                 if (windowStart + static_cast<int64_t>(hit) < last)
                     hits.push_back(windowStart + static_cast<int64_t>(hit));
         }
-    }
+    });
     return hits;
 }
 
