@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fresh Debian 12 machine to a running editor: installs what is missing, builds the
 # Release tree in build/ and opens the bundled sample archive.
-#   sudo bash scripts/setup-and-run.sh
+#   bash scripts/setup-and-run.sh    (as root, or with sudo)
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

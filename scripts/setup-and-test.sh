@@ -8,7 +8,7 @@
 #   5. replays the fuzzers' corpora under the sanitizers.
 # Every stage runs even when an earlier one failed (unless it needs that one's build);
 # the script exits non-zero when anything failed and ends with a timing summary.
-#   sudo bash scripts/setup-and-test.sh
+#   bash scripts/setup-and-test.sh   (as root, or with sudo)
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
