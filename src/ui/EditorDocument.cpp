@@ -179,6 +179,11 @@ std::string EditorDocument::open(const std::filesystem::path& path) {
     Archive opened = Archive::Open(path);
     archive_ = std::move(opened);
     shown_ = {NoEntry, NoEntry};
+    // The pictures and their edits were the other archive's.
+    pictures_ = {};
+    reached_ = {};
+    headerTexts_ = {};
+    discardEdits();
     ++archiveSession_; // the writes into the archive before cannot be undone on this one
     emit archiveOpened();
     return archive_.damageWarning();
