@@ -130,8 +130,10 @@ public:
 
     // --- Undo ---
     QUndoStack& undoStack() { return undoStack_; }
-    void undo();
-    void redo();
+    // The text of the step undone or redone; nothing when none was (none left, or its
+    // write was refused).
+    std::optional<QString> undo();
+    std::optional<QString> redo();
 
     // Pixels painted in the secondary view since it was last loaded or saved.
     bool isModified() const { return modified_; }
@@ -180,6 +182,7 @@ private:
     void setSavedEdits(int savedEdits); // the picture as the archive holds it
     void updateModified();
     bool topIsStale(bool undoSide) const;
+    std::optional<QString> takeStep(bool undoSide);
 
     Archive archive_;
     std::array<PixelGrid, 2> pictures_;
