@@ -54,7 +54,8 @@ void RunPaletteImport(const ParsedArguments& arguments, CommandStreams& streams)
         ParsePaletteFile(format, ReadPaletteFileBytes(in), in.filename().string());
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
-    const int palette = UsablePalette(archive, arguments.positional[1]);
+    // ReplacePaletteColours refuses a damaged palette chunk itself.
+    const int palette = ResolvePalette(archive, arguments.positional[1]);
     ReplacePaletteColours(archive.doc, archive.channel, palette, colours);
 }
 

@@ -46,9 +46,14 @@ bool ReplacePaletteColours(Document& doc, FileChannel& archive, int paletteNumbe
     CheckUnchangedOnDisk(archive);
 
     const int64_t fileLength = archive.length();
-    const int64_t chunkOffset = doc.IndexTable[static_cast<size_t>(entry)].offset;
+    const IndexRow& row = doc.IndexTable[static_cast<size_t>(entry)];
+    const int64_t chunkOffset = row.offset;
     const int64_t recordsOffset = chunkOffset + PaletteColoursOffset;
-    if (chunkOffset < 0 || recordsOffset + RecordBytes > fileLength)
+    // The records are written whole: a chunk too short for them would have the next
+    // chunk's bytes written as colours.
+    if (row.length < PaletteChunkMinimumLength)
+        throw DatError(fileName + ": the chunk of " + entryName + " is too short for 256 colours" + refused);
+    if (chunkOffset < 0 || chunkOffset + row.length > fileLength)
         throw DatError(fileName + ": the chunk of " + entryName + " runs past the end of the file" + refused);
     if (archive.read(chunkOffset + 1, 4) != PaletteTag)
         throw DatError(fileName + ": the chunk of " + entryName + " is not tagged \"CPal\"" + refused);

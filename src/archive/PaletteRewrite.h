@@ -20,10 +20,11 @@ int PaletteEntryNumber(const Document& doc, int paletteNumber);
 // Returns false, writing nothing, when the records already hold those colours.
 //
 // Throws DatError, leaving the archive byte for byte as it was, when no archive is open
-// or it is read-only, there is no such palette, its chunk is not tagged "CPal" or cannot
-// hold 256 records, the index on disk is not the one loaded, more than 256 colours are
-// given, the new bytes would spell "Indx" where the index search would take them for the
-// index, or the new file cannot be written.
+// or it is read-only, there is no such palette, its chunk (as the index gives it) is not
+// tagged "CPal", cannot hold 256 records or runs past the end of the file, the index on
+// disk is not the one loaded, more than 256 colours are given, the new bytes would spell
+// "Indx" where the index search would take them for the index, or the new file cannot be
+// written.
 bool ReplacePaletteColours(Document& doc, FileChannel& archive, int paletteNumber,
                            std::span<const Rgb> colours, FileOps& ops = RealFileOps());
 

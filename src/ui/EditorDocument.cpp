@@ -28,6 +28,14 @@ size_t viewIndex(EditorDocument::View view) {
     return view == EditorDocument::View::Primary ? 0 : 1;
 }
 
+// An entry's name as a step's text names it; "" for none.
+QString entryText(const Document& tables, int entry) {
+    if (entry < 0 || static_cast<size_t>(entry) >= tables.EntryNames.size())
+        return {};
+    const std::string& name = tables.EntryNames[static_cast<size_t>(entry)];
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 // A step of this editor: it knows when it no longer applies (its picture or its archive
 // is gone), and then undo and redo pass over it.
 class EditorCommand : public QUndoCommand {
@@ -179,6 +187,11 @@ std::string EditorDocument::open(const std::filesystem::path& path) {
     Archive opened = Archive::Open(path);
     archive_ = std::move(opened);
     shown_ = {NoEntry, NoEntry};
+    // The pictures and their edits were the other archive's.
+    pictures_ = {};
+    reached_ = {};
+    headerTexts_ = {};
+    discardEdits();
     ++archiveSession_; // the writes into the archive before cannot be undone on this one
     emit archiveOpened();
     return archive_.damageWarning();
@@ -372,7 +385,8 @@ void EditorDocument::applyWrite(const FileChange& change, bool backwards, WriteM
 }
 
 void EditorDocument::saveSecondaryPicture(int entry) {
-    recordWrite("Save Image", WriteMethod::Rewrite, WriteKind::SecondaryPicture, entry,
+    recordWrite("Save Image " + entryText(archive_.tables, entry), WriteMethod::Rewrite,
+                WriteKind::SecondaryPicture, entry,
                 [&] { SaveImage(archive_.tables, archiveFile(), entry, pictures_[1]); });
 }
 
@@ -380,7 +394,8 @@ int EditorDocument::mirrorEntries(const std::vector<int>& entries) {
     // A mirror written in place is undone in place; one that went through a rewrite (a new
     // file in the archive's place) is undone through a rewrite.
     int mirrored = 0;
-    recordWrite("flip image", WriteMethod::InPlace, WriteKind::Bytes, 0, [&] {
+    const QString name = entries.empty() ? QString() : entryText(archive_.tables, entries.front());
+    recordWrite("flip image " + name, WriteMethod::InPlace, WriteKind::Bytes, 0, [&] {
         const FileIdentity before = archiveFile().identity();
         mirrored = FlipEntries(archive_.tables, archiveFile(), entries);
         return archiveFile().identity().sameFile(before) ? WriteMethod::InPlace : WriteMethod::Rewrite;
@@ -389,14 +404,17 @@ int EditorDocument::mirrorEntries(const std::vector<int>& entries) {
 }
 
 void EditorDocument::setImagePalette(int entry, int palette) {
-    recordWrite("Change", WriteMethod::InPlace, WriteKind::PaletteField, entry,
+    recordWrite("Change the palette of " + entryText(archive_.tables, entry), WriteMethod::InPlace,
+                WriteKind::PaletteField, entry,
                 [&] { SetImagePalette(archive_.tables, archiveFile(), entry, palette); });
 }
 
 bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap,
                                        const Palette& palette) {
     bool replaced = false;
-    recordWrite("Replace Image with bmp", WriteMethod::Rewrite, WriteKind::Bytes, entry, [&] {
+    const QString text = "Replace " + entryText(archive_.tables, entry) + " with " +
+                         QString::fromStdString(bitmap.filename().string());
+    recordWrite(text, WriteMethod::Rewrite, WriteKind::Bytes, entry, [&] {
         replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette);
     });
     return replaced;
@@ -430,7 +448,8 @@ void EditorDocument::addPicture(const std::string& typedName, int palette, const
     for (int i = 0; i < tables.EntryCount; ++i)
         renumbering.survivors.push_back(i);
     recordWrite(
-        "Add picture", WriteMethod::Rewrite, WriteKind::Entries, 0,
+        "Add picture " + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
+        WriteMethod::Rewrite, WriteKind::Entries, 0,
         [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
 }
 
@@ -447,7 +466,7 @@ void EditorDocument::deleteEntry(int entry) {
         if (i != entry)
             renumbering.survivors.push_back(i);
     recordWrite(
-        "Delete", WriteMethod::Rewrite, WriteKind::Entries, 0,
+        "Delete " + entryText(tables, entry), WriteMethod::Rewrite, WriteKind::Entries, 0,
         [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
 }
 
@@ -466,7 +485,9 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
     for (int i = 0; i < tables.EntryCount; ++i)
         renumbering.survivors.push_back(i);
     recordWrite(
-        "Rename", WriteMethod::Rewrite, WriteKind::Entries, 0,
+        "Rename " + entryText(tables, entry) + " to " +
+            QString::fromLatin1(newName.data(), static_cast<qsizetype>(newName.size())),
+        WriteMethod::Rewrite, WriteKind::Entries, 0,
         [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
 }
 
@@ -495,18 +516,30 @@ bool EditorDocument::topIsStale(bool undoSide) const {
     return command && command->stale();
 }
 
-void EditorDocument::undo() {
+std::optional<QString> EditorDocument::undo() {
     endStroke();
     while (topIsStale(true))
         undoStack_.undo(); // drops it, changing nothing
-    undoStack_.undo();
+    return takeStep(true);
 }
 
-void EditorDocument::redo() {
+std::optional<QString> EditorDocument::redo() {
     endStroke();
     while (topIsStale(false))
         undoStack_.redo();
-    undoStack_.redo();
+    return takeStep(false);
+}
+
+std::optional<QString> EditorDocument::takeStep(bool undoSide) {
+    if (undoSide ? !undoStack_.canUndo() : !undoStack_.canRedo())
+        return std::nullopt;
+    const QString text = undoSide ? undoStack_.undoText() : undoStack_.redoText();
+    const int steps = undoStack_.count();
+    undoSide ? undoStack_.undo() : undoStack_.redo();
+    // A step whose write was refused is dropped from the stack: it was not taken.
+    if (undoStack_.count() != steps)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace dat

@@ -62,8 +62,9 @@ public:
     const std::filesystem::path& archivePath() const { return archive_.tables.ArchivePath; }
 
     // Reads the archive at path into tables of its own and, when that succeeds, makes it
-    // the open archive. Throws DatError (or another std::exception) and changes nothing
-    // when the file is refused. Returns the warning about damaged entries, or "".
+    // the open archive; the views' pictures (and their unsaved edits) go with the one
+    // before. Throws DatError (or another std::exception) and changes nothing when the
+    // file is refused. Returns the warning about damaged entries, or "".
     std::string open(const std::filesystem::path& path);
     // Closes the archive's file; the tables and pictures stay as they are.
     void closeFiles();
@@ -129,8 +130,10 @@ public:
 
     // --- Undo ---
     QUndoStack& undoStack() { return undoStack_; }
-    void undo();
-    void redo();
+    // The text of the step undone or redone; nothing when none was (none left, or its
+    // write was refused).
+    std::optional<QString> undo();
+    std::optional<QString> redo();
 
     // Pixels painted in the secondary view since it was last loaded or saved.
     bool isModified() const { return modified_; }
@@ -179,6 +182,7 @@ private:
     void setSavedEdits(int savedEdits); // the picture as the archive holds it
     void updateModified();
     bool topIsStale(bool undoSide) const;
+    std::optional<QString> takeStep(bool undoSide);
 
     Archive archive_;
     std::array<PixelGrid, 2> pictures_;

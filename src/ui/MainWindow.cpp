@@ -45,6 +45,16 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, QWidget* parent
     resize(size() - (centralWidget()->size() - centralWidget()->minimumSize()));
     unsavedChanges_ = std::make_unique<UnsavedChangesGuard>(*this);
     files_ = std::make_unique<MainWindowFiles>(*this);
+    connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
+    connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
+}
+
+void MainWindow::showTitle() {
+    const std::filesystem::path& archive = document_.archivePath();
+    const QString named = archive.empty()
+                              ? ProgramTitle
+                              : QString::fromStdString(archive.filename().string()) + " - " + ProgramTitle;
+    setWindowTitle(document_.isModified() ? "*" + named : named);
 }
 
 MainWindow::~MainWindow() {

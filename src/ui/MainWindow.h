@@ -217,6 +217,11 @@ private:
     void stepView(int step, int& position, QLineEdit* nameBox, void (MainWindow::*showImage)());
     int findImageEntry(const QString& typed) const;
     void fillEntryLists();
+    // After an open: the secondary view shows the new archive's picture called name (the
+    // one it showed before), or nothing, with a status line that says so.
+    void showSecondaryOfOpenedArchive(const std::string& name);
+    // The open archive's file, the program, and "*" while pixels are unsaved.
+    void showTitle();
     void showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle);
     void showPickedColour(int colourIndex);
     // The grid of palette's colours (the shown palette when none), the current colour marked.

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPoint>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <array>
@@ -248,11 +249,21 @@ void MainWindow::redrawSecondaryView() {
 }
 
 void MainWindow::undo() {
-    document_.undo();
+    // The status line said what the step did: it says now that it was taken back, or that
+    // nothing was (the step no longer applied, or its write was refused with a message).
+    const bool offered = document_.undoStack().canUndo();
+    if (const std::optional<QString> step = document_.undo())
+        showStatus("Undid: " + *step);
+    else if (offered)
+        showStatus("Nothing was undone");
 }
 
 void MainWindow::redo() {
-    document_.redo();
+    const bool offered = document_.undoStack().canRedo();
+    if (const std::optional<QString> step = document_.redo())
+        showStatus("Redid: " + *step);
+    else if (offered)
+        showStatus("Nothing was redone");
 }
 
 void MainWindow::onChangePaletteClick() {

@@ -4,11 +4,13 @@
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
 #include "host/Folders.h"
+#include "host/qt/PictureSurface.h"
 #include "ui/EditorSettings.h"
 #include "ui/FileChooser.h"
 #include "ui/UnsavedChangesGuard.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -80,6 +82,11 @@ bool MainWindow::openArchive(const std::string& path) {
     }
     if (!unsavedChanges_->mayGoOn("opening " + shownName))
         return false;
+    const int secondaryEntry = document_.shownEntry(EditorDocument::View::Secondary);
+    const std::string secondaryName = secondaryEntry >= 0 && secondaryEntry < document_.tables().EntryCount
+                                          ? document_.tables().EntryNames[static_cast<size_t>(secondaryEntry)]
+                                          : std::string();
+    const bool secondaryShows = !secondaryName.empty() || controls_.secondaryView->hasBackgroundPicture();
     std::string warning;
     try {
         warning = document_.open(path);
@@ -87,21 +94,40 @@ bool MainWindow::openArchive(const std::string& path) {
         showMessage(QString::fromStdString(failure.what()) + kept);
         return false;
     }
-    if (document_.isModified())
-        document_.discardEdits(); // asked above: the pixels were meant for the archive closed now
     fillEntryLists();
     if (!warning.empty())
         showMessage(QString::fromStdString(warning));
 
+    // The document let the pictures of the archive before go (their unsaved pixels were
+    // asked about above): the views show this archive's, or nothing.
+    if (secondaryShows)
+        showSecondaryOfOpenedArchive(secondaryName);
     const Document& tables = document_.tables();
     for (int i = 0; i < tables.EntryCount; ++i) {
         if (IsImageEntryName(tables.EntryNames[static_cast<size_t>(i)])) {
             controls_.primaryNameBox->setText(byteText(tables.EntryNames[static_cast<size_t>(i)]));
             showPrimaryImage();
-            break;
+            return true;
         }
     }
+    onPictureLoaded(EditorDocument::View::Primary); // an empty view
     return true;
+}
+
+void MainWindow::showSecondaryOfOpenedArchive(const std::string& name) {
+    controls_.secondaryView->removeBackgroundPicture();
+    drawSecondaryPicture(true); // empty, whether or not a picture follows
+    const Document& tables = document_.tables();
+    if (!name.empty() && IsImageEntryName(name) &&
+        !ResolveEntryName(tables, name, NameMatch::First).empty()) {
+        controls_.secondaryNameBox->setText(byteText(name));
+        showSecondaryImage();
+        return;
+    }
+    controls_.secondaryNameBox->clear();
+    const QString archive = QString::fromStdString(document_.archivePath().filename().string());
+    showStatus(controls_.secondaryViewLabel->text() + " is empty" +
+               (name.empty() ? QString() : ": " + archive + " has no " + byteText(name)));
 }
 
 void MainWindow::fillEntryLists() {

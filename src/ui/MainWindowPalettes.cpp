@@ -139,7 +139,7 @@ void MainWindow::onImportPaletteClick() {
     try {
         const std::vector<Rgb> colours =
             ParsePaletteFile(*format, ReadPaletteFileBytes(path), path.filename().string());
-        document_.setPaletteColours(palette, colours, "Import palette");
+        document_.setPaletteColours(palette, colours, "Import palette into " + byteText(name));
     } catch (const DatError& error) {
         showError(error);
         return;
@@ -170,7 +170,8 @@ void MainWindow::onPaletteGridDoubleClick(int buttons, double x, double y) {
                       static_cast<uint8_t>(chosen.blue())};
     const std::string name = document_.tables().PaletteNames[static_cast<size_t>(palette)];
     try {
-        document_.setPaletteColours(palette, written, QString("Palette colour %1").arg(colourIndex));
+        document_.setPaletteColours(palette, written,
+                                    QString("Palette colour %1 of %2").arg(colourIndex).arg(byteText(name)));
     } catch (const DatError& error) {
         showError(error);
         return;

@@ -3,9 +3,11 @@
 
 #include "archive/EntryLookup.h"
 #include "host/DatError.h"
+#include "host/qt/PictureSurface.h"
 #include "image/FlipImage.h"
 #include "image/SaveImage.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace dat {
@@ -19,6 +21,14 @@ QString byteText(const std::string& bytes) {
 } // namespace
 
 void MainWindow::onSaveImageClick() {
+    if (controls_.secondaryView->hasBackgroundPicture()) {
+        // What the user sees is the file, not the picture the document would write.
+        showMessage(controls_.secondaryViewLabel->text() + " shows the file " +
+                    QString::fromStdString(bitmapPath.filename().string()) + ", not a picture of " +
+                    QString::fromStdString(document_.archivePath().filename().string()) +
+                    "; nothing was written. \"Replace Image with bmp\" puts the file into the archive.");
+        return;
+    }
     const int entry =
         pictureForCommand(controls_.secondaryNameBox->text(), NameMatch::Last, "nothing was written.");
     if (entry == NoEntry)

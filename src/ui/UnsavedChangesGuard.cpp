@@ -16,14 +16,8 @@ QString ByteText(const std::string& bytes) {
 
 } // namespace
 
-UnsavedChangesGuard::UnsavedChangesGuard(MainWindow& window) : window_(window), title_(window.windowTitle()) {
-    connect(&window.document(), &EditorDocument::modifiedChanged, this, &UnsavedChangesGuard::showModified);
-    showModified(window.document().isModified());
-}
-
-void UnsavedChangesGuard::showModified(bool modified) {
-    window_.setWindowTitle(modified ? "*" + title_ : title_);
-}
+UnsavedChangesGuard::UnsavedChangesGuard(MainWindow& window)
+    : window_(window), title_(window.windowTitle()) {}
 
 bool UnsavedChangesGuard::mayGoOn(const QString& action) {
     EditorDocument& document = window_.document();

@@ -10,10 +10,10 @@ namespace dat {
 
 class MainWindow;
 
-// Keeps the pixels painted in the secondary view from being lost without a word: while
-// there are unsaved ones the window's title starts with "*", and an action that would drop
-// them (showing another picture there, opening another archive, ending the editor) asks
-// first whether to save them with "Save Image", discard them, or not go on.
+// Keeps the pixels painted in the secondary view from being lost without a word (the
+// window's title marks them with "*"): an action that would drop them (showing another
+// picture there, opening another archive, ending the editor) asks first whether to save
+// them with "Save Image", discard them, or not go on.
 class UnsavedChangesGuard : public QObject {
     Q_OBJECT
 public:
@@ -29,12 +29,11 @@ public:
     bool mayGoOn(const QString& action);
 
 private:
-    void showModified(bool modified);
     // "Save Image" for the picture the view shows, whatever its name box holds now.
     bool savePicture();
 
     MainWindow& window_;
-    QString title_; // the window's title without the mark
+    QString title_; // the program's, for its question
 };
 
 } // namespace dat

@@ -167,6 +167,31 @@ TEST_F(BitmapCommandsTest, ReplaceKeepsTheIndexesOfAPaletteFile) {
     }
 }
 
+// Over a preview, "Save Image" would write the picture the user no longer sees: it is
+// refused until a picture of the archive is loaded again.
+TEST_F(BitmapCommandsTest, SaveImageIsRefusedWhileABitmapIsPreviewed) {
+    loadSecondary("u001");
+    const std::filesystem::path path = folder / "new.bmp";
+    WriteRampBitmap(path, 2, 2, [](int, int) { return 9; });
+    openBitmap(path.string());
+    ASSERT_TRUE(form->controls().secondaryView->hasBackgroundPicture());
+    const std::string before = ReadWholeFile(archivePath);
+    form->showStatus("");
+    QTest::mouseClick(form->controls().saveImageButton, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("shows the file new.bmp, not a picture of ART.DAT") &&
+                messages[0].contains("\"Replace Image with bmp\""))
+        << messages[0].toStdString();
+    EXPECT_EQ(ReadWholeFile(archivePath), before);
+    EXPECT_EQ(form->statusText(), "");
+    EXPECT_EQ(form->document().undoStack().count(), 0);
+
+    loadSecondary("u001"); // the picture again: it saves
+    QTest::mouseClick(form->controls().saveImageButton, Qt::LeftButton);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(form->statusText().startsWith("Saved u001RLEi"));
+}
+
 // A 24-bit BMP still goes through the bitmap reader: the archive is byte for byte what the
 // core's bitmap replacement writes.
 TEST_F(BitmapCommandsTest, ReplaceWritesA24BitBitmapAsTheBitmapReplacementDoes) {

@@ -148,6 +148,39 @@ TEST_F(EntryListMenuTest, DeleteShiftsTheEntriesTheViewsAndPagingAndIsUndoneByte
     EXPECT_EQ(primaryPixels().at(1, 1), 12);
 }
 
+// Edit > Undo and Redo say in the status bar which step they took, not what the step's
+// command said when it was done.
+TEST_F(EntryListMenuTest, UndoAndRedoSayWhichStepTheyTook) {
+    QAction* undoItem = form->controls().undoAction;
+    QAction* redoItem = form->controls().redoAction;
+    selectEntry(2);
+    form->controls().deleteEntryAction->trigger();
+    ASSERT_TRUE(form->statusText().startsWith("Deleted u001RLEi"));
+    selectEntry(1);
+    answerText("r000");
+    form->controls().renameEntryAction->trigger();
+    ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+
+    const std::pair<QAction*, const char*> steps[] = {
+        {undoItem, "Undid: Rename u000RLEi to r000RLEi"},
+        {undoItem, "Undid: Delete u001RLEi"},
+        {redoItem, "Redid: Delete u001RLEi"},
+    };
+    for (const auto& [item, says] : steps) {
+        item->trigger();
+        EXPECT_EQ(form->statusText(), says);
+    }
+
+    // A step whose write is refused (another program changed the file) is not taken.
+    std::string changed = ReadWholeFile(archivePath);
+    changed[0] = static_cast<char>(changed[0] ^ 1);
+    WriteWholeFile(archivePath, changed);
+    undoItem->trigger();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(form->statusText(), "Nothing was undone");
+    EXPECT_EQ(ReadWholeFile(archivePath), changed);
+}
+
 // Each refusal is one message, and the archive and the undo stack are as they were.
 TEST_F(EntryListMenuTest, RefusedEditsSayWhyAndChangeNothing) {
     const std::filesystem::path file = folder / "one.png";

@@ -103,6 +103,56 @@ TEST_F(MainWindowTest, ARefusedOpenKeepsTheOpenArchiveItsTablesAndViews) {
     EXPECT_TRUE(messages.empty());
 }
 
+// After an open both views show pictures of the archive just opened, or nothing, and the
+// title names its file.
+TEST_F(MainWindowTest, OpeningAnotherArchiveReplacesBothViewsAndNamesItInTheTitle) {
+    const QString program = "Veskard dat file editor 4.1 by Tesmorin";
+    PictureSurface* secondary = form->controls().secondaryView;
+    writeAndOpen(TwoImageArchive());
+    EXPECT_EQ(form->windowTitle(), "ART.DAT - " + program);
+    setText("secondaryNameBox", "u001");
+    click("loadSecondImageButton");
+
+    // OTHER.DAT has a u001 of its own: the secondary view shows that one.
+    writeAndOpen(ArchiveBuilder()
+                     .palette("pal0", RampPalette())
+                     .image("x005", "pal0", 1, 1, SolidRows(1, 1, 2))
+                     .image("u001", "pal0", 4, 1, SolidRows(4, 1, 3)),
+                 "OTHER.DAT");
+    EXPECT_EQ(form->windowTitle(), "OTHER.DAT - " + program);
+    EXPECT_EQ(text("secondaryNameBox"), "u001RLEi");
+    EXPECT_EQ(form->document().shownEntry(EditorDocument::View::Secondary), 2);
+    EXPECT_EQ(secondaryPixels().width(), 4);
+    EXPECT_EQ(secondary->image().pixel(3, 0), RampColour(3));
+
+    // THIRD.DAT has none: the view and its name box are emptied, and the status line says why.
+    writeAndOpen(
+        ArchiveBuilder().palette("pal0", RampPalette()).image("u000", "pal0", 1, 1, SolidRows(1, 1, 2)),
+        "THIRD.DAT");
+    EXPECT_EQ(text("secondaryNameBox"), "");
+    EXPECT_FALSE(secondaryPixels().decoded());
+    EXPECT_FALSE(secondary->hasIndexedPicture());
+    EXPECT_EQ(secondary->image().pixel(3, 0), secondary->backgroundColour().rgb());
+    EXPECT_EQ(form->statusText(), "Picture Box # 2 is empty: THIRD.DAT has no u001RLEi");
+
+    // A bitmap previewed there is no picture of the next archive either.
+    const std::filesystem::path bitmap = folder / "preview.png";
+    QImage preview(2, 2, QImage::Format_RGB32);
+    preview.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(preview.save(QString::fromStdString(bitmap.string())));
+    form->openBitmap(bitmap);
+    ASSERT_TRUE(secondary->hasBackgroundPicture());
+    // Nor does the primary view keep a picture when the archive has none.
+    writeAndOpen(ArchiveBuilder().palette("pal0", RampPalette()), "PALETTES.DAT");
+    EXPECT_FALSE(secondary->hasBackgroundPicture());
+    EXPECT_EQ(secondary->image().pixel(0, 0), secondary->backgroundColour().rgb());
+    EXPECT_EQ(form->statusText(), "Picture Box # 2 is empty");
+    EXPECT_FALSE(primaryPixels().decoded());
+    EXPECT_EQ(form->controls().primaryView->size(), QSize(0, 0));
+    EXPECT_EQ(form->windowTitle(), "PALETTES.DAT - " + program);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(MainWindowTest, MissingArchiveIsReportedAndNotCreated) {
     openFromMenu("ART.DAT");
     EXPECT_FALSE(std::filesystem::exists(folder / "ART.DAT"));

@@ -199,5 +199,33 @@ TEST_F(PaletteCommandsTest, AnImportThatCannotBeReadIsOneMessageAndChangesNothin
     EXPECT_EQ(undoSteps(), 0);
 }
 
+// A palette chunk shorter than its 256 records: the colours past it are the next chunk's
+// bytes, and neither command writes them.
+TEST_F(PaletteCommandsTest, AShortPaletteIsRefusedWithAMessageAndNothingWritten) {
+    ArchiveBuilder archive;
+    archive.chunk("shrtCPal", PaletteChunk(RampPalette()).substr(0, 22 + 8 * 100));
+    archive.image("u000", "shrt", 4, 3, EncodedRows(4, 3, [](int, int) { return 7; }));
+    open(archive);
+    loadPrimary("u000");
+    const std::string before = ReadWholeFile(archivePath);
+    WriteWholeFile(folder / "other.gpl",
+                   WritePaletteFile(PaletteFileFormat::Gimp, ReversedPalette(), "other"));
+    MainWindow::colourDialogHook = [](const QColor&) { return QColor(1, 2, 3); };
+    answerFileDialog(folder / "other.gpl");
+
+    const std::function<void()> commands[] = {[&] { doubleClickGridCell(200); },
+                                              [&] { doubleClickGridCell(5); },
+                                              [&] { form->controls().importPaletteAction->trigger(); }};
+    for (const auto& command : commands) {
+        messages.clear();
+        command();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].contains("shrtCPal is too short for 256 colours"))
+            << messages[0].toStdString();
+        EXPECT_EQ(ReadWholeFile(archivePath), before);
+        EXPECT_EQ(undoSteps(), 0);
+    }
+}
+
 } // namespace
 } // namespace dat::test

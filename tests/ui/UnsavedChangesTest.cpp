@@ -15,7 +15,9 @@
 namespace dat::test {
 namespace {
 
-const QString Title = "Veskard dat file editor 4.1 by Tesmorin";
+// The window's title while ART.DAT is open, and after OTHER.DAT was.
+const QString Title = "ART.DAT - Veskard dat file editor 4.1 by Tesmorin";
+const QString OtherTitle = "OTHER.DAT - Veskard dat file editor 4.1 by Tesmorin";
 constexpr int U001Entry = 2; // pal0, u000, u001, u002, from 0
 
 ArchiveBuilder ThreePictures() {
@@ -200,7 +202,7 @@ TEST_F(UnsavedChangesTest, EveryActionAsksAndFollowsTheAnswer) {
             } else {
                 EXPECT_TRUE(action.wentAhead(*this, *form)) << what;
                 EXPECT_FALSE(form->document().isModified()) << what;
-                EXPECT_EQ(form->windowTitle(), Title) << what;
+                EXPECT_EQ(form->windowTitle(), OpenedOther(*this, *form) ? OtherTitle : Title) << what;
             }
             const bool saved = answer == QMessageBox::Save;
             EXPECT_EQ(StoredU001Pixel(archivePath), saved ? 11 : 5)

@@ -132,7 +132,7 @@ TEST_F(WritingCommandsTest, UndoInTheMenuTakesASaveBackAndRedoWritesItAgain) {
     auto* undoItem = form->findChild<QAction*>("undoAction");
     auto* redoItem = form->findChild<QAction*>("redoAction");
     ASSERT_TRUE(undoItem && redoItem);
-    EXPECT_EQ(undoItem->text(), "Undo Save Image");
+    EXPECT_EQ(undoItem->text(), "Undo Save Image u000RLEi");
 
     undoItem->trigger();
     EXPECT_EQ(ReadWholeFile(archivePath), original);
