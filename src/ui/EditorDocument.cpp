@@ -17,7 +17,6 @@
 #include <QUndoCommand>
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 namespace dat {
@@ -90,12 +89,15 @@ private:
     bool firstRedo_ = true;
 };
 
-// A write into the archive, kept as the stretch of bytes it changed.
+// A write into the archive, kept as what it did: the bytes it replaced and wrote, and
+// where the index lies before and after it.
 class ArchiveWriteCommand : public EditorCommand {
 public:
-    ArchiveWriteCommand(EditorDocument& document, const QString& text, FileChange change, WriteMethod method,
-                        EditorDocument::WriteKind kind, int entry, EntryRenumbering renumbering = {})
-        : EditorCommand(text), document_(document), change_(std::move(change)), method_(method), kind_(kind),
+    ArchiveWriteCommand(EditorDocument& document, const QString& text, FileChange change,
+                        int64_t indexPosBefore, EditorDocument::WriteKind kind, int entry,
+                        EntryRenumbering renumbering = {})
+        : EditorCommand(text), document_(document), change_(std::move(change)),
+          indexPosBefore_(indexPosBefore), indexPosAfter_(document.tables().IndexPos), kind_(kind),
           entry_(entry), archiveSession_(document.archiveSession_), pictureSession_(document.pictureSession_),
           savedBefore_(document.savedEdits_), savedAfter_(document.appliedEdits_),
           renumbering_(std::move(renumbering)) {}
@@ -120,7 +122,7 @@ private:
             return;
         }
         try {
-            document_.applyWrite(change_, backwards, method_);
+            document_.applyWrite(change_, backwards, backwards ? indexPosBefore_ : indexPosAfter_);
         } catch (const std::exception& error) {
             setObsolete(true); // the file is not the one this step knows: it is dropped
             emit document_.writeFailed(QString::fromStdString(error.what()));
@@ -149,7 +151,8 @@ private:
 
     EditorDocument& document_;
     FileChange change_;
-    WriteMethod method_;
+    int64_t indexPosBefore_;
+    int64_t indexPosAfter_;
     EditorDocument::WriteKind kind_;
     int entry_;
     int archiveSession_;
@@ -326,34 +329,14 @@ void EditorDocument::updateModified() {
 }
 
 template <typename Write>
-void EditorDocument::recordWrite(const QString& text, WriteMethod method, WriteKind kind, int entry,
-                                 Write&& write, EntryRenumbering renumbering) {
+void EditorDocument::recordWrite(const QString& text, WriteKind kind, int entry, Write&& write,
+                                 EntryRenumbering renumbering) {
     endStroke();
-    // The version before the write. A rewrite leaves the old file whole under no name, so it
-    // is kept open and compared with the new one block by block; a write that may go in
-    // place changes the file itself, so its bytes are read first.
-    const bool rewrite = method == WriteMethod::Rewrite && isOpen();
-    FileChannel old;
-    std::string before;
-    if (rewrite) {
-        old.openExisting(archiveFile().path());
-        if (!old.identity().sameFile(archiveFile().identity()))
-            throw DatError(archiveFile().path().filename().string() +
-                           " has changed on disk since it was opened; open it again");
-    } else if (isOpen()) {
-        before = ReadFileContent(archiveFile());
-    }
-    if constexpr (std::is_same_v<decltype(write()), WriteMethod>)
-        method = write(); // the operation says how it went in
-    else
-        write();
-    // A rewrite that wrote nothing leaves the same file in place: no change to record.
-    FileChange change = !rewrite ? DescribeChange(before, ReadFileContent(archiveFile()))
-                        : old.identity().sameFile(archiveFile().identity())
-                            ? DescribeChange(old, old)
-                            : DescribeChange(old, archiveFile());
-    auto* step =
-        new ArchiveWriteCommand(*this, text, std::move(change), method, kind, entry, std::move(renumbering));
+    const int64_t indexPosBefore = archive_.tables.IndexPos;
+    FileChange change;
+    write(&change);
+    auto* step = new ArchiveWriteCommand(*this, text, std::move(change), indexPosBefore, kind, entry,
+                                         std::move(renumbering));
     if (step->changesNothing()) {
         step->redo(); // what a write does after it, without a step to undo
         delete step;
@@ -362,50 +345,50 @@ void EditorDocument::recordWrite(const QString& text, WriteMethod method, WriteK
     undoStack_.push(step);
 }
 
-void EditorDocument::applyWrite(const FileChange& change, bool backwards, WriteMethod method) {
+void EditorDocument::applyWrite(const FileChange& change, bool backwards, int64_t indexPos) {
     FileChannel& file = archiveFile();
-    WriteChange(file, change, backwards, method);
+    WriteChange(file, change, backwards);
+    // The side written holds the index where it was when that side was on disk: no search.
     Document loaded;
-    LoadIndex(loaded, file);
+    LoadIndexAt(loaded, file, indexPos);
     AdoptIndexTables(archive_.tables, std::move(loaded));
     LoadPalettes(archive_.tables, file); // an undone palette edit or deletion brings its colours back
 }
 
 void EditorDocument::saveSecondaryPicture(int entry) {
-    recordWrite("Save Image", WriteMethod::Rewrite, WriteKind::SecondaryPicture, entry,
-                [&] { SaveImage(archive_.tables, archiveFile(), entry, pictures_[1]); });
+    recordWrite("Save Image", WriteKind::SecondaryPicture, entry, [&](FileChange* record) {
+        SaveImage(archive_.tables, archiveFile(), entry, pictures_[1], RealFileOps(), record);
+    });
 }
 
 int EditorDocument::mirrorEntries(const std::vector<int>& entries) {
-    // A mirror written in place is undone in place; one that went through a rewrite (a new
-    // file in the archive's place) is undone through a rewrite.
     int mirrored = 0;
-    recordWrite("flip image", WriteMethod::InPlace, WriteKind::Bytes, 0, [&] {
-        const FileIdentity before = archiveFile().identity();
-        mirrored = FlipEntries(archive_.tables, archiveFile(), entries);
-        return archiveFile().identity().sameFile(before) ? WriteMethod::InPlace : WriteMethod::Rewrite;
+    recordWrite("flip image", WriteKind::Bytes, 0, [&](FileChange* record) {
+        mirrored = FlipEntries(archive_.tables, archiveFile(), entries, RealFileOps(), record);
     });
     return mirrored;
 }
 
 void EditorDocument::setImagePalette(int entry, int palette) {
-    recordWrite("Change", WriteMethod::InPlace, WriteKind::PaletteField, entry,
-                [&] { SetImagePalette(archive_.tables, archiveFile(), entry, palette); });
+    recordWrite("Change", WriteKind::PaletteField, entry, [&](FileChange* record) {
+        SetImagePalette(archive_.tables, archiveFile(), entry, palette, record);
+    });
 }
 
 bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap,
                                        const Palette& palette) {
     bool replaced = false;
-    recordWrite("Replace Image with bmp", WriteMethod::Rewrite, WriteKind::Bytes, entry, [&] {
-        replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette);
+    recordWrite("Replace Image with bmp", WriteKind::Bytes, entry, [&](FileChange* record) {
+        replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette, record);
     });
     return replaced;
 }
 
 void EditorDocument::setPaletteColours(int palette, const std::vector<Rgb>& colours,
                                        const QString& stepName) {
-    recordWrite(stepName, WriteMethod::Rewrite, WriteKind::PaletteColours, palette,
-                [&] { ReplacePaletteColours(archive_.tables, archiveFile(), palette, colours); });
+    recordWrite(stepName, WriteKind::PaletteColours, palette, [&](FileChange* record) {
+        ReplacePaletteColours(archive_.tables, archiveFile(), palette, colours, RealFileOps(), record);
+    });
 }
 
 namespace {
@@ -430,8 +413,11 @@ void EditorDocument::addPicture(const std::string& typedName, int palette, const
     for (int i = 0; i < tables.EntryCount; ++i)
         renumbering.survivors.push_back(i);
     recordWrite(
-        "Add picture", WriteMethod::Rewrite, WriteKind::Entries, 0,
-        [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
+        "Add picture", WriteKind::Entries, 0,
+        [&](FileChange* record) {
+            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
+        },
+        std::move(renumbering));
 }
 
 void EditorDocument::deleteEntry(int entry) {
@@ -447,8 +433,11 @@ void EditorDocument::deleteEntry(int entry) {
         if (i != entry)
             renumbering.survivors.push_back(i);
     recordWrite(
-        "Delete", WriteMethod::Rewrite, WriteKind::Entries, 0,
-        [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
+        "Delete", WriteKind::Entries, 0,
+        [&](FileChange* record) {
+            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
+        },
+        std::move(renumbering));
 }
 
 void EditorDocument::renameEntry(int entry, const std::string& typedName) {
@@ -466,8 +455,11 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
     for (int i = 0; i < tables.EntryCount; ++i)
         renumbering.survivors.push_back(i);
     recordWrite(
-        "Rename", WriteMethod::Rewrite, WriteKind::Entries, 0,
-        [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
+        "Rename", WriteKind::Entries, 0,
+        [&](FileChange* record) {
+            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
+        },
+        std::move(renumbering));
 }
 
 void EditorDocument::renumberEntries(const EntryRenumbering& renumbering, bool backwards) {
