@@ -32,7 +32,8 @@ struct EntryRenumbering {
 //
 // Every change goes through the undo stack: painting in the secondary view (a step from a
 // press to its release, keeping only the cells it changed) and every write into the
-// archive (undo puts the earlier bytes back the way the write went in, redo the later).
+// archive (keeping what the write did, see FileChange: undo puts the earlier version back,
+// redo the later, in place where every byte keeps its place and by a rewrite otherwise).
 class EditorDocument : public QObject {
     Q_OBJECT
 public:
