@@ -1,21 +1,23 @@
 #!/usr/bin/python3
 """Whole dat-tool commands beside the tools a user would run instead, in one run.
 
-    bench/compare_commands.py [BUILD_DIR] [--runs N] [--only info,export,import-png,import-bmp]
+    bench/compare_commands.py [BUILD_DIR] [--runs N] [--only info,export,import-png,import-bmp,editor]
 
 Each case runs the dat-tool process and its peer alternately, N times each (default 9),
 and prints the medians, their ratio, the goal and each side's peak memory (maximum
 resident set of the process, from wait4). Pillow's times have the start-up of an empty
 `python3 -c 'import PIL.Image'`, measured alternately in the same run, taken off.
 
-The fixtures are made in a temporary folder and removed at the end (about 1.3 GB):
+The fixtures are made in a temporary folder and removed at the end (about 1.6 GB):
   big.dat      512 MiB: a head chunk (no "Vers"), a palette, a 512 x 512 image, filler
                chunks of random bytes, the index last, so the forward index search reads
-               the whole file
+               the whole file; the editor's save, undo and redo go into it too, through
+               bench/editor_steps_driver, and leave it as it was
   picture.dat  a palette and one 8192 x 8192 image (runs, gradients and noise), with the
                same picture as an 8-bit run-length TGA for Pillow
   photo.dat    a palette and one 2048 x 2048 image, with two 24-bit BMPs to import: the
                palette's colours with 3 % of the pixels retouched, and a photographic one
+  early.dat    256 MiB: a head, a palette, the 512 x 512 image first, then filler chunks
 """
 import argparse
 import os
@@ -228,6 +230,88 @@ def photographic_picture():
     return Image.merge("RGB", channels)
 
 
+# ---------------------------------------------------------------- the editor's steps
+
+def make_early_picture_archive(path, palette, megabytes):
+    """A head, a palette, the 512 x 512 image, then filler chunks: everything but the
+    head and the palette moves when the image's coding changes its length."""
+    block = random_block(2, MiB)
+    fillers = 16
+    filler_length = (megabytes * MiB - 600 * 1024) // fillers
+    chunks = [(None, b"Head" + be32(5) + b"abcde"), (b"pal0CPal", palette_chunk(b"pal0", palette)),
+              (b"imgaRLEi", image_chunk(b"imga", b"pal0", 512, 512))]
+    chunks += [(b"f%03dDATA" % k, (filler_length, block)) for k in range(fillers)]
+    write_archive(path, chunks)
+
+
+def driver_steps(driver, archive, steps):
+    """Runs the editor's steps in one driver process: each step's seconds, and the
+    resident KiB after the open and at the end."""
+    result = subprocess.run([driver, archive, "imga"] + steps, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"compare_commands.py: editor_steps_driver failed: {result.stderr.strip()}")
+    seconds, resident = [], {}
+    for line in result.stdout.splitlines():
+        name, value = line.split()
+        if name.startswith("resident"):
+            resident[name] = int(value)
+        else:
+            seconds.append(float(value))
+    return seconds, resident
+
+
+def compare_editor_steps(build, folder, palette, runs):
+    """The editor's "Save Image", its undo and its redo in a 512 MiB archive (the picture
+    in the middle), each timed inside the driver, beside `cp` + `sync` of the archive
+    (flushed) in the same run, alternating; and the memory five saves of an early picture
+    into a 256 MiB archive add to the editor's resident set."""
+    driver = os.path.join(build, "bench", "editor_steps_driver")
+    if not os.access(driver, os.X_OK):
+        sys.exit(f"compare_commands.py: {driver} is not built")
+    path = lambda name: os.path.join(folder, name)
+    if not os.path.exists(path("big.dat")):
+        make_big_archive(path("big.dat"), palette)
+    make_early_picture_archive(path("early.dat"), palette, 256)
+    copying = [["cp", path("big.dat"), path("copy.dat")], ["sync", path("copy.dat")]]
+
+    def clear_copy():
+        if os.path.exists(path("copy.dat")):
+            os.remove(path("copy.dat"))
+        subprocess.run(["sync", "-f", folder], check=True)
+
+    # The last undo puts the archive back, so that every run saves the same change.
+    steps = ["save", "undo", "redo", "undo"]
+    driver_steps(driver, path("big.dat"), steps)  # warm the page cache and the program
+    ours = {"save": [], "undo": [], "redo": []}
+    theirs = []
+    for k in range(runs):
+        order = ["ours", "peer"] if k % 2 == 0 else ["peer", "ours"]
+        for side in order:
+            clear_copy()
+            if side == "peer":
+                theirs.append(run_steps(copying))
+            else:
+                seconds, _ = driver_steps(driver, path("big.dat"), steps)
+                for name, value in zip(steps[:3], seconds[:3]):
+                    ours[name].append(value)
+    peer = statistics.median(theirs)
+    rows = [(f"editor {name} in 512 MiB", statistics.median(values)) for name, values in ours.items()]
+    rows.append(("editor save + undo + redo, 512 MiB",
+                 statistics.median([sum(three) for three in zip(*ours.values())])))
+    for label, seconds in rows:
+        ratio = seconds / peer
+        verdict = "ok" if ratio <= 1.3 else "SHORT"
+        print(f"{label:48} {seconds * 1000:7.1f}ms {peer * 1000:7.1f}ms {ratio:6.2f}x {'<= 1.3x':>9} "
+              f"{'':>9} {'':>9}  cp + sync (flushed) {verdict}", flush=True)
+
+    _, resident = driver_steps(driver, path("early.dat"), ["save"] * 5)
+    added = (resident["resident_at_end_kib"] - resident["resident_after_open_kib"]) / 1024
+    verdict = "ok" if added <= 32 else "SHORT"
+    print(f"{'editor undo memory: 5 saves into 256 MiB':48} {added:7.1f}MiB added to the resident set "
+          f"(goal <= 32 MiB; {resident['resident_after_open_kib'] / 1024:.1f} MiB after the open) {verdict}",
+          flush=True)
+
+
 # ---------------------------------------------------------------- timing
 
 def run_once(argv):
@@ -299,7 +383,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default=None)
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--only", default="info,export,import-png,import-bmp")
+    parser.add_argument("--only", default="info,export,import-png,import-bmp,editor")
     options = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = options.build or os.path.join(root, "build")
@@ -403,6 +487,8 @@ def main():
             print(f"{case.label:48} {ours * 1000:7.1f}ms {theirs * 1000:7.1f}ms {ratio:6.2f}x "
                   f"{case.goal_text:>9} {memory:>9} {their_peak / 1024:8.1f}  {case.peer_name} {verdict}",
                   flush=True)
+        if "editor" in wanted:
+            compare_editor_steps(build, folder, palette, options.runs)
         if startup_times:
             print(f"Pillow start-up taken off: median {statistics.median(startup_times) * 1000:.1f} ms; "
                   f"'!' marks peak memory above its goal (export: the pixels + 40 MiB)")

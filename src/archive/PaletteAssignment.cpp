@@ -8,7 +8,8 @@
 
 namespace dat {
 
-void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int paletteNumber) {
+void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int paletteNumber,
+                     FileChange* record) {
     if (!archive.isOpen())
         throw DatError("No archive is open: the palette of the image was not changed.");
     if (entry < 0 || entry >= doc.EntryCount || paletteNumber < 0 || paletteNumber >= doc.PaletteCount)
@@ -33,9 +34,15 @@ void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int p
         throw DatError(fileName + ": the palette name \"" + PrintableName(tag) + "\" in the header of " +
                        name +
                        " would spell \"Indx\" where the index is searched for; the palette was not changed.");
+    const int64_t fileLength = archive.length();
+    std::string oldTag = record ? archive.read(position, 4) : std::string();
     archive.write(position, tag);
     archive.flush();
     archive.refreshIdentity();
+    if (record) {
+        const PatchedStretch field{position - 1, std::move(oldTag), tag};
+        AppendChange(*record, ChangeInPlace(fileLength, {&field, 1}));
+    }
 }
 
 } // namespace dat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "host/FileChange.h"
 #include "host/FileChannel.h"
 
 namespace dat {
@@ -12,6 +13,8 @@ namespace dat {
 // open, the archive is read-only or has changed on disk since it was opened, another
 // program is writing it, the field lies past the end of the file, the entry's chunk is
 // not tagged "RLEi", or the new name would spell "Indx" where the index is searched for.
-void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int paletteNumber);
+// With record, what the write did is added to it.
+void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int paletteNumber,
+                     FileChange* record = nullptr);
 
 } // namespace dat

@@ -29,7 +29,7 @@ int PaletteEntryNumber(const Document& doc, int paletteNumber) {
 }
 
 bool ReplacePaletteColours(Document& doc, FileChannel& archive, int paletteNumber,
-                           std::span<const Rgb> colours, FileOps& ops) {
+                           std::span<const Rgb> colours, FileOps& ops, FileChange* record) {
     CheckArchiveWritable(archive);
     const std::string fileName = archive.path().filename().string();
     const std::string refused = "; nothing was written";
@@ -124,12 +124,26 @@ bool ReplacePaletteColours(Document& doc, FileChannel& archive, int paletteNumbe
         readBack(scratch);
         CheckUnchangedOnDisk(archive);
     };
+    FileChange done;
+    if (record) {
+        // Only the records change; the old ones are read before the file is replaced.
+        std::vector<SplicePiece> pieces(3);
+        pieces[0] = {0, recordsOffset, 0, {}};
+        pieces[1] = {recordsOffset, RecordBytes, -1, records};
+        pieces[2] = {recordsOffset + RecordBytes,
+                     fileLength - recordsOffset - RecordBytes,
+                     recordsOffset + RecordBytes,
+                     {}};
+        done = ChangeOfRewrite(archive, std::move(pieces), fileLength);
+    }
     ReplaceFileAtomically(archive.path(), writeNewArchive, verifyAndCheck, ops, &lock);
 
     const std::filesystem::path path = archive.path();
     archive.open(path);
     doc.PaletteNames = std::move(loaded.PaletteNames);
     doc.PaletteRGB = std::move(loaded.PaletteRGB);
+    if (record)
+        AppendChange(*record, std::move(done));
     return true;
 }
 

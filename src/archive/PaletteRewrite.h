@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "host/FileChange.h"
 #include "host/FileChannel.h"
 #include "host/FileOps.h"
 
@@ -25,7 +26,9 @@ int PaletteEntryNumber(const Document& doc, int paletteNumber);
 // disk is not the one loaded, more than 256 colours are given, the new bytes would spell
 // "Indx" where the index search would take them for the index, or the new file cannot be
 // written.
+// With record, what the write did is added to it.
 bool ReplacePaletteColours(Document& doc, FileChannel& archive, int paletteNumber,
-                           std::span<const Rgb> colours, FileOps& ops = RealFileOps());
+                           std::span<const Rgb> colours, FileOps& ops = RealFileOps(),
+                           FileChange* record = nullptr);
 
 } // namespace dat

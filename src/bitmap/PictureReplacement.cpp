@@ -21,7 +21,7 @@ PictureContent ContentOfPicture(const PictureIndexes& picture) {
 }
 
 bool ReplaceWithPicture(Document& doc, FileChannel& archive, int entry, const std::filesystem::path& path,
-                        const Palette& palette) {
+                        const Palette& palette, FileChange* record) {
     if (path.empty())
         throw DatError(
             "No bitmap has been chosen: choose one with \"Open Bitmap\" first; nothing was written");
@@ -41,7 +41,7 @@ bool ReplaceWithPicture(Document& doc, FileChannel& archive, int entry, const st
                            "; nothing was written");
     };
     const PictureContent content = ContentOfPicture(ReadPictureIndexes(path, palette, options));
-    ReplaceImageChunk(doc, archive, entry, content.grid, content.rowRecords);
+    ReplaceImageChunk(doc, archive, entry, content.grid, content.rowRecords, RealFileOps(), record);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "archive/Document.h"
 #include "archive/PixelGrid.h"
 #include "bitmap/PictureFile.h"
+#include "host/FileChange.h"
 #include "host/FileChannel.h"
 
 #include <filesystem>
@@ -25,8 +26,9 @@ PictureContent ContentOfPicture(const PictureIndexes& picture);
 // palette keeps its indexes, any other is matched to palette (a 24-bit BMP by the bitmap
 // reader, as before). Returns false, writing nothing, when entry is no image entry.
 // Throws DatError, writing nothing, when no picture is chosen (empty path), no archive is
-// open, the file is unreadable or damaged, or its size differs from the image's.
+// open, the file is unreadable or damaged, or its size differs from the image's. With
+// record, what the write did is added to it.
 bool ReplaceWithPicture(Document& doc, FileChannel& archive, int entry, const std::filesystem::path& path,
-                        const Palette& palette);
+                        const Palette& palette, FileChange* record = nullptr);
 
 } // namespace dat

@@ -5,23 +5,10 @@
 #include "host/DatError.h"
 
 #include <algorithm>
-#include <span>
-#include <vector>
 
 namespace dat {
 
 namespace {
-
-// FNV-1a: enough to tell the version a change was made on from any other.
-constexpr uint64_t DigestStart = 0xcbf29ce484222325ull;
-
-uint64_t AddToDigest(uint64_t digest, std::span<const uint8_t> bytes) {
-    for (const uint8_t byte : bytes) {
-        digest ^= byte;
-        digest *= 0x100000001b3ull;
-    }
-    return digest;
-}
 
 int64_t LengthOf(const FileChannel& file) {
     const int64_t length = file.length();
@@ -30,128 +17,254 @@ int64_t LengthOf(const FileChannel& file) {
     return length;
 }
 
-// The digest of a whole file, read a block at a time.
-uint64_t FileDigest(const FileChannel& file, int64_t length, int64_t blockSize) {
-    std::vector<uint8_t> block(static_cast<size_t>(std::min(blockSize, std::max<int64_t>(length, 1))));
-    uint64_t digest = DigestStart;
-    for (int64_t at = 0; at < length; at += blockSize) {
-        const auto count = static_cast<size_t>(std::min(blockSize, length - at));
-        file.readInto(at + 1, {block.data(), count});
-        digest = AddToDigest(digest, {block.data(), count});
+// Adds piece after the last one, joined to it where the two continue each other.
+void Append(std::vector<SplicePiece>& pieces, SplicePiece piece) {
+    if (piece.length <= 0)
+        return;
+    piece.start = pieces.empty() ? 0 : pieces.back().end();
+    if (!pieces.empty()) {
+        SplicePiece& last = pieces.back();
+        if (last.copied() && piece.copied() && last.sourceOffset + last.length == piece.sourceOffset) {
+            last.length += piece.length;
+            return;
+        }
+        if (!last.copied() && !piece.copied()) {
+            last.bytes += piece.bytes;
+            last.length += piece.length;
+            return;
+        }
     }
-    return digest;
+    pieces.push_back(std::move(piece));
+}
+
+SplicePiece Copy(int64_t sourceOffset, int64_t length) {
+    SplicePiece piece;
+    piece.sourceOffset = sourceOffset;
+    piece.length = length;
+    return piece;
+}
+
+SplicePiece Own(std::string bytes) {
+    SplicePiece piece;
+    piece.length = static_cast<int64_t>(bytes.size());
+    piece.bytes = std::move(bytes);
+    return piece;
+}
+
+// outer tells a third version from a second one, inner the second from a first: the
+// third told from the first.
+FileSplice Compose(const FileSplice& outer, const FileSplice& inner) {
+    FileSplice result;
+    result.length = outer.length;
+    for (const SplicePiece& piece : outer.pieces) {
+        if (!piece.copied()) {
+            Append(result.pieces, piece);
+            continue;
+        }
+        const int64_t from = piece.sourceOffset;
+        const int64_t to = from + piece.length;
+        auto at = std::upper_bound(inner.pieces.begin(), inner.pieces.end(), from,
+                                   [](int64_t offset, const SplicePiece& p) { return offset < p.end(); });
+        for (; at != inner.pieces.end() && at->start < to; ++at) {
+            const int64_t first = std::max(from, at->start);
+            const int64_t last = std::min(to, at->end());
+            Append(result.pieces, at->copied() ? Copy(at->sourceOffset + (first - at->start), last - first)
+                                               : Own(at->bytes.substr(static_cast<size_t>(first - at->start),
+                                                                      static_cast<size_t>(last - first))));
+        }
+    }
+    return result;
+}
+
+// True when the file holds the splice's own bytes where it puts them.
+bool HoldsOwnBytes(const FileChannel& file, const FileSplice& splice) {
+    for (const SplicePiece& piece : splice.pieces)
+        if (!piece.copied() && !FileHolds(file, piece.start + 1, piece.bytes))
+            return false;
+    return true;
+}
+
+// The one place where a recorded change goes into the file in place: only its own
+// bytes are written, every other byte is where it belongs already.
+void WriteOwnBytesInPlace(FileChannel& channel, const FileSplice& target) {
+    for (const SplicePiece& piece : target.pieces)
+        if (!piece.copied())
+            channel.write(piece.start + 1, piece.bytes);
+    channel.flush();
+    channel.refreshIdentity();
 }
 
 } // namespace
 
-uint64_t ContentDigest(std::string_view bytes) {
-    return AddToDigest(DigestStart, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+bool FileSplice::keepsPlaces(int64_t otherLength) const {
+    return length == otherLength && std::all_of(pieces.begin(), pieces.end(), [](const SplicePiece& piece) {
+               return !piece.copied() || piece.sourceOffset == piece.start;
+           });
 }
 
-std::string ReadFileContent(const FileChannel& file) {
-    return file.read(1, LengthOf(file));
+int64_t FileSplice::ownBytes() const {
+    int64_t total = 0;
+    for (const SplicePiece& piece : pieces)
+        if (!piece.copied())
+            total += piece.length;
+    return total;
 }
 
-FileChange DescribeChange(std::string_view before, std::string_view after) {
-    const size_t shorter = std::min(before.size(), after.size());
-    size_t head = 0;
-    while (head < shorter && before[head] == after[head])
-        ++head;
-    size_t tail = 0;
-    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
+bool FileChange::changesNothing() const {
+    if (empty())
+        return true;
+    if (!forward.keepsPlaces(backward.length) || !backward.keepsPlaces(forward.length))
+        return false;
+    // A byte that either side copies from its own place is the same in both; where both
+    // hold bytes of their own, those are compared.
+    auto back = backward.pieces.begin();
+    for (const SplicePiece& piece : forward.pieces) {
+        if (piece.copied())
+            continue;
+        while (back != backward.pieces.end() && back->end() <= piece.start)
+            ++back;
+        for (auto other = back; other != backward.pieces.end() && other->start < piece.end(); ++other) {
+            if (other->copied())
+                continue;
+            const int64_t first = std::max(piece.start, other->start);
+            const auto count = static_cast<size_t>(std::min(piece.end(), other->end()) - first);
+            if (piece.bytes.compare(static_cast<size_t>(first - piece.start), count, other->bytes,
+                                    static_cast<size_t>(first - other->start), count) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+FileChange ChangeOfRewrite(const FileChannel& old, std::vector<SplicePiece> newPieces, int64_t newLength) {
+    const int64_t oldLength = LengthOf(old);
     FileChange change;
-    change.start = static_cast<int64_t>(head);
-    change.before = std::string(before.substr(head, before.size() - head - tail));
-    change.after = std::string(after.substr(head, after.size() - head - tail));
-    change.beforeLength = static_cast<int64_t>(before.size());
-    change.afterLength = static_cast<int64_t>(after.size());
-    change.beforeDigest = ContentDigest(before);
-    change.afterDigest = ContentDigest(after);
+    change.forward.length = newLength;
+    change.backward.length = oldLength;
+    std::vector<SplicePiece> copies;
+    for (SplicePiece& piece : newPieces) {
+        const int64_t expectedStart = change.forward.pieces.empty() ? 0 : change.forward.pieces.back().end();
+        if (piece.length < 0 || piece.start != expectedStart ||
+            (piece.copied() && piece.sourceOffset + piece.length > oldLength) ||
+            (!piece.copied() && static_cast<int64_t>(piece.bytes.size()) != piece.length))
+            throw DatError(old.path().filename().string() + ": the new file is not made of whole pieces");
+        if (piece.length == 0)
+            continue;
+        if (piece.copied())
+            copies.push_back(piece);
+        Append(change.forward.pieces, std::move(piece));
+    }
+    if ((change.forward.pieces.empty() ? 0 : change.forward.pieces.back().end()) != newLength)
+        throw DatError(old.path().filename().string() + ": the new file is not made of whole pieces");
+
+    // The old file again: what the new one copied is copied back, the rest was cut out
+    // and is kept.
+    std::sort(copies.begin(), copies.end(),
+              [](const SplicePiece& a, const SplicePiece& b) { return a.sourceOffset < b.sourceOffset; });
+    int64_t at = 0;
+    for (const SplicePiece& copy : copies) {
+        if (copy.sourceOffset > at)
+            Append(change.backward.pieces, Own(old.read(at + 1, copy.sourceOffset - at)));
+        const int64_t first = std::max(at, copy.sourceOffset);
+        if (first < copy.sourceOffset + copy.length)
+            Append(change.backward.pieces,
+                   Copy(copy.start + (first - copy.sourceOffset), copy.sourceOffset + copy.length - first));
+        at = std::max(at, copy.sourceOffset + copy.length);
+    }
+    if (at < oldLength)
+        Append(change.backward.pieces, Own(old.read(at + 1, oldLength - at)));
     return change;
 }
 
-FileChange DescribeChange(const FileChannel& before, const FileChannel& after, int64_t blockSize) {
-    const int64_t beforeLength = LengthOf(before);
-    const int64_t afterLength = LengthOf(after);
-    const int64_t shorter = std::min(beforeLength, afterLength);
-    std::vector<uint8_t> a(static_cast<size_t>(blockSize)), b(static_cast<size_t>(blockSize));
-    int64_t head = 0;
-    while (head < shorter) {
-        const int64_t count = std::min(blockSize, shorter - head);
-        before.readInto(head + 1, {a.data(), static_cast<size_t>(count)});
-        after.readInto(head + 1, {b.data(), static_cast<size_t>(count)});
-        const int64_t same = std::mismatch(a.data(), a.data() + count, b.data()).first - a.data();
-        head += same;
-        if (same < count)
-            break;
-    }
-    int64_t tail = 0;
-    while (tail < shorter - head) {
-        // The count bytes that end tail bytes before each file's end, compared from their ends.
-        const int64_t count = std::min(blockSize, shorter - head - tail);
-        before.readInto(beforeLength - tail - count + 1, {a.data(), static_cast<size_t>(count)});
-        after.readInto(afterLength - tail - count + 1, {b.data(), static_cast<size_t>(count)});
-        int64_t left = count;
-        while (left > 0 && a[static_cast<size_t>(left - 1)] == b[static_cast<size_t>(left - 1)])
-            --left;
-        tail += count - left;
-        if (left > 0)
-            break;
-    }
+FileChange ChangeInPlace(int64_t length, std::span<const PatchedStretch> stretches) {
+    std::vector<const PatchedStretch*> sorted;
+    for (const PatchedStretch& stretch : stretches)
+        sorted.push_back(&stretch);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PatchedStretch* a, const PatchedStretch* b) { return a->offset < b->offset; });
     FileChange change;
-    change.start = head;
-    change.before = before.read(head + 1, beforeLength - head - tail);
-    change.after = after.read(head + 1, afterLength - head - tail);
-    change.beforeLength = beforeLength;
-    change.afterLength = afterLength;
-    change.beforeDigest = FileDigest(before, beforeLength, blockSize);
-    change.afterDigest = FileDigest(after, afterLength, blockSize);
+    change.forward.length = length;
+    change.backward.length = length;
+    int64_t at = 0;
+    for (const PatchedStretch* stretch : sorted) {
+        // Only the stretch from its first changed byte to its last is kept.
+        const std::string& before = stretch->before;
+        const std::string& after = stretch->after;
+        if (before.size() != after.size())
+            throw DatError("a stretch written in place changes its length");
+        const size_t size = before.size();
+        size_t head = 0;
+        while (head < size && before[head] == after[head])
+            ++head;
+        size_t tail = 0;
+        while (tail < size - head && before[size - 1 - tail] == after[size - 1 - tail])
+            ++tail;
+        if (head == size)
+            continue;
+        const int64_t offset = stretch->offset + static_cast<int64_t>(head);
+        const size_t count = size - head - tail;
+        if (offset < at || offset + static_cast<int64_t>(count) > length)
+            throw DatError("the stretches written in place overlap or run past the end of the file");
+        Append(change.forward.pieces, Copy(at, offset - at));
+        Append(change.backward.pieces, Copy(at, offset - at));
+        Append(change.forward.pieces, Own(after.substr(head, count)));
+        Append(change.backward.pieces, Own(before.substr(head, count)));
+        at = offset + static_cast<int64_t>(count);
+    }
+    if (change.forward.pieces.empty())
+        return {}; // nothing changed
+    Append(change.forward.pieces, Copy(at, length - at));
+    Append(change.backward.pieces, Copy(at, length - at));
     return change;
 }
 
-void WriteChange(FileChannel& channel, const FileChange& change, bool backwards, WriteMethod method,
-                 FileOps& ops) {
+void AppendChange(FileChange& change, FileChange later) {
+    if (later.empty())
+        return;
+    if (change.empty()) {
+        change = std::move(later);
+        return;
+    }
+    FileChange total;
+    total.forward = Compose(later.forward, change.forward);
+    total.backward = Compose(change.backward, later.backward);
+    change = std::move(total);
+}
+
+void WriteChange(FileChannel& channel, const FileChange& change, bool backwards, FileOps& ops) {
     CheckArchiveWritable(channel);
     const std::string fileName = channel.path().filename().string();
     const std::string refused = "; nothing was written";
-    const std::string& from = backwards ? change.after : change.before;
-    const std::string& to = backwards ? change.before : change.after;
-    const int64_t fromLength = backwards ? change.afterLength : change.beforeLength;
-    const uint64_t fromDigest = backwards ? change.afterDigest : change.beforeDigest;
-    const uint64_t toDigest = backwards ? change.beforeDigest : change.afterDigest;
+    const FileSplice& target = backwards ? change.backward : change.forward;
+    const FileSplice& current = backwards ? change.forward : change.backward;
 
-    // Held for the whole read-compare-write, as every writer of the archive holds it.
+    // Held for the whole check and write, as every writer of the archive holds it.
     ArchiveWriteLock lock(channel.path());
     CheckUnchangedOnDisk(channel);
-    const int64_t currentLength = LengthOf(channel);
-    if (currentLength != fromLength || FileDigest(channel, currentLength, DigestBlockSize) != fromDigest)
+    // The file on disk is the one this program left; its changed stretches say it is the
+    // version the change starts from, without a pass over the rest.
+    if (change.empty() || LengthOf(channel) != current.length || !HoldsOwnBytes(channel, current))
         throw DatError(fileName + ": the archive has changed since this program wrote it" + refused);
-    const int64_t start = change.start;
-    const auto fromSize = static_cast<int64_t>(from.size());
-    const auto toSize = static_cast<int64_t>(to.size());
-    const int64_t tail = currentLength - start - fromSize;
 
-    if (method == WriteMethod::InPlace && fromSize == toSize) {
-        channel.write(change.start + 1, to);
-        channel.flush();
-        channel.refreshIdentity();
+    if (target.keepsPlaces(current.length)) {
+        WriteOwnBytesInPlace(channel, target);
         return;
     }
-    // The unchanged head and tail are copied from the file as it is; only the stretch is
-    // written from memory.
-    const int64_t newLength = start + toSize + tail;
+    const int sourceFd = channel.fileDescriptor();
     ReplaceFileAtomically(
         channel.path(),
         [&](ScratchWriter& out) {
-            out.copyFrom(channel.fileDescriptor(), 0, 0, start);
-            out.write(start, to);
-            out.copyFrom(channel.fileDescriptor(), start + fromSize, start + toSize, tail);
+            for (const SplicePiece& piece : target.pieces) {
+                if (piece.copied())
+                    out.copyFrom(sourceFd, piece.sourceOffset, piece.start, piece.length);
+                else
+                    out.write(piece.start, piece.bytes);
+            }
         },
         [&](const std::filesystem::path& scratch) {
             FileChannel check;
             check.openExisting(scratch);
-            if (LengthOf(check) != newLength || FileDigest(check, newLength, DigestBlockSize) != toDigest)
+            if (LengthOf(check) != target.length || !HoldsOwnBytes(check, target))
                 throw DatError(fileName + ": the new file did not read back as written" + refused);
             CheckUnchangedOnDisk(channel); // still the file read from when its name is taken
         },

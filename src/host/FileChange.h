@@ -4,52 +4,75 @@
 #include "host/FileOps.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace dat {
 
-// Two versions of a file, kept as the one stretch where they differ: the bytes before it
-// and after it are the same in both. An archive write is undone by putting the old
-// stretch back and redone by putting the new one again; the rest is never stored twice.
-struct FileChange {
-    int64_t start = 0;  // 0-based offset of the first byte that differs
-    std::string before; // the old version's bytes from start up to the common tail
-    std::string after;  // the new version's
-    int64_t beforeLength = 0;
-    int64_t afterLength = 0;
-    uint64_t beforeDigest = 0; // of the whole old version, to know it again on disk
-    uint64_t afterDigest = 0;
+// One stretch of a version of a file: bytes copied from the other version, or bytes of
+// its own. Offsets are 0-based.
+struct SplicePiece {
+    int64_t start = 0; // in the version the piece builds
+    int64_t length = 0;
+    int64_t sourceOffset = -1; // >= 0: copied from the other version, from here
+    std::string bytes;         // otherwise: the piece's bytes (length of them)
 
-    bool changesNothing() const { return beforeLength == afterLength && before == after; }
+    bool copied() const { return sourceOffset >= 0; }
+    int64_t end() const { return start + length; }
 };
 
-// How a change goes into the file: a full rewrite through a scratch file and a rename, or
-// a positioned write of the stretch (only when both versions have the same length).
-enum class WriteMethod { Rewrite, InPlace };
+// A version of a file told from another version: pieces that cover it from its first
+// byte to its last, in order.
+struct FileSplice {
+    int64_t length = 0;
+    std::vector<SplicePiece> pieces;
 
-uint64_t ContentDigest(std::string_view bytes);
+    // Every byte keeps its place: the version can be written over the other in place.
+    bool keepsPlaces(int64_t otherLength) const;
+    int64_t ownBytes() const; // bytes held rather than copied
+};
 
-// The whole content of an open file. Throws DatError when it cannot be read.
-std::string ReadFileContent(const FileChannel& file);
+// What a write into a file did, kept so that it can be taken back and done again: each
+// version told from the other. Only the bytes that changed are held (the chunks a write
+// replaced, added or removed, the old and new index); the rest, however it moved, is
+// copied from the file as it is when the change is written again.
+struct FileChange {
+    FileSplice forward;  // the version after the write, from the one before
+    FileSplice backward; // the version before, from the one after
 
-FileChange DescribeChange(std::string_view before, std::string_view after);
+    bool empty() const { return forward.pieces.empty() && backward.pieces.empty(); }
+    // Both versions hold the same bytes (nothing recorded counts as that).
+    bool changesNothing() const;
+};
 
-// Files are read this many bytes at a time where they are compared or digested.
-inline constexpr int64_t DigestBlockSize = int64_t{1} << 20;
+// A rewrite: the new file is newPieces (copies from the old file, new bytes), newLength
+// bytes long. The bytes of the old file that no piece copies are read from old, which
+// must still hold the old version. Throws DatError when they cannot be read.
+FileChange ChangeOfRewrite(const FileChannel& old, std::vector<SplicePiece> newPieces, int64_t newLength);
 
-// The same for two open files, read a block at a time: only the stretch that differs is
-// held in memory. before may be a file that no longer has a name (the one a rewrite
-// replaced, still open).
-FileChange DescribeChange(const FileChannel& before, const FileChannel& after,
-                          int64_t blockSize = DigestBlockSize);
+// A stretch that a write in place changes: its old and new bytes, of one length.
+struct PatchedStretch {
+    int64_t offset = 0;
+    std::string before;
+    std::string after;
+};
+// Writes in place into a file of length bytes. Stretches must not overlap; bytes that
+// stay as they were are not kept.
+FileChange ChangeInPlace(int64_t length, std::span<const PatchedStretch> stretches);
 
-// Writes one side of change into the file open on channel: the old version when
-// backwards, the new one otherwise. The file must hold the other side, byte for byte;
-// a file changed since by someone else (or by another program since the channel opened
-// it) is refused, as is a failed write: both throw DatError and leave the file as it was.
-// The archive's write lock is held throughout. A rewrite reopens the channel on the new file.
-void WriteChange(FileChannel& channel, const FileChange& change, bool backwards, WriteMethod method,
+// later, a change made on the version change leads to, becomes part of change: one
+// change from the first version to the last.
+void AppendChange(FileChange& change, FileChange later);
+
+// Writes one version of change into the file open on channel: the one before when
+// backwards, the one after otherwise. The file must be the other version: the file the
+// channel has open, unchanged on disk since (identity, size, modification time), of that
+// version's length and holding its own bytes where the change put them. A file changed
+// since is refused, as is a failed write: both throw DatError and leave the file as it
+// was. The archive's write lock is held throughout. A version whose every byte keeps its
+// place is written in place; any other through a new file, which the channel reopens on.
+void WriteChange(FileChannel& channel, const FileChange& change, bool backwards,
                  FileOps& ops = RealFileOps());
 
 } // namespace dat

@@ -2,11 +2,13 @@
 
 #include "DatError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dat {
 
@@ -39,6 +41,18 @@ bool IdentityAtPath(const std::filesystem::path& path, FileIdentity& identity) {
     if (::stat(path.c_str(), &info) != 0)
         return false;
     FromStat(info, identity);
+    return true;
+}
+
+bool FileHolds(const FileChannel& file, int64_t position, std::string_view bytes) {
+    constexpr size_t Block = size_t{256} << 10;
+    std::vector<uint8_t> read(std::min(Block, bytes.size()));
+    for (size_t done = 0; done < bytes.size(); done += Block) {
+        const size_t count = std::min(Block, bytes.size() - done);
+        file.readInto(position + static_cast<int64_t>(done), {read.data(), count});
+        if (std::memcmp(read.data(), bytes.data() + done, count) != 0)
+            return false;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace dat {
 
@@ -73,6 +74,9 @@ private:
     std::filesystem::path path_;
     FileIdentity identity_;
 };
+
+// True when the file holds bytes from the 1-based position on; read a block at a time.
+bool FileHolds(const FileChannel& file, int64_t position, std::string_view bytes);
 
 // Throws DatError ("ART.DAT has changed on disk since it was opened; open it again") when
 // the file at the channel's path is no longer the file the channel opened, or has been

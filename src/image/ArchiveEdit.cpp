@@ -167,7 +167,7 @@ public:
     EditPlan(Document& doc, FileChannel& archive, const ArchiveEdits& edits)
         : doc_(doc), archive_(archive), numbered_(NumberedFromOne(edits)), edits_(numbered_) {}
 
-    void run(FileOps& ops);
+    void run(FileOps& ops, FileChange* record);
 
 private:
     [[noreturn]] void refuse(const std::string& why) const {
@@ -211,6 +211,7 @@ private:
     void assembleWithoutFalseIndex();
     void checkVersionHead() const;
     void write(ScratchWriter& out) const;
+    FileChange change() const;
     void readBack(const std::filesystem::path& scratch, Document& loaded) const;
 
     static constexpr const char* Refused = "; nothing was written";
@@ -857,19 +858,6 @@ void EditPlan::write(ScratchWriter& out) const {
     }
 }
 
-// True when the file holds bytes from position (1-based) on; read a block at a time.
-bool FileHolds(const FileChannel& file, int64_t position, std::string_view bytes) {
-    constexpr size_t Block = size_t{256} << 10;
-    std::vector<uint8_t> read(std::min(Block, bytes.size()));
-    for (size_t done = 0; done < bytes.size(); done += Block) {
-        const size_t count = std::min(Block, bytes.size() - done);
-        file.readInto(position + static_cast<int64_t>(done), {read.data(), count});
-        if (std::memcmp(read.data(), bytes.data() + done, count) != 0)
-            return false;
-    }
-    return true;
-}
-
 // True when the image chunk at offset decodes, as the file holds it, to exactly the grid's
 // pixels, every pixel reached by a code. The rows are decoded a band at a time, without a
 // second whole picture.
@@ -929,6 +917,22 @@ std::optional<bool> RowsDecodeTo(std::string_view chunk, const std::vector<int64
     return same.load();
 }
 
+// What the rewrite does: the new file's pieces, and the bytes it cuts out of the old one.
+FileChange EditPlan::change() const {
+    std::vector<SplicePiece> pieces;
+    for (const Piece& piece : pieces_) {
+        SplicePiece splice;
+        splice.start = piece.start;
+        splice.length = piece.length;
+        if (piece.copied)
+            splice.sourceOffset = piece.sourceOffset;
+        else
+            splice.bytes = std::string(cutBytes(piece.cut));
+        pieces.push_back(std::move(splice));
+    }
+    return ChangeOfRewrite(archive_, std::move(pieces), newLength_);
+}
+
 void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) const {
     const std::string fault = fileName_ + ": the new file did not read back as written";
     FileChannel check;
@@ -978,7 +982,7 @@ void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) 
     }
 }
 
-void EditPlan::run(FileOps& ops) {
+void EditPlan::run(FileOps& ops, FileChange* record) {
     CheckArchiveWritable(archive_);
     fileName_ = archive_.path().filename().string();
     // Held from the first read to the swap, so that no other writer's change is lost.
@@ -1019,7 +1023,10 @@ void EditPlan::run(FileOps& ops) {
                                         : "the archive would grow beyond 2 GiB");
     assembleWithoutFalseIndex();
 
-    Document loaded; // the new file's index, as LoadIndex reads it
+    FileChange done;
+    if (record)
+        done = change(); // read while the old file is the archive
+    Document loaded;     // the new file's index, as LoadIndex reads it
     // The file at the path must still be the one read from when its name is taken.
     ReplaceFileAtomically(
         archive_.path(), [&](ScratchWriter& out) { write(out); },
@@ -1036,12 +1043,15 @@ void EditPlan::run(FileOps& ops) {
     AdoptIndexTables(doc_, std::move(loaded));
     if (!edits_.additions.empty() || !edits_.removals.empty() || !edits_.renames.empty())
         LoadPalettes(doc_, archive_);
+    if (record)
+        AppendChange(*record, std::move(done));
 }
 
 } // namespace
 
-void ApplyArchiveEdits(Document& doc, FileChannel& archive, const ArchiveEdits& edits, FileOps& ops) {
-    EditPlan(doc, archive, edits).run(ops);
+void ApplyArchiveEdits(Document& doc, FileChannel& archive, const ArchiveEdits& edits, FileOps& ops,
+                       FileChange* record) {
+    EditPlan(doc, archive, edits).run(ops, record);
 }
 
 } // namespace dat

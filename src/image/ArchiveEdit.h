@@ -2,6 +2,7 @@
 
 #include "archive/Document.h"
 #include "archive/PixelGrid.h"
+#include "host/FileChange.h"
 #include "host/FileChannel.h"
 #include "host/FileOps.h"
 
@@ -67,7 +68,8 @@ struct ArchiveEdits {
 // removed, an entry number out of range, a replacement that is not an image or not of its
 // size, chunks that overlap what changes, a name that is not eight characters or taken,
 // the index as a removal, more than 32767 entries, a file beyond 2 GiB, or a failed write.
+// With record, what the rewrite did is added to it (see AppendChange).
 void ApplyArchiveEdits(Document& doc, FileChannel& archive, const ArchiveEdits& edits,
-                       FileOps& ops = RealFileOps());
+                       FileOps& ops = RealFileOps(), FileChange* record = nullptr);
 
 } // namespace dat

@@ -5,10 +5,10 @@
 namespace dat {
 
 void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const PixelGrid& grid,
-                       const std::vector<std::string>& rowRecords, FileOps& ops) {
+                       const std::vector<std::string>& rowRecords, FileOps& ops, FileChange* record) {
     ArchiveEdits edits;
     edits.replacements.push_back({entry, &grid, rowRecords.empty() ? nullptr : &rowRecords});
-    ApplyArchiveEdits(doc, archive, edits, ops);
+    ApplyArchiveEdits(doc, archive, edits, ops, record);
 }
 
 } // namespace dat

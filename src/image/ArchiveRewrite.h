@@ -2,6 +2,7 @@
 
 #include "archive/Document.h"
 #include "archive/PixelGrid.h"
+#include "host/FileChange.h"
 #include "host/FileChannel.h"
 #include "host/FileOps.h"
 
@@ -32,7 +33,9 @@ namespace dat {
 // archive is open or it is read-only, it has changed on disk, another program writes it, the entry is not an
 // image, its width and height differ from grid's, the archive has damaged entries, the target chunk runs past
 // the end of the file or into the index or another chunk, or the new file cannot be written.
+// With record, what the rewrite did is added to it.
 void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const PixelGrid& grid,
-                       const std::vector<std::string>& rowRecords = {}, FileOps& ops = RealFileOps());
+                       const std::vector<std::string>& rowRecords = {}, FileOps& ops = RealFileOps(),
+                       FileChange* record = nullptr);
 
 } // namespace dat

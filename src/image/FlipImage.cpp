@@ -138,7 +138,7 @@ PixelGrid MirroredGrid(const PixelGrid& pixels) {
 
 } // namespace
 
-FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileOps& ops) {
+FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileOps& ops, FileChange* record) {
     if (!archive.isOpen())
         throw DatError("No archive is open: nothing was mirrored");
     const std::string fileName = archive.path().filename().string();
@@ -163,9 +163,9 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
     const int64_t firstRow = int64_t{offset} + ImageHeaderLength;
     std::string oldRows;
     std::string newRows;
-    auto collect = [&](int64_t rowOffset, const std::string& record) {
-        oldRows += archive.read(rowOffset + 1, static_cast<int64_t>(record.size()));
-        newRows += record;
+    auto collect = [&](int64_t rowOffset, const std::string& rowRecord) {
+        oldRows += archive.read(rowOffset + 1, static_cast<int64_t>(rowRecord.size()));
+        newRows += rowRecord;
     };
     if (MirrorRows(archive, firstRow, rowsEnd, width, height, collect)) {
         if (newRows == oldRows)
@@ -176,6 +176,10 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
             archive.write(firstRow + 1, newRows);
             archive.flush();
             archive.refreshIdentity();
+            if (record) {
+                const PatchedStretch rows{firstRow, std::move(oldRows), std::move(newRows)};
+                AppendChange(*record, ChangeInPlace(fileLength, {&rows, 1}));
+            }
             return FlipOutcome::InPlace;
         }
     }
@@ -197,14 +201,15 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
         PixelGrid mirrored = MirroredGrid(decoded.pixels);
         if (decoded.reached.empty() && SameRows(mirrored, decoded.pixels))
             return FlipOutcome::InPlace; // symmetric: nothing changes
-        ReplaceImageChunk(doc, archive, entry, mirrored, {}, ops);
+        ReplaceImageChunk(doc, archive, entry, mirrored, {}, ops, record);
     } catch (const DatError& error) {
         throw DatError(std::string("The image could not be mirrored: ") + error.what());
     }
     return FlipOutcome::Rewritten;
 }
 
-int FlipEntries(Document& doc, FileChannel& archive, const std::vector<int>& entries, FileOps& ops) {
+int FlipEntries(Document& doc, FileChannel& archive, const std::vector<int>& entries, FileOps& ops,
+                FileChange* record) {
     // Only image entries are mirrored: another entry's chunk is left alone, even one
     // whose bytes happen to start like an image.
     const int count = std::min<int>(
@@ -235,7 +240,7 @@ int FlipEntries(Document& doc, FileChannel& archive, const std::vector<int>& ent
     int mirrored = 0;
     // Entry numbers stay as they are through a rewrite; their offsets are read afresh.
     for (int entry : images)
-        if (FlipImage(doc, archive, doc.IndexTable[static_cast<size_t>(entry)].offset, ops) !=
+        if (FlipImage(doc, archive, doc.IndexTable[static_cast<size_t>(entry)].offset, ops, record) !=
             FlipOutcome::NotAnImage)
             ++mirrored;
     return mirrored;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "host/FileChange.h"
 #include "host/FileChannel.h"
 #include "host/FileOps.h"
 
@@ -21,8 +22,10 @@ enum class FlipOutcome {
 // spell "Indx" where the index is searched for) the image is decoded, mirrored and
 // written back through ReplaceImageChunk.
 // Throws DatError, changing nothing, when no archive is open, it is read-only, or the
-// image can be mirrored neither way (a damaged archive, for instance).
-FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileOps& ops = RealFileOps());
+// image can be mirrored neither way (a damaged archive, for instance). With record, what
+// the write did is added to it.
+FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileOps& ops = RealFileOps(),
+                      FileChange* record = nullptr);
 
 // "flip image": mirrors each of entries (as the name resolver gives every entry of a name),
 // in the order given; two entries sharing one chunk mirror it twice. Entries that are not
@@ -32,6 +35,6 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
 // names an entry and no archive is open, among others). A mirror that gives the picture
 // back unchanged writes nothing.
 int FlipEntries(Document& doc, FileChannel& archive, const std::vector<int>& entries,
-                FileOps& ops = RealFileOps());
+                FileOps& ops = RealFileOps(), FileChange* record = nullptr);
 
 } // namespace dat

@@ -17,7 +17,6 @@
 #include <QUndoCommand>
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 namespace dat {
@@ -98,12 +97,15 @@ private:
     bool firstRedo_ = true;
 };
 
-// A write into the archive, kept as the stretch of bytes it changed.
+// A write into the archive, kept as what it did: the bytes it replaced and wrote, and
+// where the index lies before and after it.
 class ArchiveWriteCommand : public EditorCommand {
 public:
-    ArchiveWriteCommand(EditorDocument& document, const QString& text, FileChange change, WriteMethod method,
-                        EditorDocument::WriteKind kind, int entry, EntryRenumbering renumbering = {})
-        : EditorCommand(text), document_(document), change_(std::move(change)), method_(method), kind_(kind),
+    ArchiveWriteCommand(EditorDocument& document, const QString& text, FileChange change,
+                        int64_t indexPosBefore, EditorDocument::WriteKind kind, int entry,
+                        EntryRenumbering renumbering = {})
+        : EditorCommand(text), document_(document), change_(std::move(change)),
+          indexPosBefore_(indexPosBefore), indexPosAfter_(document.tables().IndexPos), kind_(kind),
           entry_(entry), archiveSession_(document.archiveSession_), pictureSession_(document.pictureSession_),
           savedBefore_(document.savedEdits_), savedAfter_(document.appliedEdits_),
           renumbering_(std::move(renumbering)) {}
@@ -128,7 +130,7 @@ private:
             return;
         }
         try {
-            document_.applyWrite(change_, backwards, method_);
+            document_.applyWrite(change_, backwards, backwards ? indexPosBefore_ : indexPosAfter_);
         } catch (const std::exception& error) {
             setObsolete(true); // the file is not the one this step knows: it is dropped
             emit document_.writeFailed(QString::fromStdString(error.what()));
@@ -157,7 +159,8 @@ private:
 
     EditorDocument& document_;
     FileChange change_;
-    WriteMethod method_;
+    int64_t indexPosBefore_;
+    int64_t indexPosAfter_;
     EditorDocument::WriteKind kind_;
     int entry_;
     int archiveSession_;
@@ -339,34 +342,14 @@ void EditorDocument::updateModified() {
 }
 
 template <typename Write>
-void EditorDocument::recordWrite(const QString& text, WriteMethod method, WriteKind kind, int entry,
-                                 Write&& write, EntryRenumbering renumbering) {
+void EditorDocument::recordWrite(const QString& text, WriteKind kind, int entry, Write&& write,
+                                 EntryRenumbering renumbering) {
     endStroke();
-    // The version before the write. A rewrite leaves the old file whole under no name, so it
-    // is kept open and compared with the new one block by block; a write that may go in
-    // place changes the file itself, so its bytes are read first.
-    const bool rewrite = method == WriteMethod::Rewrite && isOpen();
-    FileChannel old;
-    std::string before;
-    if (rewrite) {
-        old.openExisting(archiveFile().path());
-        if (!old.identity().sameFile(archiveFile().identity()))
-            throw DatError(archiveFile().path().filename().string() +
-                           " has changed on disk since it was opened; open it again");
-    } else if (isOpen()) {
-        before = ReadFileContent(archiveFile());
-    }
-    if constexpr (std::is_same_v<decltype(write()), WriteMethod>)
-        method = write(); // the operation says how it went in
-    else
-        write();
-    // A rewrite that wrote nothing leaves the same file in place: no change to record.
-    FileChange change = !rewrite ? DescribeChange(before, ReadFileContent(archiveFile()))
-                        : old.identity().sameFile(archiveFile().identity())
-                            ? DescribeChange(old, old)
-                            : DescribeChange(old, archiveFile());
-    auto* step =
-        new ArchiveWriteCommand(*this, text, std::move(change), method, kind, entry, std::move(renumbering));
+    const int64_t indexPosBefore = archive_.tables.IndexPos;
+    FileChange change;
+    write(&change);
+    auto* step = new ArchiveWriteCommand(*this, text, std::move(change), indexPosBefore, kind, entry,
+                                         std::move(renumbering));
     if (step->changesNothing()) {
         step->redo(); // what a write does after it, without a step to undo
         delete step;
@@ -375,38 +358,36 @@ void EditorDocument::recordWrite(const QString& text, WriteMethod method, WriteK
     undoStack_.push(step);
 }
 
-void EditorDocument::applyWrite(const FileChange& change, bool backwards, WriteMethod method) {
+void EditorDocument::applyWrite(const FileChange& change, bool backwards, int64_t indexPos) {
     FileChannel& file = archiveFile();
-    WriteChange(file, change, backwards, method);
+    WriteChange(file, change, backwards);
+    // The side written holds the index where it was when that side was on disk: no search.
     Document loaded;
-    LoadIndex(loaded, file);
+    LoadIndexAt(loaded, file, indexPos);
     AdoptIndexTables(archive_.tables, std::move(loaded));
     LoadPalettes(archive_.tables, file); // an undone palette edit or deletion brings its colours back
 }
 
 void EditorDocument::saveSecondaryPicture(int entry) {
-    recordWrite("Save Image " + entryText(archive_.tables, entry), WriteMethod::Rewrite,
-                WriteKind::SecondaryPicture, entry,
-                [&] { SaveImage(archive_.tables, archiveFile(), entry, pictures_[1]); });
+    recordWrite("Save Image " + entryText(archive_.tables, entry), WriteKind::SecondaryPicture, entry,
+                [&](FileChange* record) {
+                    SaveImage(archive_.tables, archiveFile(), entry, pictures_[1], RealFileOps(), record);
+                });
 }
 
 int EditorDocument::mirrorEntries(const std::vector<int>& entries) {
-    // A mirror written in place is undone in place; one that went through a rewrite (a new
-    // file in the archive's place) is undone through a rewrite.
     int mirrored = 0;
     const QString name = entries.empty() ? QString() : entryText(archive_.tables, entries.front());
-    recordWrite("flip image " + name, WriteMethod::InPlace, WriteKind::Bytes, 0, [&] {
-        const FileIdentity before = archiveFile().identity();
-        mirrored = FlipEntries(archive_.tables, archiveFile(), entries);
-        return archiveFile().identity().sameFile(before) ? WriteMethod::InPlace : WriteMethod::Rewrite;
+    recordWrite("flip image " + name, WriteKind::Bytes, 0, [&](FileChange* record) {
+        mirrored = FlipEntries(archive_.tables, archiveFile(), entries, RealFileOps(), record);
     });
     return mirrored;
 }
 
 void EditorDocument::setImagePalette(int entry, int palette) {
-    recordWrite("Change the palette of " + entryText(archive_.tables, entry), WriteMethod::InPlace,
-                WriteKind::PaletteField, entry,
-                [&] { SetImagePalette(archive_.tables, archiveFile(), entry, palette); });
+    recordWrite(
+        "Change the palette of " + entryText(archive_.tables, entry), WriteKind::PaletteField, entry,
+        [&](FileChange* record) { SetImagePalette(archive_.tables, archiveFile(), entry, palette, record); });
 }
 
 bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap,
@@ -414,16 +395,17 @@ bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& b
     bool replaced = false;
     const QString text = "Replace " + entryText(archive_.tables, entry) + " with " +
                          QString::fromStdString(bitmap.filename().string());
-    recordWrite(text, WriteMethod::Rewrite, WriteKind::Bytes, entry, [&] {
-        replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette);
+    recordWrite(text, WriteKind::Bytes, entry, [&](FileChange* record) {
+        replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette, record);
     });
     return replaced;
 }
 
 void EditorDocument::setPaletteColours(int palette, const std::vector<Rgb>& colours,
                                        const QString& stepName) {
-    recordWrite(stepName, WriteMethod::Rewrite, WriteKind::PaletteColours, palette,
-                [&] { ReplacePaletteColours(archive_.tables, archiveFile(), palette, colours); });
+    recordWrite(stepName, WriteKind::PaletteColours, palette, [&](FileChange* record) {
+        ReplacePaletteColours(archive_.tables, archiveFile(), palette, colours, RealFileOps(), record);
+    });
 }
 
 namespace {
@@ -449,8 +431,11 @@ void EditorDocument::addPicture(const std::string& typedName, int palette, const
         renumbering.survivors.push_back(i);
     recordWrite(
         "Add picture " + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-        WriteMethod::Rewrite, WriteKind::Entries, 0,
-        [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
+        WriteKind::Entries, 0,
+        [&](FileChange* record) {
+            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
+        },
+        std::move(renumbering));
 }
 
 void EditorDocument::deleteEntry(int entry) {
@@ -466,8 +451,11 @@ void EditorDocument::deleteEntry(int entry) {
         if (i != entry)
             renumbering.survivors.push_back(i);
     recordWrite(
-        "Delete " + entryText(tables, entry), WriteMethod::Rewrite, WriteKind::Entries, 0,
-        [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
+        "Delete " + entryText(tables, entry), WriteKind::Entries, 0,
+        [&](FileChange* record) {
+            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
+        },
+        std::move(renumbering));
 }
 
 void EditorDocument::renameEntry(int entry, const std::string& typedName) {
@@ -487,8 +475,11 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
     recordWrite(
         "Rename " + entryText(tables, entry) + " to " +
             QString::fromLatin1(newName.data(), static_cast<qsizetype>(newName.size())),
-        WriteMethod::Rewrite, WriteKind::Entries, 0,
-        [&] { ApplyArchiveEdits(archive_.tables, archiveFile(), edits); }, std::move(renumbering));
+        WriteKind::Entries, 0,
+        [&](FileChange* record) {
+            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
+        },
+        std::move(renumbering));
 }
 
 void EditorDocument::renumberEntries(const EntryRenumbering& renumbering, bool backwards) {

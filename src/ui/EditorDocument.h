@@ -32,7 +32,8 @@ struct EntryRenumbering {
 //
 // Every change goes through the undo stack: painting in the secondary view (a step from a
 // press to its release, keeping only the cells it changed) and every write into the
-// archive (undo puts the earlier bytes back the way the write went in, redo the later).
+// archive (keeping what the write did, see FileChange: undo puts the earlier version back,
+// redo the later, in place where every byte keeps its place and by a rewrite otherwise).
 class EditorDocument : public QObject {
     Q_OBJECT
 public:
@@ -169,14 +170,15 @@ private:
     friend class ArchiveWriteCommand;
 
     enum class WriteKind { SecondaryPicture, PaletteField, Bytes, PaletteColours, Entries };
-    // Runs write (one core operation on the archive) and keeps the bytes it changed as an
-    // undo step; nothing is kept when write throws or changes nothing.
+    // Runs write (one core operation on the archive, given the record to fill) and keeps
+    // what it did as an undo step; nothing is kept when write throws or changes nothing.
     template <typename Write>
-    void recordWrite(const QString& text, WriteMethod method, WriteKind kind, int entry, Write&& write,
+    void recordWrite(const QString& text, WriteKind kind, int entry, Write&& write,
                      EntryRenumbering renumbering = {});
     void renumberEntries(const EntryRenumbering& renumbering, bool backwards);
-    // Puts one side of a recorded change into the archive and reloads its index.
-    void applyWrite(const FileChange& change, bool backwards, WriteMethod method);
+    // Puts one side of a recorded change into the archive and reloads its index, which
+    // that side has at the 1-based indexPos.
+    void applyWrite(const FileChange& change, bool backwards, int64_t indexPos);
     void applyCells(const std::vector<CellChange>& changes, bool backwards);
     void countEdit(int step);           // +1 a pixel step applied, -1 one undone
     void setSavedEdits(int savedEdits); // the picture as the archive holds it

@@ -52,11 +52,16 @@ struct Layout {
     std::function<ArchiveBuilder()> build;
 };
 
-ArchiveBuilder Chunks(ArchiveBuilder builder, bool gaps = false) {
+// A chunk far larger than any the operations change, after bbbb's.
+constexpr size_t LargeChunkLength = size_t{1} << 18;
+
+ArchiveBuilder Chunks(ArchiveBuilder builder, bool gaps = false, bool largeChunk = false) {
     builder.palette("pal0", test::RampPalette());
     if (gaps)
         builder.gap("gap1");
     builder.chunk("bbbbRLEi", ImageOf("bbbb", OldB()));
+    if (largeChunk)
+        builder.chunk("llllDATA", PlainChunk("LLLL", LargeChunkLength));
     if (gaps)
         builder.gap("g2");
     builder.chunk("ccccDATA", PlainChunk("CCCC", 30)).chunk("ddddRLEi", ImageOf("dddd", OldD()));
@@ -71,6 +76,7 @@ const Layout Layouts[] = {
     {"LongHeadAndGaps",
      [] { return Chunks(ArchiveBuilder().head(std::string(41, 'h')), true).placeIndex().gap("tail"); }},
     {"IndexFirst", [] { return Chunks(ArchiveBuilder().placeIndex()); }},
+    {"LargeChunkAfterB", [] { return Chunks(ArchiveBuilder(), false, true); }},
     {"VersionHeadIndexFirst",
      [] { return Chunks(ArchiveBuilder().head(std::string("Vers\0\0\0\5abcde", 13)).placeIndex()); }},
     {"AliasSharingB",
@@ -131,8 +137,18 @@ TEST_P(ArchiveEditLayouts, LoadsAndKeepsEveryOtherChunk) {
     const auto& [layout, operation] = GetParam();
     RewriteArchive file(layout.build().build());
     const Document before = file.doc;
-    ApplyArchiveEdits(file.doc, file.archive, operation.edits(before));
+    FileChange record;
+    ApplyArchiveEdits(file.doc, file.archive, operation.edits(before), RealFileOps(), &record);
     EXPECT_TRUE(file.strayFiles().empty());
+
+    // The record takes the rewrite back and does it again, holding only what changed: the
+    // chunks and the index, never the stretch from the first change to the end.
+    const std::string written = file.bytes();
+    EXPECT_LT(record.forward.ownBytes() + record.backward.ownBytes(), 8 << 10);
+    WriteChange(file.archive, record, true);
+    EXPECT_TRUE(file.bytes() == file.original) << "undone byte for byte";
+    WriteChange(file.archive, record, false);
+    EXPECT_TRUE(file.bytes() == written) << "redone byte for byte";
 
     RewriteArchive reopened(file.bytes()); // the archive loads from scratch
     EXPECT_EQ(reopened.doc.IndexTable, file.doc.IndexTable) << "the document holds the new index";

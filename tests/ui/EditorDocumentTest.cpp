@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "archive/EntryLookup.h"
+#include "archive/Format.h"
 #include "archive/IndexLoader.h"
 #include "bitmap/BitmapWriter.h"
 #include "ui/EditorDocument.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -112,70 +115,165 @@ TEST_F(EditorDocumentTest, KeepsAtMostItsLimitOfSteps) {
     EXPECT_EQ(document.undoStack().count(), EditorDocument::MaxUndoSteps);
 }
 
-// Each write into the archive, with how it went in: undo puts the earlier bytes back the
-// same way, redo the written ones.
+// The archives every write is undone on: the document's own, one whose "Vers" head has
+// the index searched from the end, one with a long head, the index first and bytes in no
+// chunk, and one where a second entry names u000's chunk.
+struct ArchiveShape {
+    const char* name;
+    std::function<ArchiveBuilder()> build;
+};
+
+ArchiveBuilder GapsAndIndexFirst() {
+    ArchiveBuilder archive;
+    archive.head(std::string(29, 'h')).placeIndex().gap("gap0");
+    archive.palette("pal0", RampPalette()).gap("g1");
+    archive.palette("pal1", RampPalette());
+    archive.image("u000", "pal0", 5, 4, EncodedRows(5, 4, [](int x, int y) { return x * 10 + y; })).gap("g2");
+    archive.image("u001", "pal0", 3, 2, EncodedRows(3, 2, [](int x, int) { return x; })).gap("tail");
+    return archive;
+}
+
+ArchiveBuilder WithAlias() {
+    ArchiveBuilder archive = DocumentArchive();
+    const auto paletteLength = static_cast<uint32_t>(PaletteChunk(RampPalette()).size());
+    const auto imageLength = static_cast<uint32_t>(
+        ImageChunk("u000", "pal0", 5, 4, EncodedRows(5, 4, [](int x, int y) { return x * 10 + y; })).size());
+    return archive.entry("u0a0RLEi", 13 + 2 * paletteLength, imageLength);
+}
+
+const ArchiveShape Shapes[] = {
+    {"Plain", DocumentArchive},
+    {"VersHead", [] { return DocumentArchive().head(std::string("Vers\0\0\0\5abcde", 13)); }},
+    {"GapsAndIndexFirst", GapsAndIndexFirst},
+    {"Alias", WithAlias},
+};
+
+// Each write into the archive and how it goes in: through a new file (another inode) or
+// in place; and whether it moves bytes, in which case its undo and redo rewrite the file
+// too, while one that keeps every byte in its place is undone and redone in place.
 struct ArchiveWrite {
     const char* name;
-    bool rewrites; // through a new file (another inode) rather than in place
+    bool rewrites;
+    bool moves;
     std::function<void(EditorDocumentTest&, EditorDocument&)> write;
 };
 
-class ArchiveWriteUndoTest : public EditorDocumentTest, public ::testing::WithParamInterface<ArchiveWrite> {};
+class ArchiveWriteUndoTest : public EditorDocumentTest,
+                             public ::testing::WithParamInterface<std::tuple<ArchiveShape, ArchiveWrite>> {
+public:
+    ArchiveWriteUndoTest() {
+        std::get<0>(GetParam()).build().writeTo(archivePath);
+        EXPECT_EQ(document.open(archivePath), "");
+        showSecondary("u000RLEi");
+    }
+    // Every cell of the secondary picture for which pick gives a colour gets it, as one stroke.
+    void paint(const std::function<std::optional<uint8_t>(int x, int y)>& pick) {
+        document.beginStroke();
+        const PixelGrid& grid = document.picture(View::Secondary);
+        for (int y = 1; y <= grid.height(); ++y)
+            for (int x = 1; x <= grid.width(); ++x)
+                if (const std::optional<uint8_t> colour = pick(x, y))
+                    document.paintCells(
+                        {{static_cast<uint16_t>(x), static_cast<uint16_t>(y), cell(x, y), *colour}},
+                        "Pen point");
+    }
+};
 
 TEST_P(ArchiveWriteUndoTest, UndoRestoresTheFileByteForByteAndRedoWritesItAgain) {
+    const ArchiveWrite& write = std::get<1>(GetParam());
     const std::string original = ReadWholeFile(archivePath);
+    const std::vector<std::string> names = document.tables().EntryNames;
     const uint64_t inodeBefore = InodeOf(archivePath);
-    GetParam().write(*this, document);
+    write.write(*this, document);
     const std::string written = ReadWholeFile(archivePath);
     ASSERT_NE(written, original);
-    EXPECT_EQ(InodeOf(archivePath) != inodeBefore, GetParam().rewrites);
+    EXPECT_EQ(InodeOf(archivePath) != inodeBefore, write.rewrites);
     ASSERT_TRUE(document.undoStack().canUndo());
 
-    const uint64_t inodeWritten = InodeOf(archivePath);
-    document.undo();
-    EXPECT_EQ(ReadWholeFile(archivePath), original);
-    EXPECT_EQ(InodeOf(archivePath) != inodeWritten, GetParam().rewrites);
-    EXPECT_EQ(document.tables().IndexTable, indexOnDisk());
-    document.redo();
-    EXPECT_EQ(ReadWholeFile(archivePath), written);
-    EXPECT_EQ(document.tables().IndexTable, indexOnDisk());
-    document.undo();
-    EXPECT_EQ(ReadWholeFile(archivePath), original);
+    for (const bool backwards : {true, false, true}) {
+        const uint64_t inode = InodeOf(archivePath);
+        backwards ? document.undo() : document.redo();
+        EXPECT_EQ(ReadWholeFile(archivePath), backwards ? original : written);
+        EXPECT_EQ(InodeOf(archivePath) != inode, write.moves);
+        EXPECT_EQ(document.tables().IndexTable, indexOnDisk());
+        if (backwards) {
+            EXPECT_EQ(document.tables().EntryNames, names);
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWrite, ArchiveWriteUndoTest,
-    ::testing::Values(ArchiveWrite{"SaveImage", true,
-                                   [](EditorDocumentTest&, EditorDocument& document) {
-                                       document.beginStroke();
-                                       // 255 takes escape codes: the chunk grows and the entries after it
-                                       // move.
-                                       document.paintCells({{1, 1, 11, 255}, {5, 4, 54, 255}}, "Pen point");
-                                       document.saveSecondaryPicture(2);
-                                   }},
-                      ArchiveWrite{"FlipInPlace", false,
-                                   [](EditorDocumentTest&, EditorDocument& document) {
-                                       EXPECT_EQ(document.mirrorEntries({2}), 1);
-                                   }},
-                      ArchiveWrite{"PaletteField", false,
-                                   [](EditorDocumentTest&, EditorDocument& document) {
-                                       document.setImagePalette(3, 1);
-                                   }},
-                      ArchiveWrite{"ReplaceWithBitmap", true,
-                                   [](EditorDocumentTest& test, EditorDocument& document) {
-                                       const std::filesystem::path bitmap = test.folder / "new.bmp";
-                                       std::vector<uint32_t> pixels;
-                                       for (int i = 0; i < 6; ++i)
-                                           pixels.push_back(RampColour(200 + i));
-                                       WriteBitmap24(bitmap, 3, 2, pixels.data(), 3);
-                                       EXPECT_TRUE(document.replaceWithBitmap(3, bitmap, RampPalette()));
-                                   }}),
-    [](const ::testing::TestParamInfo<ArchiveWrite>& written) { return std::string(written.param.name); });
+std::vector<Rgb> SomeColours() {
+    return {{1, 2, 3}, {250, 128, 7}};
+}
+
+const ArchiveWrite Writes[] = {
+    {"SaveLonger", true, true,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         // 255 takes escape codes: the chunk grows and what follows it moves.
+         static_cast<ArchiveWriteUndoTest&>(test).paint(
+             [](int x, int y) { return (x + y) % 3 == 0 ? std::optional<uint8_t>(255) : std::nullopt; });
+         document.saveSecondaryPicture(test.entry("u000RLEi"));
+     }},
+    {"SaveShorter", true, true,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         static_cast<ArchiveWriteUndoTest&>(test).paint([](int, int) { return std::optional<uint8_t>(4); });
+         document.saveSecondaryPicture(test.entry("u000RLEi"));
+     }},
+    {"SaveSameLength", true, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         static_cast<ArchiveWriteUndoTest&>(test).paint(
+             [](int x, int y) { return x == 2 && y == 3 ? std::optional<uint8_t>(77) : std::nullopt; });
+         document.saveSecondaryPicture(test.entry("u000RLEi"));
+     }},
+    {"Add", true, true,
+     [](EditorDocumentTest&, EditorDocument& document) {
+         document.addPicture("n000", 1, document.picture(View::Secondary));
+     }},
+    {"Delete", true, true,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         document.deleteEntry(test.entry("u001RLEi"));
+     }},
+    {"Rename", true, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         document.renameEntry(test.entry("u000RLEi"), "r000");
+     }},
+    {"PaletteColours", true, false,
+     [](EditorDocumentTest&, EditorDocument& document) {
+         document.setPaletteColours(1, SomeColours(), "Import palette");
+     }},
+    {"PaletteField", false, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         document.setImagePalette(test.entry("u001RLEi"), 1);
+     }},
+    {"FlipInPlace", false, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         EXPECT_EQ(document.mirrorEntries({test.entry("u000RLEi")}), 1);
+     }},
+    {"ReplaceWithBitmap", true, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         const std::filesystem::path bitmap = test.folder / "new.bmp";
+         std::vector<uint32_t> pixels;
+         for (int i = 0; i < 6; ++i)
+             pixels.push_back(RampColour(200 + i));
+         WriteBitmap24(bitmap, 3, 2, pixels.data(), 3);
+         EXPECT_TRUE(document.replaceWithBitmap(test.entry("u001RLEi"), bitmap, RampPalette()));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWrite, ArchiveWriteUndoTest,
+                         ::testing::Combine(::testing::ValuesIn(Shapes), ::testing::ValuesIn(Writes)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" +
+                                    std::get<1>(param.param).name;
+                         });
 
 TEST_F(EditorDocumentTest, UndoOfAWriteRefusesAFileChangedSinceAndDropsTheStep) {
     document.setImagePalette(3, 1);
     std::string changed = ReadWholeFile(archivePath);
-    changed[0] = static_cast<char>(changed[0] ^ 1); // another program writes in place
+    // Another program writes in place, into the field the step wrote: told by the bytes
+    // even where the file's time has not moved on.
+    const size_t field = static_cast<size_t>(document.tables().IndexTable[3].offset + PaletteFieldOffset);
+    changed[field] = static_cast<char>(changed[field] ^ 1);
     WriteWholeFile(archivePath, changed);
     QSignalSpy failed(&document, &EditorDocument::writeFailed);
     document.undo();
