@@ -1,5 +1,6 @@
 #include "bitmap/qt/QtPictureLibrary.h"
 
+#include "archive/Format.h"
 #include "bitmap/qt/LibraryMessages.h"
 
 #include <QBuffer>
@@ -130,8 +131,15 @@ bool Save(const QImage& image, LibraryFormat format, std::string& bytes, std::st
     return true;
 }
 
+// Qt refuses pictures over 128 MiB as it decodes them; the program's own limit on a
+// picture's pixels decides instead, at the widest pixels Qt decodes a PNG to (16 bits a
+// channel). Sizes beyond that limit are refused before Qt reads the pixels.
+constexpr int ReadLimitMegabytes = static_cast<int>(MaxSurfacePixels * 8 / (1024 * 1024));
+
 class Library : public PictureLibrary {
 public:
+    Library() { QImageReader::setAllocationLimit(ReadLimitMegabytes); }
+
     std::unique_ptr<LibraryPictureReader> open(const std::filesystem::path& path) override {
         return std::make_unique<QtPictureReader>(path);
     }
