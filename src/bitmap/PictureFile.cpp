@@ -8,6 +8,7 @@
 #include "bitmap/PaletteMatcher.h"
 #include "bitmap/PictureFileBytes.h"
 #include "bitmap/PictureLibrary.h"
+#include "bitmap/PngColourKey.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
 #include "host/Folders.h"
@@ -36,6 +37,7 @@ struct PngHeader {
     bool present = false;
     int width = 0;
     int height = 0;
+    int bitDepth = 0;
     uint8_t colourType = 0;
 };
 
@@ -51,6 +53,7 @@ PngHeader ReadPngHeader(std::span<const uint8_t> head) {
     header.present = true;
     header.width = static_cast<int>(std::min<uint32_t>(big32(16), INT32_MAX));
     header.height = static_cast<int>(std::min<uint32_t>(big32(20), INT32_MAX));
+    header.bitDepth = head[24];
     header.colourType = head[25];
     return header;
 }
@@ -86,8 +89,32 @@ PictureIndexes KeptIndexes(const LibraryPicture& image, const PictureReadOptions
     return picture;
 }
 
+// Transparent pixels: those of the colour key where the file has one, else those whose
+// alpha is below the line.
+void MarkTransparentPixels(LibraryPicture& image, const std::optional<PngColourKey>& colourKey,
+                           uint8_t transparentIndex, PictureIndexes& picture, const std::string& fileName) {
+    const auto width = static_cast<size_t>(picture.width);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
+        if (colourKey && colourKey->bitDepth == 16) {
+            const uint16_t* pixels = image.wideColourRow(y);
+            if (!pixels)
+                Refuse(fileName, "not enough memory to read the picture");
+            for (size_t x = 0; x < width; ++x)
+                if (colourKey->keys(pixels + 4 * x))
+                    row[x] = transparentIndex;
+            continue;
+        }
+        const uint32_t* pixels = image.colourRow(y);
+        for (size_t x = 0; x < width; ++x)
+            if (colourKey ? colourKey->keys(pixels[x]) : (pixels[x] >> 24) < Opaque)
+                row[x] = transparentIndex;
+    }
+}
+
 PictureIndexes MatchedColours(LibraryPicture& image, const Palette& palette,
-                              const PictureReadOptions& options, const std::string& fileName) {
+                              const PictureReadOptions& options, const std::optional<PngColourKey>& colourKey,
+                              const std::string& fileName) {
     PictureIndexes picture;
     picture.width = image.width();
     picture.height = image.height();
@@ -112,13 +139,7 @@ PictureIndexes MatchedColours(LibraryPicture& image, const Palette& palette,
     }
     matcher.FinishRows();
     if (options.transparentIndex)
-        for (int y = 0; y < picture.height; ++y) {
-            const uint32_t* pixels = image.colourRow(y);
-            uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
-            for (size_t x = 0; x < width; ++x)
-                if ((pixels[x] >> 24) < Opaque)
-                    row[x] = *options.transparentIndex;
-        }
+        MarkTransparentPixels(image, colourKey, *options.transparentIndex, picture, fileName);
     return picture;
 }
 
@@ -129,11 +150,16 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
     const std::string fileName = path.filename().string();
     int64_t fileLength = 0;
     std::vector<uint8_t> head;
+    PngHeader png;
+    std::optional<PngColourKey> colourKey;
     {
         const FileChannel file = OpenOrdinaryFile(path);
         fileLength = file.length();
         head.resize(static_cast<size_t>(std::min<int64_t>(fileLength, BitmapHeadLength)));
         file.readInto(1, head);
+        png = ReadPngHeader(head);
+        if (png.present)
+            colourKey = FindPngColourKey(file, png.bitDepth, png.colourType);
     }
 
     if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
@@ -163,9 +189,12 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
                          *options.transparentIndex);
         return {gif.width, gif.height, std::move(gif.indexes), PictureOrigin::PaletteIndexes};
     }
-    const PngHeader png = ReadPngHeader(head);
 
-    const std::unique_ptr<LibraryPictureReader> reader = ThePictureLibrary().open(path);
+    // A colour key is applied here, to the colours the file stores (see PngColourKey).
+    PictureLibrary& library = ThePictureLibrary();
+    const std::unique_ptr<LibraryPictureReader> reader =
+        colourKey ? library.openPng(WithoutTransparencyChunks(ReadPictureFileBytes(path)))
+                  : library.open(path);
     const std::optional<std::pair<int, int>> announced = reader->announcedSize();
     if (announced)
         CheckSize(fileName, announced->first, announced->second, options);
@@ -183,7 +212,7 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
     const bool palettePicture = png.present ? png.colourType == PngPaletteColourType : true;
     if (palettePicture && image->hasColourTable())
         return KeptIndexes(*image, options);
-    return MatchedColours(*image, palette, options, fileName);
+    return MatchedColours(*image, palette, options, colourKey, fileName);
 }
 
 std::set<std::string> ReadablePictureExtensions() {
