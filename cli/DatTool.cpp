@@ -44,11 +44,14 @@ constexpr std::array ExportAllOptions{OptionDefinition{"--format", true}, Option
                                       OptionDefinition{"--indexed", false}, OptionDefinition{"--only", true},
                                       OptionDefinition{"--strict", false}};
 constexpr std::array ImportOptions{OptionDefinition{"--palette", true},
-                                   OptionDefinition{"--transparent", true}};
+                                   OptionDefinition{"--transparent", true},
+                                   OptionDefinition{"--keep-indexes", false}};
 constexpr std::array CollageOptions{OptionDefinition{"--zoom", true}, OptionDefinition{"--strict", false}};
 constexpr std::array ImportAllOptions{OptionDefinition{"--transparent", true},
+                                      OptionDefinition{"--keep-indexes", false},
                                       OptionDefinition{"--strict", false}};
-constexpr std::array AddOptions{OptionDefinition{"--palette", true}, OptionDefinition{"--transparent", true}};
+constexpr std::array AddOptions{OptionDefinition{"--palette", true}, OptionDefinition{"--transparent", true},
+                                OptionDefinition{"--keep-indexes", false}};
 constexpr std::array DeleteOptions{OptionDefinition{"--all", false}, OptionDefinition{"--force", false}};
 constexpr std::array RenameOptions{OptionDefinition{"--retype", false}};
 

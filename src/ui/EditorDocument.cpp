@@ -393,11 +393,11 @@ void EditorDocument::setImagePalette(int entry, int palette) {
                 [&] { SetImagePalette(archive_.tables, archiveFile(), entry, palette); });
 }
 
-bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap,
-                                       const Palette& palette) {
+bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap, const Palette& palette,
+                                       std::string* colourNote) {
     bool replaced = false;
     recordWrite("Replace Image with bmp", WriteMethod::Rewrite, WriteKind::Bytes, entry, [&] {
-        replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette);
+        replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette, colourNote);
     });
     return replaced;
 }
