@@ -44,11 +44,14 @@ constexpr std::array ExportAllOptions{OptionDefinition{"--format", true}, Option
                                       OptionDefinition{"--indexed", false}, OptionDefinition{"--only", true},
                                       OptionDefinition{"--strict", false}};
 constexpr std::array ImportOptions{OptionDefinition{"--palette", true},
-                                   OptionDefinition{"--transparent", true}};
+                                   OptionDefinition{"--transparent", true},
+                                   OptionDefinition{"--keep-indexes", false}};
 constexpr std::array CollageOptions{OptionDefinition{"--zoom", true}, OptionDefinition{"--strict", false}};
 constexpr std::array ImportAllOptions{OptionDefinition{"--transparent", true},
+                                      OptionDefinition{"--keep-indexes", false},
                                       OptionDefinition{"--strict", false}};
-constexpr std::array AddOptions{OptionDefinition{"--palette", true}, OptionDefinition{"--transparent", true}};
+constexpr std::array AddOptions{OptionDefinition{"--palette", true}, OptionDefinition{"--transparent", true},
+                                OptionDefinition{"--keep-indexes", false}};
 constexpr std::array DeleteOptions{OptionDefinition{"--all", false}, OptionDefinition{"--force", false}};
 constexpr std::array RenameOptions{OptionDefinition{"--retype", false}};
 
@@ -100,18 +103,22 @@ const std::array Commands{
             "                  NAME); a pattern that matches nothing is a failure\n"
             "  --strict   an image left out is a failure: nothing is written\n",
             ExportAllOptions, 2, 2, cli::RunExportAll},
-    Command{"import", "ARCHIVE NAME IN [--palette PALETTE] [--transparent INDEX]",
+    Command{"import", "ARCHIVE NAME IN [--palette PALETTE] [--transparent INDEX] [--keep-indexes]",
             "Replaces the image (the last entry of that name) with the picture IN, of the image's width\n"
             "and height, in any format Qt reads (PNG, BMP, GIF, ...). A file with a palette (1, 2, 4 or\n"
-            "8 bits per pixel: PNG, BMP, GIF) gives its indexes as they are; any other (greyscale,\n"
-            "truecolour, alpha) is matched to the palette colour by colour, as a 24-bit BMP is. The\n"
-            "archive is rewritten whole and swapped in at once; an unreadable or damaged IN changes\n"
-            "nothing.\n"
+            "8 bits per pixel: PNG, BMP, GIF) gives its indexes: each index whose colour in the file's\n"
+            "colour table is the palette's colour at that index stays; every other index it uses is\n"
+            "matched to the palette by its colour, and a warning line says how many were. Any other\n"
+            "file (greyscale, truecolour, alpha) is matched to the palette colour by colour, as a\n"
+            "24-bit BMP is. The archive is rewritten whole and swapped in at once; an unreadable or\n"
+            "damaged IN changes nothing.\n"
             "  --palette PALETTE    the palette colours are matched to (default: the image's own)\n"
             "  --transparent INDEX  every pixel with alpha below 128 (a GIF: its transparent index)\n"
-            "                       becomes INDEX (0 to 255)\n",
+            "                       becomes INDEX (0 to 255)\n"
+            "  --keep-indexes       a file with a palette gives its indexes as they are, whatever\n"
+            "                       colours its table gives them\n",
             ImportOptions, 3, 3, cli::RunImport},
-    Command{"import-all", "ARCHIVE DIR [--transparent INDEX] [--strict]",
+    Command{"import-all", "ARCHIVE DIR [--transparent INDEX] [--keep-indexes] [--strict]",
             "Replaces every image that a picture file in DIR stands for: a file that DIR/manifest.json\n"
             "maps to an entry, or one named as export-all names them (the entry name, \"-2\", \"-3\", ...\n"
             "for a name met again) with the extension of a format import reads (.bmp, .png, .gif and\n"
@@ -124,16 +131,19 @@ const std::array Commands{
             "sub-folders are not looked into.\n"
             "  --transparent INDEX  as for import, in every file: every pixel with alpha below 128\n"
             "                       (a GIF: its transparent index) becomes INDEX (0 to 255)\n"
+            "  --keep-indexes       as for import, in every file: a file with a palette gives its\n"
+            "                       indexes as they are\n"
             "  --strict             a file left alone is a failure: nothing is written\n",
             ImportAllOptions, 2, 2, cli::RunImportAll},
-    Command{"add", "ARCHIVE NAME FILE [--palette PALETTE] [--transparent INDEX]",
+    Command{"add", "ARCHIVE NAME FILE [--palette PALETTE] [--transparent INDEX] [--keep-indexes]",
             "Adds the picture FILE (read as import reads it) as a new image NAME, which no entry may bear\n"
             "yet: its chunk goes after the last chunk before the index, its entry at the end of the index.\n"
             "The header names NAME's first four characters and the palette; the flags are 0.\n"
             "  --palette PALETTE    the palette the image names, and a true-colour FILE is matched to\n"
             "                       (default: the first palette)\n"
             "  --transparent INDEX  every pixel with alpha below 128 (a GIF: its transparent index)\n"
-            "                       becomes INDEX (0 to 255), as for import\n",
+            "                       becomes INDEX (0 to 255), as for import\n"
+            "  --keep-indexes       a file with a palette gives its indexes as they are, as for import\n",
             AddOptions, 3, 3, cli::RunAdd},
     Command{"delete", "ARCHIVE NAME [--all] [--force]",
             "Deletes the first entry of that name from the index; its chunk leaves the file unless\n"

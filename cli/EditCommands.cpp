@@ -22,7 +22,7 @@ EntryEditRules RulesOf(const OpenedArchive& archive) {
 } // namespace
 
 void RunAdd(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::optional<uint8_t> transparentIndex = TransparentOption(arguments);
+    const PictureImportOptions options = ImportOptionsOf(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
@@ -36,11 +36,12 @@ void RunAdd(const ParsedArguments& arguments, CommandStreams& streams) {
         rules.checkHasPalette();
 
     const ImportedPicture picture = ReadPictureForImport(
-        arguments.positional[2], [&] { return PaletteColours(doc, palette); }, {}, transparentIndex);
+        arguments.positional[2], [&] { return PaletteColours(doc, palette); }, {}, options);
     const PixelGrid grid = GridOfPicture(picture);
     ArchiveEdits edits;
     edits.additions.push_back({name, doc.PaletteNames[palette].substr(0, 4), &grid});
     ApplyArchiveEdits(archive.doc, archive.channel, edits);
+    ReportColourNote(picture.colourNote, streams.err);
 }
 
 void RunDelete(const ParsedArguments& arguments, CommandStreams& streams) {

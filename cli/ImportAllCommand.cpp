@@ -112,7 +112,7 @@ struct Replacement {
 
 void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     const fs::path folder = arguments.positional[1];
-    const std::optional<uint8_t> transparentIndex = TransparentOption(arguments);
+    const PictureImportOptions options = ImportOptionsOf(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
@@ -191,6 +191,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
 
     // Every file read and checked before anything is written.
     std::vector<Replacement> replacements;
+    std::vector<std::string> colourNotes; // said once the pictures are in
     int unchanged = 0;
     for (const Mapping& item : mapping.mappings()) {
         const IndexRow& row = doc.IndexTable[item.entry];
@@ -208,7 +209,9 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
                                    std::to_string(header.width) + " x " + std::to_string(header.height) +
                                    "; nothing was written");
             },
-            transparentIndex);
+            options);
+        if (!picture.colourNote.empty())
+            colourNotes.push_back(picture.colourNote);
         if (picture.width == 0 || picture.height == 0) {
             ++unchanged;
             continue;
@@ -262,6 +265,8 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
 
     for (const std::string& note : leftAlone)
         streams.err << "dat-tool: warning: " << note << "; it is left alone\n";
+    for (const std::string& note : colourNotes)
+        ReportColourNote(note, streams.err);
     for (const Replacement& replacement : replacements)
         streams.out << PrintableText(doc.EntryNames[replacement.entry]) << ": replaced from "
                     << PrintableText(replacement.file.string()) << '\n';

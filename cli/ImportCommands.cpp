@@ -50,20 +50,30 @@ std::vector<int> EntriesNamed(const Document& doc, const std::vector<std::string
 ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<Palette()>& palette,
                                      const std::function<void(int width, int height)>& sized,
-                                     std::optional<uint8_t> transparentIndex) {
-    PictureReadOptions options;
-    options.transparentIndex = transparentIndex;
-    options.sized = sized;
-    PictureIndexes picture = ReadPictureIndexes(path, palette(), options);
+                                     const PictureImportOptions& options) {
+    PictureReadOptions reading;
+    reading.transparentIndex = options.transparentIndex;
+    reading.keepIndexes = options.keepIndexes;
+    reading.sized = sized;
+    PictureIndexes picture = ReadPictureIndexes(path, palette(), reading);
     const bool matched = picture.origin != PictureOrigin::PaletteIndexes;
     const bool bitmap24 = picture.origin == PictureOrigin::Bitmap24;
-    return {picture.width, picture.height, std::move(picture.indexes), matched, bitmap24};
+    std::string colourNote = IndexMatchNote(path, picture);
+    return {picture.width, picture.height, std::move(picture.indexes),
+            matched,       bitmap24,       std::move(colourNote)};
 }
 
-std::optional<uint8_t> TransparentOption(const ParsedArguments& arguments) {
+PictureImportOptions ImportOptionsOf(const ParsedArguments& arguments) {
+    PictureImportOptions options;
     if (auto text = arguments.value("--transparent"))
-        return static_cast<uint8_t>(ParseBoundedNumber("--transparent", *text, 0, 255));
-    return std::nullopt;
+        options.transparentIndex = static_cast<uint8_t>(ParseBoundedNumber("--transparent", *text, 0, 255));
+    options.keepIndexes = arguments.has("--keep-indexes");
+    return options;
+}
+
+void ReportColourNote(const std::string& colourNote, std::ostream& err) {
+    if (!colourNote.empty())
+        err << "dat-tool: warning: " << PrintableText(colourNote) << " (--keep-indexes keeps them)\n";
 }
 
 PixelGrid GridOfPicture(const ImportedPicture& picture) {
@@ -89,7 +99,7 @@ std::vector<std::string> ImportedRows(const ImportedPicture& picture) {
 
 void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
     const std::filesystem::path in = arguments.positional[2];
-    const std::optional<uint8_t> transparentIndex = TransparentOption(arguments);
+    const PictureImportOptions options = ImportOptionsOf(arguments);
     OpenedArchive archive;
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const int entry = FindImageEntry(archive, arguments.positional[1], true);
@@ -112,9 +122,11 @@ void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
                                PrintableText(archive.doc.EntryNames[entry]) + " is " +
                                std::to_string(header.width) + " x " + std::to_string(header.height));
         },
-        transparentIndex);
+        options);
     const std::vector<std::string> rows = ImportedRows(picture);
+    const std::string colourNote = picture.colourNote;
     ReplaceImageChunk(archive.doc, archive.channel, entry, GridOfPicture(std::move(picture)), rows);
+    ReportColourNote(colourNote, streams.err);
 }
 
 void RunFlip(const ParsedArguments& arguments, CommandStreams& streams) {

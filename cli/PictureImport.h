@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,20 +24,33 @@ struct ImportedPicture {
     bool matched = false;
     // A 24-bit BMP, matched by the reader of "Replace Image with bmp".
     bool bitmap24 = false;
+    // The line saying how many of a palette file's indexes were matched by colour; empty
+    // when none was (see IndexMatchNote).
+    std::string colourNote;
 };
 
+// How import, import-all and add read their picture files: --transparent and --keep-indexes.
+struct PictureImportOptions {
+    std::optional<uint8_t> transparentIndex;
+    bool keepIndexes = false;
+};
+// The options as given; UsageError for a --transparent other than 0 to 255.
+PictureImportOptions ImportOptionsOf(const ParsedArguments& arguments);
+
 // Reads the picture file at path by the rules of ReadPictureIndexes: a file with a palette
-// gives its indexes, any other is matched to the palette that palette() gives. sized(width,
-// height), when given, is asked before the pixels are read and may throw to refuse the size;
-// transparentIndex takes the pixels whose alpha is below 128. Throws DatError naming the
-// file when it is missing, unreadable or damaged.
+// gives its indexes (put into the palette that palette() gives, unless options keep them),
+// any other is matched to that palette. sized(width, height), when given, is asked before
+// the pixels are read and may throw to refuse the size; the transparent index takes the
+// pixels whose alpha is below 128. Throws DatError naming the file when it is missing,
+// unreadable or damaged.
 ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<Palette()>& palette,
                                      const std::function<void(int width, int height)>& sized = {},
-                                     std::optional<uint8_t> transparentIndex = std::nullopt);
+                                     const PictureImportOptions& options = {});
 
-// The value of --transparent INDEX (0 to 255), if given; UsageError for any other value.
-std::optional<uint8_t> TransparentOption(const ParsedArguments& arguments);
+// Writes the colour note of a picture that went in (nothing when it is empty) as a
+// warning line on err.
+void ReportColourNote(const std::string& colourNote, std::ostream& err);
 
 // The picture's indexes as a grid (palette number 0); the second takes them over.
 PixelGrid GridOfPicture(const ImportedPicture& picture);

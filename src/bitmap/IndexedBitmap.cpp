@@ -106,6 +106,15 @@ void DecodeRunLengths(const BitmapLayout& layout, std::span<const uint8_t> data,
                              " pixels; the file does not hold the others");
 }
 
+std::vector<Rgb> ColourTable(const BitmapLayout& layout, std::span<const uint8_t> table) {
+    std::vector<Rgb> colours;
+    for (int c = 0; c < layout.colourCount; ++c) {
+        const uint8_t* entry = table.data() + static_cast<size_t>(c * layout.colourEntryBytes);
+        colours.push_back({entry[2], entry[1], entry[0]});
+    }
+    return colours;
+}
+
 IndexedBitmap DecodeRows(const BitmapLayout& layout, std::span<const uint8_t> pixelData,
                          std::string_view fileName) {
     if (!layout.indexed())
@@ -184,6 +193,18 @@ BitmapLayout ReadBitmapLayout(std::span<const uint8_t> head, int64_t fileLength,
     if (layout.pixelOffset < FileHeaderLength + infoLength)
         Refuse(fileName,
                "the pixel data offset " + std::to_string(layout.pixelOffset) + " lies inside the headers");
+    if (layout.indexed()) {
+        // The colours used field counts the table's entries; 0 (or more than the depth
+        // can name) means all of them.
+        const int64_t depthColours = int64_t{1} << bits;
+        const int64_t used = infoLength == 12 ? 0 : fields.u32(46);
+        layout.colourEntryBytes = infoLength == 12 ? 3 : 4;
+        layout.colourTableOffset = FileHeaderLength + infoLength;
+        const int64_t room =
+            (std::min(layout.pixelOffset, fileLength) - layout.colourTableOffset) / layout.colourEntryBytes;
+        layout.colourCount =
+            static_cast<int>(std::min({used == 0 || used > depthColours ? depthColours : used, room}));
+    }
     if (layout.pixelOffset >= fileLength)
         Refuse(fileName, "the pixel data offset " + std::to_string(layout.pixelOffset) +
                              " lies past the end of the file (" + std::to_string(fileLength) + " bytes)");
@@ -205,9 +226,11 @@ IndexedBitmap DecodeIndexedBitmap(std::span<const uint8_t> fileBytes, std::strin
         ReadBitmapLayout(fileBytes.first(std::min(fileBytes.size(), BitmapHeadLength)),
                          static_cast<int64_t>(fileBytes.size()), fileName);
     const auto readable = std::min(layout.pixelBytes, CompressedReadLimit(layout));
-    return DecodeRows(
+    IndexedBitmap bitmap = DecodeRows(
         layout, fileBytes.subspan(static_cast<size_t>(layout.pixelOffset), static_cast<size_t>(readable)),
         fileName);
+    bitmap.colours = ColourTable(layout, fileBytes.subspan(static_cast<size_t>(layout.colourTableOffset)));
+    return bitmap;
 }
 
 IndexedBitmap ReadIndexedBitmap(const std::filesystem::path& path,
@@ -226,7 +249,11 @@ IndexedBitmap ReadIndexedBitmap(const std::filesystem::path& path,
     std::vector<uint8_t> pixelData(
         static_cast<size_t>(std::min(layout.pixelBytes, CompressedReadLimit(layout))));
     file.readInto(layout.pixelOffset + 1, pixelData);
-    return DecodeRows(layout, pixelData, fileName);
+    IndexedBitmap bitmap = DecodeRows(layout, pixelData, fileName);
+    std::vector<uint8_t> table(static_cast<size_t>(layout.colourCount * layout.colourEntryBytes));
+    file.readInto(layout.colourTableOffset + 1, table);
+    bitmap.colours = ColourTable(layout, table);
+    return bitmap;
 }
 
 } // namespace dat

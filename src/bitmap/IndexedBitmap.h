@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Document.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,12 @@ struct BitmapLayout {
     // Uncompressed rows: the bytes they need from pixelOffset (the last row may lack its
     // padding). Compressed rows: the bytes from pixelOffset to the end of the file.
     int64_t pixelBytes = 0;
+    // The colour table of an indexed bitmap: where it starts (0-based), how many entries
+    // the file holds there (at most 2^bitsPerPixel, none past the pixel data's start), and
+    // the bytes of each (blue, green, red and, but for the oldest header, one unused).
+    int64_t colourTableOffset = 0;
+    int colourCount = 0;
+    int colourEntryBytes = 4;
 
     bool indexed() const { return bitsPerPixel <= 8; }
 };
@@ -40,6 +48,7 @@ struct IndexedBitmap {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> indexes; // width x height
+    std::vector<Rgb> colours;     // the colour table, as the file holds it
 };
 
 // Decodes an indexed bitmap from the bytes of the whole file: uncompressed rows, RLE8 or

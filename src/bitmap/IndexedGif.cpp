@@ -193,6 +193,15 @@ void DecodeImageData(ByteInput& input, int minimumCodeSize, bool interlaced, Ind
                              " pixels; the file does not hold the others");
 }
 
+// A colour table of 2^(size + 1) entries of red, green and blue.
+std::vector<Rgb> ReadColourTable(ByteInput& input, uint8_t size) {
+    std::vector<Rgb> colours(size_t{2} << (size & 7));
+    for (Rgb& colour : colours)
+        for (uint8_t& channel : colour)
+            channel = input.byte();
+    return colours;
+}
+
 IndexedGif Decode(ByteInput& input, std::string_view fileName, const std::function<void(int, int)>& sized) {
     uint8_t signature[6];
     for (uint8_t& byte : signature)
@@ -205,7 +214,7 @@ IndexedGif Decode(ByteInput& input, std::string_view fileName, const std::functi
     const uint8_t screenFlags = input.byte();
     input.skip(2); // background colour, aspect ratio
     if (screenFlags & 0x80)
-        input.skip(3 * (int64_t{2} << (screenFlags & 7)));
+        gif.colours = ReadColourTable(input, screenFlags);
     if (gif.width == 0 || gif.height == 0)
         Refuse(fileName, "the picture has no pixels");
     if (gif.width > MaxImageSide || gif.height > MaxImageSide ||
@@ -243,7 +252,7 @@ IndexedGif Decode(ByteInput& input, std::string_view fileName, const std::functi
                                      std::to_string(imageHeight) + " at " + std::to_string(left) + ", " +
                                      std::to_string(top) + ") does not cover the whole picture");
             if (imageFlags & 0x80)
-                input.skip(3 * (int64_t{2} << (imageFlags & 7)));
+                gif.colours = ReadColourTable(input, imageFlags);
             const int minimumCodeSize = input.byte();
             if (minimumCodeSize < 2 || minimumCodeSize > 8)
                 Refuse(fileName,

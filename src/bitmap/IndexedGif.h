@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Document.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +18,7 @@ struct IndexedGif {
     int height = 0;
     std::vector<uint8_t> indexes;            // width x height, top row first
     std::optional<uint8_t> transparentIndex; // from the image's graphic control extension
+    std::vector<Rgb> colours;                // its colour table: the image's own, else the global one
 };
 
 // True when bytes begin like a GIF file ("GIF87a" or "GIF89a").

@@ -8,11 +8,13 @@
 #include "bitmap/PaletteMatcher.h"
 #include "bitmap/PictureFileBytes.h"
 #include "bitmap/PictureLibrary.h"
+#include "bitmap/PngColourKey.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
 #include "host/Folders.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,6 +38,7 @@ struct PngHeader {
     bool present = false;
     int width = 0;
     int height = 0;
+    int bitDepth = 0;
     uint8_t colourType = 0;
 };
 
@@ -51,6 +54,7 @@ PngHeader ReadPngHeader(std::span<const uint8_t> head) {
     header.present = true;
     header.width = static_cast<int>(std::min<uint32_t>(big32(16), INT32_MAX));
     header.height = static_cast<int>(std::min<uint32_t>(big32(20), INT32_MAX));
+    header.bitDepth = head[24];
     header.colourType = head[25];
     return header;
 }
@@ -68,26 +72,60 @@ void CheckSize(const std::string& fileName, int64_t width, int64_t height,
 
 constexpr uint8_t Opaque = 128; // alpha below this is transparent
 
-PictureIndexes KeptIndexes(const LibraryPicture& image, const PictureReadOptions& options) {
-    PictureIndexes picture;
-    picture.width = image.width();
-    picture.height = image.height();
-    picture.indexes.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-    const std::vector<uint32_t> colours = image.colourTable();
-    for (int y = 0; y < picture.height; ++y) {
-        uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
-        image.indexRow(y, row);
-        if (!options.transparentIndex)
-            continue;
-        for (int x = 0; x < picture.width; ++x)
-            if (row[x] < colours.size() && (colours[row[x]] >> 24) < Opaque)
-                row[x] = *options.transparentIndex;
-    }
+// A file's own indexes into palette; transparent: the file's indexes that stand for no colour.
+PictureIndexes IndexesIntoPalette(int width, int height, std::vector<uint8_t> indexes,
+                                  std::span<const Rgb> fileColours, const Palette& palette,
+                                  const PictureReadOptions& options,
+                                  const std::bitset<256>& transparent = {}) {
+    PictureIndexes picture{width, height, std::move(indexes), PictureOrigin::PaletteIndexes, {}};
+    picture.indexMatch = PutIndexesIntoPalette(picture.indexes, fileColours, palette, options.keepIndexes,
+                                               transparent, options.transparentIndex);
     return picture;
 }
 
+PictureIndexes LibraryIndexes(const LibraryPicture& image, const Palette& palette,
+                              const PictureReadOptions& options) {
+    std::vector<uint8_t> indexes(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        image.indexRow(y, indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width()));
+    std::vector<Rgb> colours;
+    std::bitset<256> transparent;
+    for (const uint32_t argb : image.colourTable()) {
+        if (colours.size() < transparent.size() && (argb >> 24) < Opaque)
+            transparent.set(colours.size());
+        colours.push_back(
+            {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb)});
+    }
+    return IndexesIntoPalette(image.width(), image.height(), std::move(indexes), colours, palette, options,
+                              transparent);
+}
+
+// Transparent pixels: those of the colour key where the file has one, else those whose
+// alpha is below the line.
+void MarkTransparentPixels(LibraryPicture& image, const std::optional<PngColourKey>& colourKey,
+                           uint8_t transparentIndex, PictureIndexes& picture, const std::string& fileName) {
+    const auto width = static_cast<size_t>(picture.width);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
+        if (colourKey && colourKey->bitDepth == 16) {
+            const uint16_t* pixels = image.wideColourRow(y);
+            if (!pixels)
+                Refuse(fileName, "not enough memory to read the picture");
+            for (size_t x = 0; x < width; ++x)
+                if (colourKey->keys(pixels + 4 * x))
+                    row[x] = transparentIndex;
+            continue;
+        }
+        const uint32_t* pixels = image.colourRow(y);
+        for (size_t x = 0; x < width; ++x)
+            if (colourKey ? colourKey->keys(pixels[x]) : (pixels[x] >> 24) < Opaque)
+                row[x] = transparentIndex;
+    }
+}
+
 PictureIndexes MatchedColours(LibraryPicture& image, const Palette& palette,
-                              const PictureReadOptions& options, const std::string& fileName) {
+                              const PictureReadOptions& options, const std::optional<PngColourKey>& colourKey,
+                              const std::string& fileName) {
     PictureIndexes picture;
     picture.width = image.width();
     picture.height = image.height();
@@ -112,13 +150,7 @@ PictureIndexes MatchedColours(LibraryPicture& image, const Palette& palette,
     }
     matcher.FinishRows();
     if (options.transparentIndex)
-        for (int y = 0; y < picture.height; ++y) {
-            const uint32_t* pixels = image.colourRow(y);
-            uint8_t* row = picture.indexes.data() + static_cast<size_t>(y) * width;
-            for (size_t x = 0; x < width; ++x)
-                if ((pixels[x] >> 24) < Opaque)
-                    row[x] = *options.transparentIndex;
-        }
+        MarkTransparentPixels(image, colourKey, *options.transparentIndex, picture, fileName);
     return picture;
 }
 
@@ -129,11 +161,16 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
     const std::string fileName = path.filename().string();
     int64_t fileLength = 0;
     std::vector<uint8_t> head;
+    PngHeader png;
+    std::optional<PngColourKey> colourKey;
     {
         const FileChannel file = OpenOrdinaryFile(path);
         fileLength = file.length();
         head.resize(static_cast<size_t>(std::min<int64_t>(fileLength, BitmapHeadLength)));
         file.readInto(1, head);
+        png = ReadPngHeader(head);
+        if (png.present)
+            colourKey = FindPngColourKey(file, png.bitDepth, png.colourType);
     }
 
     if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
@@ -146,26 +183,31 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
         const int64_t infoLength = little16(14) | little16(16) << 16;
         if ((infoLength == 12 ? little16(24) : infoLength >= 16 ? little16(28) : 0) == 24) {
             MatchedBitmap bitmap = ReadAndMatchBitmap(path, palette, options.sized);
-            return {bitmap.width, bitmap.height, std::move(bitmap.indexes), PictureOrigin::Bitmap24};
+            return {bitmap.width, bitmap.height, std::move(bitmap.indexes), PictureOrigin::Bitmap24, {}};
         }
         const BitmapLayout layout = ReadBitmapLayout(head, fileLength, fileName);
         if (layout.indexed()) {
             IndexedBitmap bitmap = ReadIndexedBitmap(path, options.sized);
-            return {bitmap.width, bitmap.height, std::move(bitmap.indexes), PictureOrigin::PaletteIndexes};
+            return IndexesIntoPalette(bitmap.width, bitmap.height, std::move(bitmap.indexes), bitmap.colours,
+                                      palette, options);
         }
         // 16 and 32 bits per pixel: the headers and the rows' presence are checked above,
         // Qt decodes the bit fields.
     }
     if (LooksLikeGif(head)) { // Qt gives a GIF's colours, not its indexes
         IndexedGif gif = ReadIndexedGif(path, options.sized);
-        if (options.transparentIndex && gif.transparentIndex)
-            std::replace(gif.indexes.begin(), gif.indexes.end(), *gif.transparentIndex,
-                         *options.transparentIndex);
-        return {gif.width, gif.height, std::move(gif.indexes), PictureOrigin::PaletteIndexes};
+        std::bitset<256> transparent;
+        if (gif.transparentIndex)
+            transparent.set(*gif.transparentIndex);
+        return IndexesIntoPalette(gif.width, gif.height, std::move(gif.indexes), gif.colours, palette,
+                                  options, transparent);
     }
-    const PngHeader png = ReadPngHeader(head);
 
-    const std::unique_ptr<LibraryPictureReader> reader = ThePictureLibrary().open(path);
+    // A colour key is applied here, to the colours the file stores (see PngColourKey).
+    PictureLibrary& library = ThePictureLibrary();
+    const std::unique_ptr<LibraryPictureReader> reader =
+        colourKey ? library.openPng(WithoutTransparencyChunks(ReadPictureFileBytes(path)))
+                  : library.open(path);
     const std::optional<std::pair<int, int>> announced = reader->announcedSize();
     if (announced)
         CheckSize(fileName, announced->first, announced->second, options);
@@ -182,8 +224,18 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
 
     const bool palettePicture = png.present ? png.colourType == PngPaletteColourType : true;
     if (palettePicture && image->hasColourTable())
-        return KeptIndexes(*image, options);
-    return MatchedColours(*image, palette, options, fileName);
+        return LibraryIndexes(*image, palette, options);
+    return MatchedColours(*image, palette, options, colourKey, fileName);
+}
+
+std::string IndexMatchNote(const std::filesystem::path& path, const PictureIndexes& picture) {
+    const IndexMatchCount& count = picture.indexMatch;
+    if (count.matched == 0)
+        return {};
+    return path.filename().string() + ": " + std::to_string(count.matched) + " of the " +
+           std::to_string(count.used) + (count.used == 1 ? " index" : " indexes") +
+           " it uses stand for other colours in its colour table than in the palette; " +
+           (count.matched == 1 ? "it was" : "they were") + " matched to the palette by colour";
 }
 
 std::set<std::string> ReadablePictureExtensions() {

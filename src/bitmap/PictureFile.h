@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "bitmap/PaletteFileIndexes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,7 @@ struct PictureIndexes {
     int height = 0;
     std::vector<uint8_t> indexes; // width x height, top row first
     PictureOrigin origin = PictureOrigin::PaletteIndexes;
+    IndexMatchCount indexMatch; // a file with a palette: its indexes matched by colour
 };
 
 struct PictureReadOptions {
@@ -33,12 +35,16 @@ struct PictureReadOptions {
     std::optional<uint8_t> transparentIndex;
     // Asked with the picture's size before its pixels are read; may throw to refuse it.
     std::function<void(int width, int height)> sized;
+    // A file with a palette keeps its indexes whatever colours its table gives them.
+    bool keepIndexes = false;
 };
 
 // Reads any picture file that the core or the program's picture library (Qt's reader)
 // reads (PNG, BMP, GIF and the formats of the installed image plugins) as palette indexes:
 //  - a file with a palette of 1, 2, 4 or 8 bits per pixel (a palette PNG, an indexed
-//    BMP, a GIF's first image, any format Qt gives with a colour table) keeps its indexes;
+//    BMP, a GIF's first image, any format Qt gives with a colour table) gives its indexes,
+//    put into palette by PutIndexesIntoPalette (kept where its colour table agrees with
+//    palette, and with keepIndexes);
 //  - any other (greyscale PNGs of every depth among them, truecolour, alpha) is matched
 //    to palette colour by colour with MatchPaletteIndex;
 //  - a 24-bit BMP is read and matched by the bitmap reader of "Replace Image with bmp".
@@ -48,6 +54,10 @@ struct PictureReadOptions {
 // Only regular files are opened. Throws DatError naming the file.
 PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palette& palette,
                                   const PictureReadOptions& options = {});
+
+// The line that says how many of a palette file's indexes were matched by colour; empty
+// when none was.
+std::string IndexMatchNote(const std::filesystem::path& path, const PictureIndexes& picture);
 
 // The file name extensions of the formats ReadPictureIndexes reads, lower case and without
 // the dot: bmp, png and gif always, and every format the program's picture library reads.

@@ -32,6 +32,9 @@ public:
     // Row y as width 0xAARRGGBB pixels, for every picture; null when the library had no
     // memory for the colours.
     virtual const uint32_t* colourRow(int y) = 0;
+    // Row y as width pixels of red, green, blue and alpha, 16 bits each; null when the
+    // library had no memory for them.
+    virtual const uint16_t* wideColourRow(int y) = 0;
 };
 
 // One picture file open for reading.
@@ -51,6 +54,8 @@ class PictureLibrary {
 public:
     virtual ~PictureLibrary() = default;
     virtual std::unique_ptr<LibraryPictureReader> open(const std::filesystem::path& path) = 0;
+    // A PNG file's bytes, held in memory, for reading.
+    virtual std::unique_ptr<LibraryPictureReader> openPng(std::string bytes) = 0;
     // A file's bytes for width x height 0xFFRRGGBB pixels (rows packed), or false with
     // error set.
     virtual bool encodeColour(LibraryFormat format, int width, int height, const uint32_t* rgb,

@@ -21,7 +21,7 @@ PictureContent ContentOfPicture(const PictureIndexes& picture) {
 }
 
 bool ReplaceWithPicture(Document& doc, FileChannel& archive, int entry, const std::filesystem::path& path,
-                        const Palette& palette, FileChange* record) {
+                        const Palette& palette, std::string* colourNote, FileChange* record) {
     if (path.empty())
         throw DatError(
             "No bitmap has been chosen: choose one with \"Open Bitmap\" first; nothing was written");
@@ -40,8 +40,11 @@ bool ReplaceWithPicture(Document& doc, FileChannel& archive, int entry, const st
                            std::to_string(header.width) + " x " + std::to_string(header.height) +
                            "; nothing was written");
     };
-    const PictureContent content = ContentOfPicture(ReadPictureIndexes(path, palette, options));
+    const PictureIndexes picture = ReadPictureIndexes(path, palette, options);
+    const PictureContent content = ContentOfPicture(picture);
     ReplaceImageChunk(doc, archive, entry, content.grid, content.rowRecords, RealFileOps(), record);
+    if (colourNote)
+        *colourNote = IndexMatchNote(path, picture);
     return true;
 }
 

@@ -23,12 +23,15 @@ struct PictureContent {
 PictureContent ContentOfPicture(const PictureIndexes& picture);
 
 // "Replace Image with bmp" for any picture file ReadPictureIndexes reads: a file with a
-// palette keeps its indexes, any other is matched to palette (a 24-bit BMP by the bitmap
-// reader, as before). Returns false, writing nothing, when entry is no image entry.
+// palette gives its indexes (those whose colours its table gives otherwise than palette
+// matched by colour, said in colourNote when given: see IndexMatchNote), any other is
+// matched to palette (a 24-bit BMP by the bitmap reader, as before). Returns false,
+// writing nothing, when entry is no image entry.
 // Throws DatError, writing nothing, when no picture is chosen (empty path), no archive is
 // open, the file is unreadable or damaged, or its size differs from the image's. With
 // record, what the write did is added to it.
 bool ReplaceWithPicture(Document& doc, FileChannel& archive, int entry, const std::filesystem::path& path,
-                        const Palette& palette, FileChange* record = nullptr);
+                        const Palette& palette, std::string* colourNote = nullptr,
+                        FileChange* record = nullptr);
 
 } // namespace dat

@@ -105,8 +105,15 @@ bool MirrorRows(const FileChannel& archive, int64_t firstRowOffset, int64_t rows
     for (int y = 1; y <= height; ++y) {
         if (at + 2 > rowsEnd)
             return false;
-        const int64_t rowLength = BigEndian16At(archive.read(at + 1, 2), 0);
-        if (rowLength < 2 || at + rowLength > rowsEnd)
+        const std::string lengthBytes = archive.read(at + 1, 2);
+        const int64_t rowLength = BigEndian16At(lengthBytes, 0);
+        if (rowLength < 2) {
+            // No codes: the record is its two length bytes, and it is its own mirror.
+            write(at, lengthBytes);
+            at += 2;
+            continue;
+        }
+        if (at + rowLength > rowsEnd)
             return false;
         const std::string record = archive.read(at + 1, rowLength);
         auto mirrored =

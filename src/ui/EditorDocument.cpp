@@ -390,13 +390,14 @@ void EditorDocument::setImagePalette(int entry, int palette) {
         [&](FileChange* record) { SetImagePalette(archive_.tables, archiveFile(), entry, palette, record); });
 }
 
-bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap,
-                                       const Palette& palette) {
+bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap, const Palette& palette,
+                                       std::string* colourNote) {
     bool replaced = false;
     const QString text = "Replace " + entryText(archive_.tables, entry) + " with " +
                          QString::fromStdString(bitmap.filename().string());
     recordWrite(text, WriteKind::Bytes, entry, [&](FileChange* record) {
-        replaced = ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette, record);
+        replaced =
+            ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette, colourNote, record);
     });
     return replaced;
 }

@@ -113,9 +113,11 @@ public:
     int mirrorEntries(const std::vector<int>& entries);
     // Makes image entry use palette; emits paletteChanged.
     void setImagePalette(int entry, int palette);
-    // "Replace Image with bmp": the picture file at path (see ReplaceWithPicture), into entry.
+    // "Replace Image with bmp": the picture file at path (see ReplaceWithPicture), into entry;
+    // colourNote, when given, takes the line on indexes matched by colour (empty for none).
     // False, writing nothing, when the entry is no image.
-    bool replaceWithBitmap(int entry, const std::filesystem::path& bitmap, const Palette& palette);
+    bool replaceWithBitmap(int entry, const std::filesystem::path& bitmap, const Palette& palette,
+                           std::string* colourNote = nullptr);
 
     // Puts colours into the first records of palette (only their red, green and blue
     // bytes, see ReplacePaletteColours), as one step named stepName; emits

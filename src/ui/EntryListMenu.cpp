@@ -92,17 +92,20 @@ void MainWindow::onAddPictureClick() {
     if (palette < 0 || palette >= tables.PaletteCount)
         palette = 0;
     const std::string name = CompleteEntryName(typed->toLatin1().toStdString());
+    std::string colourNote;
     try {
-        const PictureContent content = ContentOfPicture(
-            ReadPictureIndexes(std::filesystem::path(chosen.toStdString()), PaletteColours(tables, palette)));
-        document_.addPicture(typed->toLatin1().toStdString(), palette, content.grid);
+        const std::filesystem::path path(chosen.toStdString());
+        const PictureIndexes picture = ReadPictureIndexes(path, PaletteColours(tables, palette));
+        document_.addPicture(typed->toLatin1().toStdString(), palette, ContentOfPicture(picture).grid);
+        colourNote = IndexMatchNote(path, picture);
     } catch (const DatError& error) {
         showError(error);
         return;
     }
     controls_.primaryNameBox->setText(byteText(name));
     showPrimaryImage();
-    showStatus("Added " + byteText(name) + " from " + chosen + " to " + archiveFullPath());
+    showStatus("Added " + byteText(name) + " from " + chosen + " to " + archiveFullPath() +
+               (colourNote.empty() ? QString() : "; " + QString::fromStdString(colourNote)));
 }
 
 void MainWindow::onRenameEntryClick() {

@@ -106,17 +106,19 @@ void MainWindow::onReplaceWithBitmapClick() {
     const Document& tables = document_.tables();
     const std::string name = tables.EntryNames[static_cast<size_t>(entry)];
     bool replaced = false;
+    std::string colourNote;
     try {
         // Matched to the palette of the last decode or pick; the primary view shows the result.
-        replaced =
-            document_.replaceWithBitmap(entry, bitmapPath, PaletteColours(tables, document_.shownPalette()));
+        replaced = document_.replaceWithBitmap(entry, bitmapPath,
+                                               PaletteColours(tables, document_.shownPalette()), &colourNote);
     } catch (const DatError& error) {
         showError(error); // an unreadable or wrongly sized picture; nothing was written
         return;
     }
     if (!replaced)
         return;
-    showStatus("Replaced " + byteText(name) + " with " + fullPath(bitmapPath) + " in " + archiveFullPath());
+    showStatus("Replaced " + byteText(name) + " with " + fullPath(bitmapPath) + " in " + archiveFullPath() +
+               (colourNote.empty() ? QString() : "; " + QString::fromStdString(colourNote)));
 }
 
 // Saves the primary view's picture, as drawn at the current zoom, as the bitmap of entry

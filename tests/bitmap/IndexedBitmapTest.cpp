@@ -64,6 +64,62 @@ TEST(IndexedBitmap, UncompressedRowsOfEveryDepthGiveTheirIndexesTopRowFirst) {
             << test.bits << " bits, height " << test.height;
 }
 
+// The colour table: as many entries as the colours used field says (all that the depth
+// names for 0 or more), none past the pixel data, three bytes each under the oldest header.
+TEST(IndexedBitmap, GivesItsColourTableAsTheFileHoldsIt) {
+    struct Case {
+        const char* what;
+        uint32_t infoLength;
+        uint32_t coloursUsed;
+        int entriesWritten;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"all that 4 bits name", 40, 0, 16, 16},
+        {"the colours used", 40, 3, 16, 3},
+        {"more used than 4 bits name", 40, 300, 16, 16},
+        {"no room past the pixel data", 40, 0, 5, 5},
+        {"the oldest header", 12, 0, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int entryBytes = c.infoLength == 12 ? 3 : 4;
+        const auto offset =
+            static_cast<uint32_t>(14 + c.infoLength) + static_cast<uint32_t>(entryBytes * c.entriesWritten);
+        std::string bytes(14 + c.infoLength, '\0');
+        bytes[0] = 'B';
+        bytes[1] = 'M';
+        test::PutLittleEndian(bytes, 10, offset, 4);
+        test::PutLittleEndian(bytes, 14, c.infoLength, 4);
+        if (c.infoLength == 12) {
+            test::PutLittleEndian(bytes, 18, 2, 2);
+            test::PutLittleEndian(bytes, 20, 1, 2);
+            test::PutLittleEndian(bytes, 22, 1, 2);
+            test::PutLittleEndian(bytes, 24, 4, 2);
+        } else {
+            test::PutLittleEndian(bytes, 18, 2, 4);
+            test::PutLittleEndian(bytes, 22, 1, 4);
+            test::PutLittleEndian(bytes, 26, 1, 2);
+            test::PutLittleEndian(bytes, 28, 4, 2);
+            test::PutLittleEndian(bytes, 46, c.coloursUsed, 4);
+        }
+        for (int entry = 0; entry < c.entriesWritten; ++entry) {
+            bytes += std::string{char(entry), char(entry + 100), char(entry + 200)}; // blue, green, red
+            if (entryBytes == 4)
+                bytes += '\0';
+        }
+        bytes += test::Bytes({0x12, 0, 0, 0});
+        const IndexedBitmap bitmap =
+            DecodeIndexedBitmap({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "pic.bmp");
+        EXPECT_EQ(bitmap.indexes, (std::vector<uint8_t>{1, 2}));
+        ASSERT_EQ(bitmap.colours.size(), c.expected);
+        for (size_t entry = 0; entry < c.expected; ++entry)
+            EXPECT_EQ(bitmap.colours[entry],
+                      (Rgb{static_cast<uint8_t>(entry + 200), static_cast<uint8_t>(entry + 100),
+                           static_cast<uint8_t>(entry)}));
+    }
+}
+
 TEST(IndexedBitmap, RunLengthCodesGiveTheirPixels) {
     // RLE8 4 x 2: bottom row a run of 3 and an absolute group of 3 (padded to an even
     // count) of which one pixel fits, end of line; top row an absolute group of 4, end.

@@ -33,6 +33,25 @@ std::vector<uint8_t> Pattern(int count, int modulo) {
     return indexes;
 }
 
+// The image's own colour table stands in for the global one.
+TEST(IndexedGif, GivesTheImagesColourTableElseTheGlobalOne) {
+    const std::string global = test::GifFile(2, 1, {1, 3}, 2);
+    const IndexedGif withGlobal = Decode(global);
+    ASSERT_EQ(withGlobal.colours.size(), 4u);
+    EXPECT_EQ(withGlobal.colours[3], (Rgb{9, 252, 21})); // the fixture's colour 3
+
+    // The same file with a local table of four colours after the image descriptor.
+    std::string local = global;
+    const size_t flags = 13 + 3 * 4 + 9;
+    ASSERT_EQ(local[flags - 9], ',');
+    local[flags] = static_cast<char>(local[flags] | 0x81);
+    local.insert(flags + 1, test::Bytes({10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42}));
+    const IndexedGif withLocal = Decode(local);
+    EXPECT_EQ(withLocal.indexes, (std::vector<uint8_t>{1, 3}));
+    ASSERT_EQ(withLocal.colours.size(), 4u);
+    EXPECT_EQ(withLocal.colours[3], (Rgb{40, 41, 42}));
+}
+
 TEST(IndexedGif, GivesTheIndexesOfEveryDepthAndRowOrder) {
     struct Case {
         int width, height, depth;

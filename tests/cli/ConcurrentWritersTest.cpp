@@ -60,7 +60,7 @@ TEST(ConcurrentWriters, EveryImportIsKeptOrRefusedWithAMessage) {
     std::vector<pid_t> started;
     for (int k = 0; k < Writers; ++k)
         started.push_back(StartTool({"import", (temp / "ART.DAT").string(), "w00" + std::to_string(k),
-                                     (temp / ("w" + std::to_string(k) + ".png")).string()},
+                                     (temp / ("w" + std::to_string(k) + ".png")).string(), "--keep-indexes"},
                                     temp / ("err" + std::to_string(k))));
     FileChannel channel;
     std::vector<int> codes;

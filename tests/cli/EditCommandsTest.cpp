@@ -32,10 +32,15 @@ struct Loaded {
     Document doc;
 };
 
-void SaveIndexedPng(const std::filesystem::path& path, int width, const std::vector<int>& indexes) {
+// A palette PNG whose colour table is palette's.
+void SaveIndexedPng(const std::filesystem::path& path, int width, const std::vector<int>& indexes,
+                    const Palette& palette = RampPalette()) {
     const int height = static_cast<int>(indexes.size()) / width;
     QImage picture(width, height, QImage::Format_Indexed8);
-    picture.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+    QList<QRgb> colours;
+    for (int c = 0; c < 256; ++c)
+        colours.push_back(ArgbOf(palette, c));
+    picture.setColorTable(colours);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture.setPixel(x, y, static_cast<uint>(indexes[static_cast<size_t>(y * width + x)]));
@@ -65,7 +70,7 @@ TEST(AddCommand, AddsThePictureAsANewImageAtTheEndOfTheIndex) {
             file = (temp / "new.bmp").string();
             WriteBitmap24(file, 4, 2, pixels.data(), 4);
         } else {
-            SaveIndexedPng(file, 4, wanted);
+            SaveIndexedPng(file, 4, wanted, test.palette);
         }
         std::vector<std::string> args{"add", (temp / "ART.DAT").string(), "n000", file};
         args.insert(args.end(), test.options.begin(), test.options.end());

@@ -78,7 +78,8 @@ TEST(ImportAllCommand, ManifestMapsFilesWhoseNamesSayNothing) {
     WriteWholeFile(temp / "in" / "manifest.json",
                    "{\"pictures\": [{\"name\": \"u\\u003001RLEi\", \"file\": \"sprite one.png\"},\n"
                    "  {\"name\": \"u000RLEi\", \"file\": \"gone.png\"}]}");
-    ToolRun run = RunTool({"import-all", (temp / "ART.DAT").string(), (temp / "in").string()});
+    ToolRun run =
+        RunTool({"import-all", (temp / "ART.DAT").string(), (temp / "in").string(), "--keep-indexes"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
               "1 picture replaced, 0 unchanged, 1 listed in manifest.json not in the folder\n");
@@ -111,7 +112,8 @@ TEST(ImportAllCommand, FilesOfEveryReadableFormatGoInByName) {
         FolderArchive().writeTo(temp / "ART.DAT");
         std::filesystem::create_directory(temp / "in");
         write(temp / "in" / name);
-        ToolRun run = RunTool({"import-all", (temp / "ART.DAT").string(), (temp / "in").string()});
+        ToolRun run =
+            RunTool({"import-all", (temp / "ART.DAT").string(), (temp / "in").string(), "--keep-indexes"});
         ASSERT_EQ(run.exitCode, 0) << name << ": " << run.err;
         EXPECT_EQ(run.err, "") << name;
         EXPECT_EQ(run.out, "u001RLEi: replaced from " + (temp / "in" / name).string() +

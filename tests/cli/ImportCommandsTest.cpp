@@ -17,7 +17,7 @@ TEST(ImportCommand, IndexedPngGivesItsIndexesToTheLastEntryOfTheName) {
         .image("u000", "p000", 3, 2, Bytes({0, 4, 3, 1}) + Bytes({0, 4, 3, 1}))
         .writeTo(temp / "ART.DAT");
     QImage picture(3, 2, QImage::Format_Indexed8);
-    QList<QRgb> colours(256, qRgb(1, 2, 3)); // colours play no part: the indexes count
+    QList<QRgb> colours(256, qRgb(1, 2, 3)); // with --keep-indexes colours play no part
     picture.setColorTable(colours);
     const int indexes[2][3] = {{0, 255, 7}, {130, 130, 4}};
     for (int y = 0; y < 2; ++y)
@@ -25,8 +25,10 @@ TEST(ImportCommand, IndexedPngGivesItsIndexesToTheLastEntryOfTheName) {
             picture.setPixel(x, y, static_cast<uint>(indexes[y][x]));
     ASSERT_TRUE(picture.save(QString::fromStdString((temp / "new.png").string())));
 
-    ToolRun run = RunTool({"import", (temp / "ART.DAT").string(), "u000", (temp / "new.png").string()});
+    ToolRun run = RunTool(
+        {"import", (temp / "ART.DAT").string(), "u000", (temp / "new.png").string(), "--keep-indexes"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 5), (std::vector<int>{0, 255, 7, 130, 130, 4}));
     EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 2), (std::vector<int>{5, 5, 5, 7, 8, 0}))
         << "the first is untouched";

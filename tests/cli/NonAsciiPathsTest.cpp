@@ -27,7 +27,7 @@ TEST(NonAsciiPaths, InfoExportAndImportWorkInAFolderOfNonAsciiNames) {
     const std::vector<std::string> commands[] = {
         {"info", archive},
         {"export", archive, "u001", exported.string(), "--indexed"},
-        {"import", archive, "u001", newPicture.string()},
+        {"import", archive, "u001", newPicture.string(), "--keep-indexes"},
     };
     for (const std::vector<std::string>& command : commands) {
         ToolRun run = RunTool(command);
@@ -55,7 +55,7 @@ TEST(NonAsciiPaths, APictureWhoseNameIsNoUtf8IsReadByItsOwnBytes) {
     const std::filesystem::path latin1 = temp / std::string("caf\xe9.png");
     std::filesystem::rename(saved, latin1);
 
-    ToolRun run = RunTool({"import", archive, "u001", latin1.string()});
+    ToolRun run = RunTool({"import", archive, "u001", latin1.string(), "--keep-indexes"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(DecodedIndexes(archive, 4), (std::vector<int>{9, 8, 7, 6}));
 }

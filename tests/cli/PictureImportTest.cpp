@@ -1,4 +1,4 @@
-// import of every kind of picture file: palette files keep their indexes, every other
+// import of every kind of picture file: palette files give their indexes, every other
 // kind is matched colour by colour, damaged files change nothing.
 #include "CliTestSupport.h"
 #include "PictureFixtures.h"
@@ -8,6 +8,8 @@
 #include "bitmap/PaletteMatcher.h"
 #include "image/ImageDecoder.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -160,27 +162,27 @@ const std::vector<PictureCase>& PictureCases() {
         {"palette PNG of 1 bit",
          "p1.png",
          [] { return PalettePng(1, 2); },
-         {},
+         {"--keep-indexes"},
          [](int i) { return i * 5 % 2; }},
         {"palette PNG of 2 bits",
          "p2.png",
          [] { return PalettePng(2, 4); },
-         {},
+         {"--keep-indexes"},
          [](int i) { return i * 5 % 4; }},
         {"palette PNG of 4 bits",
          "p4.png",
          [] { return PalettePng(4, 16); },
-         {},
+         {"--keep-indexes"},
          [](int i) { return i * 5 % 16; }},
         {"palette PNG of 8 bits",
          "p8.png",
          [] { return PalettePng(8, 256); },
-         {},
+         {"--keep-indexes"},
          [](int i) { return i * 5; }},
         {"palette PNG with a transparent colour",
          "pt.png",
          [] { return PalettePng(4, 16, std::string("\xff\x00\xff", 3)); },
-         {"--transparent", "250"},
+         {"--transparent", "250", "--keep-indexes"},
          [](int i) { return i * 5 % 16 == 1 ? 250 : i * 5 % 16; }},
         {"greyscale PNG of 1 bit",
          "g1.png",
@@ -232,18 +234,22 @@ const std::vector<PictureCase>& PictureCases() {
          },
          {"--transparent", "7"},
          [](int i) { return AlphaCycle[i % 4] < 128 ? 7 : Matched(i * 14, i * 14, i * 14); }},
-        {"8-bit BMP", "i8.bmp", Indexed8Bmp, {}, BmpIndex},
-        {"RLE8 BMP", "rle8.bmp", Rle8Bmp, {}, [](int i) { return i < Width ? BmpIndex(i) : 3; }},
+        {"8-bit BMP", "i8.bmp", Indexed8Bmp, {"--keep-indexes"}, BmpIndex},
+        {"RLE8 BMP",
+         "rle8.bmp",
+         Rle8Bmp,
+         {"--keep-indexes"},
+         [](int i) { return i < Width ? BmpIndex(i) : 3; }},
         {"32-bit BMP", "rgb32.bmp", Bgrx32Bmp, {}, TrueColourIndex},
         {"GIF",
          "i.gif",
          [] { return GifFile(Width, Height, GifIndexes(), 8); },
-         {},
+         {"--keep-indexes"},
          [](int i) { return GifIndexes()[static_cast<size_t>(i)]; }},
         {"interlaced GIF with a transparent index",
          "t.gif",
          [] { return GifFile(Width, Height, GifIndexes(), 8, true, 25); },
-         {"--transparent", "1"},
+         {"--transparent", "1", "--keep-indexes"},
          [](int i) { return i * 5 == 25 ? 1 : i * 5; }},
     };
     return cases;
@@ -300,6 +306,87 @@ TEST(PictureImport, TransparentIndexReachesImportAllAndAdd) {
         ASSERT_EQ(run.exitCode, 0) << test.command << ": " << run.err;
         EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", test.entry), wanted) << test.command;
     }
+}
+
+// A palette file whose colour table is in another order than the palette (as editors that
+// sort palettes write it) has its indexes matched by colour, with one line saying so,
+// once the picture is in; --keep-indexes keeps them. For import, add and import-all alike,
+// from PNG, BMP and GIF files.
+TEST(PictureImport, PaletteFilesOfOtherColoursAreMatchedByColourWithOneLine) {
+    const std::vector<uint8_t> indexes{1, 2, 3, 4, 5, 200};
+    std::vector<Rgb> reversed;
+    for (int c = 0; c < 256; ++c)
+        reversed.push_back(RampPalette()[static_cast<size_t>(255 - c)]);
+    struct Format {
+        std::string extension;
+        std::function<std::string()> bytes;
+        std::function<Rgb(int index)> colour;
+    };
+    const std::vector<Format> formats{
+        {"png",
+         [&] {
+             return PngFile(3, 2, 8, PngPalette, {indexes.begin(), indexes.end()}, reversed);
+         },
+         [&](int index) { return reversed[static_cast<size_t>(index)]; }},
+        {"bmp",
+         [&] {
+             QImage picture(3, 2, QImage::Format_Indexed8);
+             QList<QRgb> colours;
+             for (const Rgb& colour : reversed)
+                 colours.push_back(qRgb(colour[0], colour[1], colour[2]));
+             picture.setColorTable(colours);
+             for (size_t i = 0; i < indexes.size(); ++i)
+                 picture.setPixel(static_cast<int>(i % 3), static_cast<int>(i / 3), indexes[i]);
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::WriteOnly);
+             picture.save(&buffer, "BMP");
+             return bytes.toStdString();
+         },
+         [&](int index) { return reversed[static_cast<size_t>(index)]; }},
+        {"gif", [&] { return GifFile(3, 2, indexes, 8); },
+         [](int index) { // the fixture's colour table
+             return Rgb{static_cast<uint8_t>(index * 3), static_cast<uint8_t>(255 - index),
+                        static_cast<uint8_t>(index * 7)};
+         }},
+    };
+    struct Command {
+        const char* name;
+        int entry; // the picture written, counted from 1
+    };
+    for (const Format& format : formats)
+        for (const Command& command : {Command{"import", 2}, Command{"add", 5}, Command{"import-all", 2}})
+            for (const bool keep : {false, true}) {
+                SCOPED_TRACE(format.extension + ", " + command.name + (keep ? ", --keep-indexes" : ""));
+                TempFolder temp;
+                SmallArchive().writeTo(temp / "ART.DAT");
+                std::filesystem::create_directory(temp / "in");
+                const std::filesystem::path file = temp / "in" / ("u000RLEi." + format.extension);
+                WriteWholeFile(file, format.bytes());
+                const std::string archive = (temp / "ART.DAT").string();
+                std::vector<std::string> args =
+                    command.name == std::string("import")
+                        ? std::vector<std::string>{"import", archive, "u000", file.string()}
+                    : command.name == std::string("add")
+                        ? std::vector<std::string>{"add", archive, "n000", file.string()}
+                        : std::vector<std::string>{"import-all", archive, (temp / "in").string()};
+                if (keep)
+                    args.push_back("--keep-indexes");
+                const ToolRun run = RunTool(args);
+                ASSERT_EQ(run.exitCode, 0) << run.err;
+                std::vector<int> expected;
+                for (uint8_t index : indexes) {
+                    const Rgb colour = format.colour(index);
+                    expected.push_back(keep ? index : Matched(colour[0], colour[1], colour[2]));
+                }
+                EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", command.entry), expected);
+                EXPECT_EQ(run.err,
+                          keep ? std::string()
+                               : "dat-tool: warning: u000RLEi." + format.extension +
+                                     ": 6 of the 6 indexes it uses stand for other colours in its colour "
+                                     "table than in the palette; they were matched to the palette by "
+                                     "colour (--keep-indexes keeps them)\n");
+            }
 }
 
 std::string Damaged(std::string bytes, size_t at) {

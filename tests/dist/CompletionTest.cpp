@@ -65,6 +65,7 @@ TEST_F(CompletionTest, OffersCommandsOptionsAndTheArchivesOwnNames) {
         {{"dat-tool", "export-all", "ART.DAT", "out", "--format", ""}, {"bmp", "png"}},
         {{"dat-tool", "set-palette", "ART.DAT", "u000", ""}, {"p000CPal", "p001CPal"}},
         {{"dat-tool", "import", "ART.DAT", "u000", "in.bmp", "--palette", ""}, {"p000CPal", "p001CPal"}},
+        {{"dat-tool", "import-all", "ART.DAT", "in", "--k"}, {"--keep-indexes"}},
         // A repeated last argument goes on completing; a command's last one does not.
         {{"dat-tool", "collage", "ART.DAT", "out.bmp", "u000RLEi", "u"}, {"u000RLEi", "u001RLEi"}},
         {{"dat-tool", "flip", "ART.DAT", "u000RLEi", ""}, {}},

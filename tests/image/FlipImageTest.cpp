@@ -56,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         InPlaceCase{"RunCodeUnchanged", 5, 1, Bytes({0, 4, 5, 9}), Bytes({0, 4, 5, 9})},
         InPlaceCase{"EscapeRunUnchanged", 5, 1, Bytes({0, 4, 255, 5}), Bytes({0, 4, 255, 5})},
         InPlaceCase{"RowWithoutCodes", 3, 1, Bytes({0, 2}), Bytes({0, 2})},
+        // Row lengths below 2 hold no codes; the record is its two length bytes.
+        InPlaceCase{"RowOfLengthZero", 4, 2, Bytes({0, 0, 0, 7, 132, 1, 2, 3, 4}),
+                    Bytes({0, 0, 0, 7, 132, 4, 3, 2, 1})},
+        InPlaceCase{"RowOfLengthOne", 4, 2, Bytes({0, 7, 132, 1, 2, 3, 4, 0, 1}),
+                    Bytes({0, 7, 132, 4, 3, 2, 1, 0, 1})},
         InPlaceCase{"RowsKeepTheirOrder", 4, 2, Bytes({0, 7, 132, 1, 2, 3, 4, 0, 6, 2, 8, 2, 9}),
                     Bytes({0, 7, 132, 4, 3, 2, 1, 0, 6, 2, 9, 2, 8})}),
     [](const auto& param) { return std::string(param.param.what); });

@@ -145,26 +145,42 @@ TEST_F(BitmapCommandsTest, APreviewWhoseIndexesPassItsColourTableShowsThemBlack)
 
 // A file with a palette gives its indexes whatever its colour table holds; the preview
 // shows the file's own colours, the archive its indexes.
-TEST_F(BitmapCommandsTest, ReplaceKeepsTheIndexesOfAPaletteFile) {
-    for (const char* format : {"PNG", "BMP"}) {
-        QImage indexed = IndexedRampPicture(4, 3, 0);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x)
-                indexed.setPixel(x, y, static_cast<uint>(200 + x + 4 * y));
-        indexed.setColorTable(QList<QRgb>(256, qRgb(9, 9, 9))); // colours that match nothing
-        const std::filesystem::path path = folder / (std::string("indexed.") + format);
-        ASSERT_TRUE(indexed.save(QString::fromStdString(path.string()), format));
+// A palette file keeps its indexes where its colour table agrees with the palette; a
+// table in another order (as editors that sort palettes write it) has each index matched
+// by its colour, and the status bar says how many were.
+TEST_F(BitmapCommandsTest, ReplaceKeepsAPaletteFilesIndexesWhereItsColoursAgree) {
+    for (const char* format : {"PNG", "BMP"})
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(format) + (reversed ? ", reversed table" : ", the palette's table"));
+            QImage indexed = IndexedRampPicture(4, 3, 0);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 4; ++x)
+                    indexed.setPixel(x, y, static_cast<uint>(200 + x + 4 * y));
+            if (reversed) {
+                QList<QRgb> colours;
+                for (int c = 0; c < 256; ++c)
+                    colours.push_back(RampColour(255 - c));
+                indexed.setColorTable(colours);
+            }
+            const std::filesystem::path path = folder / (std::string("indexed.") + format);
+            ASSERT_TRUE(indexed.save(QString::fromStdString(path.string()), format));
 
-        openBitmap(path.string());
-        ASSERT_TRUE(form->controls().secondaryView->hasBackgroundPicture()) << format;
-        form->controls().primaryNameBox->setText("u000");
-        replace();
-        EXPECT_TRUE(messages.empty()) << format << ": " << messages.front().toStdString();
-        for (int y = 1; y <= 3; ++y)
-            for (int x = 1; x <= 4; ++x)
-                EXPECT_EQ(primaryPixels().at(x, y), 200 + (x - 1) + 4 * (y - 1)) << format << x << "," << y;
-        form->undo();
-    }
+            openBitmap(path.string());
+            ASSERT_TRUE(form->controls().secondaryView->hasBackgroundPicture());
+            form->controls().primaryNameBox->setText("u000");
+            replace();
+            EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+            for (int y = 1; y <= 3; ++y)
+                for (int x = 1; x <= 4; ++x) {
+                    const int index = 200 + (x - 1) + 4 * (y - 1);
+                    EXPECT_EQ(primaryPixels().at(x, y), reversed ? 255 - index : index) << x << "," << y;
+                }
+            const QString status = form->statusText();
+            EXPECT_TRUE(status.startsWith("Replaced u000RLEi with ")) << status.toStdString();
+            EXPECT_EQ(status.contains(": 12 of the 12 indexes it uses stand for other colours"), reversed)
+                << status.toStdString();
+            form->undo();
+        }
 }
 
 // Over a preview, "Save Image" would write the picture the user no longer sees: it is

@@ -64,15 +64,23 @@ TEST_F(EntryListMenuTest, TheContextMenuOffersTheThreeEdits) {
     form->controls().entryListMenu->hide();
 }
 
-TEST_F(EntryListMenuTest, AddPictureWritesTheFilesIndexesShowsItAndIsUndoneByteForByte) {
-    const std::string before = ReadWholeFile(archivePath);
+// A 3 x 2 palette picture of the indexes 40 to 45, colour c of its table colourOf(c).
+template <typename ColourOf> QImage IndexedPicture(ColourOf colourOf) {
     QImage picture(3, 2, QImage::Format_Indexed8);
-    picture.setColorTable(QList<QRgb>(256, qRgb(1, 1, 1)));
+    QList<QRgb> colours;
+    for (int c = 0; c < 256; ++c)
+        colours.push_back(colourOf(c));
+    picture.setColorTable(colours);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             picture.setPixel(x, y, static_cast<uint>(40 + x + 3 * y));
+    return picture;
+}
+
+TEST_F(EntryListMenuTest, AddPictureWritesTheFilesIndexesShowsItAndIsUndoneByteForByte) {
+    const std::string before = ReadWholeFile(archivePath);
     const std::filesystem::path file = folder / "new.png";
-    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    ASSERT_TRUE(IndexedPicture(RampColour).save(QString::fromStdString(file.string()), "PNG"));
     MainWindow::fileDialogHook = [&](const QString&, const QString&) {
         return QString::fromStdString(file.string());
     };
@@ -84,6 +92,7 @@ TEST_F(EntryListMenuTest, AddPictureWritesTheFilesIndexesShowsItAndIsUndoneByteF
 
     form->controls().addPictureAction->trigger();
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_FALSE(form->statusText().contains("matched")) << form->statusText().toStdString();
     EXPECT_EQ(suggested, "u003"); // the first free name
     ASSERT_EQ(doc().EntryCount, 6);
     EXPECT_EQ(doc().EntryNames[5], "new0RLEi");
@@ -102,6 +111,25 @@ TEST_F(EntryListMenuTest, AddPictureWritesTheFilesIndexesShowsItAndIsUndoneByteF
     form->redo();
     EXPECT_EQ(ReadWholeFile(archivePath), after);
     EXPECT_EQ(listed().size(), 6);
+}
+
+// Indexes whose colours in the file differ from the palette's are matched by colour.
+TEST_F(EntryListMenuTest, AddPictureMatchesIndexesOfOtherColoursAndSaysSo) {
+    const std::filesystem::path file = folder / "sorted.png";
+    ASSERT_TRUE(IndexedPicture([](int c) {
+                    return RampColour(255 - c);
+                }).save(QString::fromStdString(file.string()), "PNG"));
+    MainWindow::fileDialogHook = [&](const QString&, const QString&) {
+        return QString::fromStdString(file.string());
+    };
+    answerText("new0");
+    form->controls().addPictureAction->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 1; x <= 3; ++x)
+            EXPECT_EQ(primaryPixels().at(x, y), 255 - (40 + (x - 1) + 3 * (y - 1)));
+    EXPECT_TRUE(form->statusText().contains("sorted.png: 6 of the 6 indexes it uses stand for other colours"))
+        << form->statusText().toStdString();
 }
 
 TEST_F(EntryListMenuTest, RenameFollowsInTheListAndTheNameBoxesAndIsUndoneByteForByte) {

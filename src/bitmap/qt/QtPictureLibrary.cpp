@@ -1,5 +1,6 @@
 #include "bitmap/qt/QtPictureLibrary.h"
 
+#include "archive/Format.h"
 #include "bitmap/qt/LibraryMessages.h"
 
 #include <QBuffer>
@@ -62,10 +63,21 @@ public:
         }
         return reinterpret_cast<const uint32_t*>(colours_.constScanLine(y));
     }
+    const uint16_t* wideColourRow(int y) override {
+        if (wideColours_.isNull()) {
+            wideColours_ = image_.format() == QImage::Format_RGBA64
+                               ? image_
+                               : image_.convertToFormat(QImage::Format_RGBA64);
+            if (wideColours_.isNull())
+                return nullptr;
+        }
+        return reinterpret_cast<const uint16_t*>(wideColours_.constScanLine(y));
+    }
 
 private:
     QImage image_;
-    QImage colours_; // image_ as 0xAARRGGBB, made on the first colour row asked for
+    QImage colours_;     // image_ as 0xAARRGGBB, made on the first colour row asked for
+    QImage wideColours_; // image_ at 16 bits a channel, made likewise
 };
 
 class QtPictureReader : public LibraryPictureReader {
@@ -94,6 +106,14 @@ public:
         reader_.setFileName(name);
     }
 
+    explicit QtPictureReader(std::string pngBytes)
+        : messages_(LibraryMessageCollector::Scope::CaptureStandardError),
+          bytes_(QByteArray::fromStdString(pngBytes)), buffer_(&bytes_) {
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setFormat("png");
+        reader_.setDevice(&buffer_);
+    }
+
     std::optional<std::pair<int, int>> announcedSize() override {
         const QSize size = reader_.size();
         if (!size.isValid())
@@ -113,6 +133,8 @@ public:
 private:
     LibraryMessageCollector messages_; // from the opening to the end of the reading
     QFile file_;                       // the file, where it is read by its own name's bytes
+    QByteArray bytes_;                 // or the file's bytes, where they are handed over
+    QBuffer buffer_;
     QImageReader reader_;
 };
 
@@ -130,10 +152,21 @@ bool Save(const QImage& image, LibraryFormat format, std::string& bytes, std::st
     return true;
 }
 
+// Qt refuses pictures over 128 MiB as it decodes them; the program's own limit on a
+// picture's pixels decides instead, at the widest pixels Qt decodes a PNG to (16 bits a
+// channel). Sizes beyond that limit are refused before Qt reads the pixels.
+constexpr int ReadLimitMegabytes = static_cast<int>(MaxSurfacePixels * 8 / (1024 * 1024));
+
 class Library : public PictureLibrary {
 public:
+    Library() { QImageReader::setAllocationLimit(ReadLimitMegabytes); }
+
     std::unique_ptr<LibraryPictureReader> open(const std::filesystem::path& path) override {
         return std::make_unique<QtPictureReader>(path);
+    }
+
+    std::unique_ptr<LibraryPictureReader> openPng(std::string bytes) override {
+        return std::make_unique<QtPictureReader>(std::move(bytes));
     }
 
     bool encodeColour(LibraryFormat format, int width, int height, const uint32_t* rgb, std::string& bytes,
