@@ -4,26 +4,49 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWheelEvent>
+
+#include <string>
 
 namespace dat::test {
 namespace {
 
-TEST_F(MainWindowTest, StartsWithItsInitialTextsAndBothListsHidden) {
+// Width in pixels left for text inside a box, its frame and margins taken off.
+int TextRoom(const QLineEdit* box) {
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.rect = box->rect();
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box);
+    return contents.width() - 2 * 2; // the line edit's own margin each side
+}
+
+TEST_F(MainWindowTest, StartsWithEmptyBoxesThatHintWhatGoesInThemAndBothListsHidden) {
     EXPECT_EQ(form->windowTitle(), "Veskard dat file editor 4.1 by Tesmorin");
     EXPECT_EQ(text("primaryNameBox"), "u000");
     EXPECT_EQ(text("secondaryNameBox"), "u000");
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
-    EXPECT_EQ(text("penColourBox"), "Text4");
-    // The header row and the red, green and blue boxes start with the layout's own texts.
-    const char* boxes[] = {"headerTagBox",   "headerSizeBox",   "headerNameBox",  "headerPaletteBox",
-                           "headerFlag1Box", "headerFlag2Box",  "headerFlag3Box", "headerFlag4Box",
-                           "headerWidthBox", "headerHeightBox", "redBox",         "greenBox",
-                           "blueBox"};
-    for (int box = 5; box <= 17; ++box)
-        EXPECT_EQ(text(boxes[box - 5]), QString("Text%1").arg(box)) << boxes[box - 5];
-    for (const char* name : {"indexNameValue", "indexOffsetValue", "indexLengthValue"})
-        EXPECT_EQ(caption(name), "Label12");
+    // Boxes that hold no value yet are empty, with a grey hint that fits inside them.
+    struct Box {
+        const char* name;
+        const char* hint;
+    };
+    for (Box box :
+         {Box{"colourNumberBox", "colour"}, Box{"penColourBox", "pixel"}, Box{"redBox", "red"},
+          Box{"greenBox", "green"}, Box{"blueBox", "blue"}, Box{"headerTagBox", "tag"},
+          Box{"headerSizeBox", "size"}, Box{"headerNameBox", "name"}, Box{"headerPaletteBox", "palette"},
+          Box{"headerFlag1Box", "flag"}, Box{"headerFlag4Box", "flag"}, Box{"headerWidthBox", "width"},
+          Box{"headerHeightBox", "height"}, Box{"primaryNameBox", "entry name"}}) {
+        auto* found = control<QLineEdit>(box.name);
+        if (box.name != std::string("primaryNameBox")) {
+            EXPECT_EQ(found->text(), "") << box.name;
+        }
+        EXPECT_EQ(found->placeholderText(), box.hint) << box.name;
+        EXPECT_LE(found->fontMetrics().horizontalAdvance(box.hint), TextRoom(found)) << box.name;
+    }
+    for (const char* name : {"indexNameValue", "indexOffsetValue", "indexLengthValue", "headerViewLabel"})
+        EXPECT_EQ(caption(name), "") << name;
     EXPECT_EQ(caption("indexNameHeading"), "Name");
     EXPECT_EQ(caption("indexOffsetHeading"), "Addr");
     EXPECT_EQ(caption("indexLengthHeading"), "Size");

@@ -113,7 +113,7 @@ TEST_F(PickingTest, PickOutsideTheImageChangesNothing) {
     EXPECT_NE(grid.pixel(4, 4), 0xFFF0F0F0);
     pressPrimaryView(4, 0);
     pressPrimaryView(0, 3);
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
+    EXPECT_EQ(text("colourNumberBox"), "");
     EXPECT_EQ(form->controls().paletteGrid->image(), grid);
 }
 
@@ -124,7 +124,7 @@ TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) 
     ASSERT_EQ(form->document().shownPalette(), 1);
     ASSERT_EQ(secondaryPixels().width(), 9);
     pressPrimaryView(5, 0); // beyond the primary image's width 4 though within 9
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
+    EXPECT_EQ(text("colourNumberBox"), "");
     pressPrimaryView(3, 2);
     EXPECT_EQ(text("colourNumberBox"), " 34");
     EXPECT_EQ(form->document().shownPalette(), 0);
@@ -163,8 +163,8 @@ TEST_F(PickingTest, TheEyedropperShowsOnePaletteInTheSwatchAndTheGrid) {
 TEST_F(PickingTest, BothPicksDoNothingBeforeAnyPrimaryDecode) {
     pressPrimaryView(0, 0);
     pressGrid(0, 0);
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
-    EXPECT_EQ(text("redBox"), "Text15");
+    EXPECT_EQ(text("colourNumberBox"), "");
+    EXPECT_EQ(text("redBox"), "");
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST_F(ViewZoomWindowTest, MiddleDragAndSpaceDragPan) {
     send(primary, QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, {50, 45});
     send(primary, QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, {50, 45});
     EXPECT_EQ(form->scroller(View::Primary).scroll(), QPoint(30, 35));
-    EXPECT_EQ(text("colourNumberBox"), "Text3"); // no pick
+    EXPECT_EQ(text("colourNumberBox"), ""); // no pick
 
     QWidget* secondary = form->controls().secondaryView;
     const PixelGrid before = secondaryPixels();
