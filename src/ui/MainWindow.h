@@ -218,7 +218,7 @@ private:
     int findImageEntry(const QString& typed) const;
     void fillEntryLists();
     void showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle);
-    void showPickedColour(int colourIndex);
+    void showPickedColour(std::optional<int> colourIndex);
     // The grid of palette's colours (the shown palette when none), the current colour marked.
     void drawPaletteGrid(std::optional<int16_t> palette = std::nullopt);
     // What the views show when the document changes.

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <functional>
+
 namespace dat::test {
 namespace {
 
@@ -158,6 +160,50 @@ TEST_F(PickingTest, TheEyedropperShowsOnePaletteInTheSwatchAndTheGrid) {
     EXPECT_EQ(text("redBox"), " 255");
     EXPECT_EQ(swatch->pixel(5, 5), orange);
     EXPECT_EQ(grid->pixel(cell17, cell17), orange);
+}
+
+// Whatever brings another palette into the grid ("Change", a new primary picture after
+// the eyedropper), the swatch and the three boxes show the current colour in it.
+TEST_F(PickingTest, TheSwatchAndValuesFollowThePaletteTheGridShows) {
+    struct Case {
+        const char* what;
+        std::function<void()> pickThenChangePalette;
+        QRgb shown; // colour 17 of the palette shown afterwards
+    };
+    const Case cases[] = {
+        {"Change",
+         [this] {
+             pressGrid(9, 9); // colour 17 of pal0
+             click("changePaletteButton");
+             QListWidget* list = form->controls().paletteList;
+             emit list->itemClicked(list->item(1)); // u000 now uses pal1
+         },
+         qRgb(0, 0, 200)},
+        {"eyedropper, then another primary picture",
+         [this] {
+             setText("secondaryNameBox", "u001"); // all 17, in pal1
+             click("loadSecondImageButton");
+             auto* secondary = form->controls().secondaryView;
+             press(secondary, QPoint(2, 2) + QPoint(secondary->borderWidth(), secondary->borderWidth()),
+                   Qt::RightButton);
+             ASSERT_EQ(text("blueBox"), " 200");
+             setText("primaryNameBox", "u000");
+             click("loadImageButton"); // its grid: pal0
+         },
+         qRgb(255, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        open();
+        c.pickThenChangePalette();
+        const int64_t shown = qRed(c.shown) + 256 * qGreen(c.shown) + 65536 * qBlue(c.shown);
+        const int cell17 = 9 * 1 + 4; // the middle of its cell, inside the frame
+        ASSERT_EQ(form->controls().paletteGrid->pixel(cell17, cell17), shown) << c.what;
+        EXPECT_EQ(text("colourNumberBox"), " 17") << c.what;
+        EXPECT_EQ(text("redBox"), QString(" %1").arg(qRed(c.shown))) << c.what;
+        EXPECT_EQ(text("greenBox"), QString(" %1").arg(qGreen(c.shown))) << c.what;
+        EXPECT_EQ(text("blueBox"), QString(" %1").arg(qBlue(c.shown))) << c.what;
+        EXPECT_EQ(form->controls().colourSwatch->pixel(5, 5), shown) << c.what;
+    }
 }
 
 TEST_F(PickingTest, BothPicksDoNothingBeforeAnyPrimaryDecode) {
