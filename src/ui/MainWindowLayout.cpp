@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUndoStack>
 
@@ -32,6 +33,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace dat {
 
@@ -258,8 +260,8 @@ const ControlRow Controls[] = {
     {Kind::Label, "indexLengthHeading", "Size", {9960, 6480}, &BindAt<&C::indexHeadingLabels, 2>},
     {Kind::Label, "indexLengthValue", "", {9960, 6720}, &BindAt<&C::indexValueLabels, 2>},
 
-    // The entry list lies over the primary view when shown.
-    {Kind::List, "entryList", "", {480, 0, 1215, 3180}, &BindTo<&C::entryList>},
+    // The entry list lies over the primary view when shown, clear of its name box and buttons.
+    {Kind::List, "entryList", "", {480, 1200, 1215, 3135}, &BindTo<&C::entryList>},
 };
 
 QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
@@ -369,11 +371,24 @@ void MainWindow::buildLayout() {
                                      c.primaryVerticalBar, false, this);
     scrollers_[1] = new ViewScroller(c.secondaryViewportClient, c.secondaryView, c.secondaryHorizontalBar,
                                      c.secondaryVerticalBar, true, this);
-    // The laid-out size is the smallest; the views take what the window grows by.
+    // The laid-out size is the smallest; the views take what the window grows by, and the
+    // header row, the colour area and the index information each move as one.
+    std::vector<QWidget*> headerRow{c.headerViewLabel, c.changePaletteButton};
+    headerRow.insert(headerRow.end(), c.headerLabels.begin(), c.headerLabels.end());
+    headerRow.insert(headerRow.end(), c.headerBoxes.begin(), c.headerBoxes.end());
+    const std::vector<QWidget*> colourArea{
+        c.colourSwatch, c.colourNumberLabel, c.colourNumberBox,        c.paletteGrid, c.redBox, c.greenBox,
+        c.blueBox,      c.rgbLabel,          c.replaceWithBitmapButton};
+    std::vector<QWidget*> indexInformation{c.indexInfoLabel};
+    indexInformation.insert(indexInformation.end(), c.indexHeadingLabels.begin(), c.indexHeadingLabels.end());
+    indexInformation.insert(indexInformation.end(), c.indexValueLabels.begin(), c.indexValueLabels.end());
     auto* growth = new WindowGrowth(
         client, {c.primaryViewport, c.primaryViewportClient, c.primaryVerticalBar, c.primaryHorizontalBar},
-        {c.secondaryViewport, c.secondaryViewportClient, c.secondaryVerticalBar, nullptr});
+        {c.secondaryViewport, c.secondaryViewportClient, c.secondaryVerticalBar, nullptr},
+        {headerRow, colourArea, indexInformation});
     connect(growth, &WindowGrowth::viewportsResized, this, [this] {
+        // The entry list keeps to the primary view's height.
+        controls_.entryList->resize(controls_.entryList->width(), controls_.primaryViewport->height());
         scroller(EditorDocument::View::Primary).updateRange();
         PictureSurface& secondary = *controls_.secondaryView;
         if (secondary.hasIndexedPicture()) {
@@ -385,6 +400,8 @@ void MainWindow::buildLayout() {
     });
     c.entryList->hide();
     c.entryList->raise();
+    // Escape closes the entry list; the shortcut lives only while the list is shown.
+    new QShortcut(QKeySequence(Qt::Key_Escape), c.entryList, [list = c.entryList] { list->hide(); });
     c.paletteList->hide();
 
     buildMenu();
