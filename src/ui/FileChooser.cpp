@@ -29,7 +29,8 @@ QString toQString(const std::filesystem::path& path) {
 FileChooser::FileChooser(std::string extension, std::filesystem::path startFolder, QWidget* parent)
     : QDialog(parent), extension_(std::move(extension)), startFolder_(std::move(startFolder)) {
     setObjectName("fileChooser");
-    setWindowTitle("Save / Load Game ");
+    // Archives are chosen by their one ending; every other list is of picture files.
+    setWindowTitle(extension_ == ".dat" ? "Open archive" : "Open picture");
     setModal(true);
     setSizeGripEnabled(true);
     setMinimumSize(TwipsToPixels(4680), TwipsToPixels(3195));
@@ -43,8 +44,9 @@ FileChooser::FileChooser(std::string extension, std::filesystem::path startFolde
     folderList->setObjectName("folderList");
     folderList->setGeometry(TwipsRect(120, 360, 2055, 1665));
 
-    fileNameBox = new QLineEdit("Text1", this);
+    fileNameBox = new QLineEdit(this);
     fileNameBox->setObjectName("fileNameBox");
+    fileNameBox->setPlaceholderText("file name");
     fileNameBox->setGeometry(TwipsRect(2400, 360, 1455, 375));
 
     fileList = new QListWidget(this);
@@ -146,13 +148,16 @@ void FileChooser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     saveButton->hide();
     fillFileList(startFolder_);
+    fileNameBox->setFocus(Qt::OtherFocusReason); // a name can be typed at once
 }
 
 void FileChooser::onLoadClick() {
+    const std::string typed = fileNameBox->text().toStdString();
+    if (typed.empty())
+        return; // no name yet: the chooser stays open for one
     hide();
     // A full path stands as typed; anything else is a name in the folder shown. Whatever
     // it names is tested by the caller.
-    const std::string typed = fileNameBox->text().toStdString();
     const std::filesystem::path typedPath(typed);
     choose(typedPath.is_absolute() ? typedPath : std::filesystem::path(folder_.string() + "/" + typed));
 }

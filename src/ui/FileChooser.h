@@ -16,8 +16,10 @@ namespace dat {
 // The modal file chooser: lists the files ending in extension (".dat", or several endings
 // separated by ";" as in ".bmp;.png") of a
 // folder, starting in startFolder, sorted by name, and is accepted with the chosen full
-// path when "Load" is pressed: the name box may hold a name in the folder shown or a full
-// path. Cancel and the title bar's close reject it. It may be made larger; the lists grow.
+// path when "Load" is pressed: the name box (empty at first, with the focus) may hold a
+// name in the folder shown or a full path; with nothing in it "Load" does nothing. Cancel
+// and the title bar's close reject it. It may be made larger; the lists grow. Titled
+// "Open archive" for ".dat", else "Open picture".
 class FileChooser : public QDialog {
     Q_OBJECT
 public:

@@ -127,8 +127,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::onImageMenuClick() {
-    controls_.entryList->show();
-    controls_.entryList->raise();
+    QListWidget* list = controls_.entryList;
+    if (!list->isHidden()) {
+        list->hide(); // "Image" again closes it
+        return;
+    }
+    list->show();
+    list->raise();
+    list->setFocus(Qt::OtherFocusReason); // the arrow keys and Escape reach it at once
 }
 
 void MainWindow::onExitClick() {

@@ -223,7 +223,7 @@ private:
     // The open archive's file, the program, and "*" while pixels are unsaved.
     void showTitle();
     void showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle);
-    void showPickedColour(int colourIndex);
+    void showPickedColour(std::optional<int> colourIndex);
     // The grid of palette's colours (the shown palette when none), the current colour marked.
     void drawPaletteGrid(std::optional<int16_t> palette = std::nullopt);
     // What the views show when the document changes.

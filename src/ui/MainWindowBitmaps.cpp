@@ -85,7 +85,9 @@ void MainWindow::openBitmap(const std::filesystem::path& chosen) {
         if (picture.loadFromData(
                 QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())))) {
             controls_.secondaryView->setBackgroundPicture(picture);
-            drawSecondaryPicture(false); // sized to the bitmap, so that it scrolls
+            // At the view's zoom, or the largest step the view can hold; sized to the
+            // zoomed bitmap, so that it scrolls.
+            setViewZoom(EditorDocument::View::Secondary, secondaryZoom_);
         }
     } catch (const DatError& error) {
         showError(error);

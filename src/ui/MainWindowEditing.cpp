@@ -134,7 +134,6 @@ void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
         // The number is a colour of the secondary picture's palette, as the pen paints it
         // there: the swatch, the values and the grid all show that palette.
         document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-        showPickedColour(picked);
         drawPaletteGrid();
         return;
     }

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUndoStack>
 
@@ -32,6 +33,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace dat {
 
@@ -45,7 +47,7 @@ constexpr int SurfaceBorder = 2; // the sunken frame of the bordered picture sur
 
 enum class Kind {
     Button,        // a command button whose caption wraps
-    TextBox,       // caption: its initial text
+    TextBox,       // caption: the grey hint it shows while empty
     Label,         // sized to its caption: only left and top count
     FixedLabel,    // a caption at the bottom left of its rectangle (the header row's)
     Surface,       // a picture surface without a frame
@@ -96,7 +98,7 @@ const ControlRow Controls[] = {
      "previous",
      {960, 720, 735, 435},
      &BindTo<&C::primaryPreviousButton>},
-    {Kind::TextBox, "primaryNameBox", "Text1", {1680, 720, 975, 375}, &BindTo<&C::primaryNameBox>},
+    {Kind::TextBox, "primaryNameBox", "entry name", {1680, 720, 975, 375}, &BindTo<&C::primaryNameBox>},
     {Kind::Button, "primaryNextButton", "next", {2640, 720, 675, 435}, &BindTo<&C::primaryNextButton>},
     {Kind::FramedSurface, "primaryViewport", "", {240, 1200, 3735, 3135}, &BindTo<&C::primaryViewport>},
     {Kind::Area, "primaryViewportClient", "", {}, &BindTo<&C::primaryViewportClient>, "", "primaryViewport"},
@@ -137,12 +139,12 @@ const ControlRow Controls[] = {
     // Colour area.
     {Kind::FramedSurface, "colourSwatch", "", {5640, 1320, 375, 375}, &BindTo<&C::colourSwatch>},
     {Kind::Label, "colourNumberLabel", "Colour #", {4800, 1800}, &BindTo<&C::colourNumberLabel>},
-    {Kind::TextBox, "colourNumberBox", "Text3", {5520, 1800, 615, 285}, &BindTo<&C::colourNumberBox>},
+    {Kind::TextBox, "colourNumberBox", "colour", {5520, 1800, 615, 285}, &BindTo<&C::colourNumberBox>},
     {Kind::FramedSurface, "paletteGrid", "", {4800, 2160, 2242, 2250}, &BindTo<&C::paletteGrid>},
     {Kind::List, "paletteList", "", {480, 120, 975, 1815}, &BindTo<&C::paletteList>, "", "paletteGrid"},
-    {Kind::TextBox, "redBox", "Text15", {4920, 4440, 615, 285}, &BindTo<&C::redBox>},
-    {Kind::TextBox, "greenBox", "Text16", {5640, 4440, 615, 285}, &BindTo<&C::greenBox>},
-    {Kind::TextBox, "blueBox", "Text17", {6360, 4440, 615, 285}, &BindTo<&C::blueBox>},
+    {Kind::TextBox, "redBox", "red", {4920, 4440, 615, 285}, &BindTo<&C::redBox>},
+    {Kind::TextBox, "greenBox", "green", {5640, 4440, 615, 285}, &BindTo<&C::greenBox>},
+    {Kind::TextBox, "blueBox", "blue", {6360, 4440, 615, 285}, &BindTo<&C::blueBox>},
     {Kind::Label, "rgbLabel", "R/G/B values", {5400, 4920}, &BindTo<&C::rgbLabel>},
     {Kind::Button,
      "replaceWithBitmapButton",
@@ -158,7 +160,7 @@ const ControlRow Controls[] = {
      "previous",
      {8400, 720, 735, 435},
      &BindTo<&C::secondaryPreviousButton>},
-    {Kind::TextBox, "secondaryNameBox", "Text2", {9120, 720, 975, 375}, &BindTo<&C::secondaryNameBox>},
+    {Kind::TextBox, "secondaryNameBox", "entry name", {9120, 720, 975, 375}, &BindTo<&C::secondaryNameBox>},
     {Kind::Button, "secondaryNextButton", "next", {10080, 720, 735, 435}, &BindTo<&C::secondaryNextButton>},
     {Kind::FramedSurface, "secondaryViewport", "", {7800, 1200, 3735, 3135}, &BindTo<&C::secondaryViewport>},
     {Kind::Area,
@@ -218,47 +220,48 @@ const ControlRow Controls[] = {
      &BindTo<&C::fillButton>,
      "Fill the area of one colour under the pointer"},
     {Kind::Label, "penColourLabel", "Colour #", {8760, 5280}, &BindTo<&C::penColourLabel>},
-    {Kind::TextBox, "penColourBox", "Text4", {9480, 5280, 615, 285}, &BindTo<&C::penColourBox>},
+    {Kind::TextBox, "penColourBox", "pixel", {9480, 5280, 615, 285}, &BindTo<&C::penColourBox>},
 
     // Header row: each caption above its box.
     {Kind::FixedLabel, "headerTagLabel", "Header", {480, 6360, 615, 255}, &BindAt<&C::headerLabels, 0>},
-    {Kind::TextBox, "headerTagBox", "Text5", {480, 6600, 495, 285}, &BindAt<&C::headerBoxes, 0>},
+    {Kind::TextBox, "headerTagBox", "tag", {480, 6600, 495, 285}, &BindAt<&C::headerBoxes, 0>},
     {Kind::FixedLabel, "headerSizeLabel", "Size", {1440, 6360, 495, 255}, &BindAt<&C::headerLabels, 1>},
-    {Kind::TextBox, "headerSizeBox", "Text6", {1080, 6600, 1335, 285}, &BindAt<&C::headerBoxes, 1>},
+    {Kind::TextBox, "headerSizeBox", "size", {1080, 6600, 1335, 285}, &BindAt<&C::headerBoxes, 1>},
     {Kind::FixedLabel, "headerNameLabel", "Name", {2400, 6360, 615, 255}, &BindAt<&C::headerLabels, 2>},
-    {Kind::TextBox, "headerNameBox", "Text7", {2400, 6600, 735, 285}, &BindAt<&C::headerBoxes, 2>},
+    {Kind::TextBox, "headerNameBox", "name", {2400, 6600, 735, 285}, &BindAt<&C::headerBoxes, 2>},
     {Kind::FixedLabel,
      "headerPaletteLabel",
      "Palette ",
      {3120, 6360, 615, 255},
      &BindAt<&C::headerLabels, 3>},
-    {Kind::TextBox, "headerPaletteBox", "Text8", {3120, 6600, 735, 285}, &BindAt<&C::headerBoxes, 3>},
+    {Kind::TextBox, "headerPaletteBox", "palette", {3120, 6600, 735, 285}, &BindAt<&C::headerBoxes, 3>},
     {Kind::FixedLabel, "headerFlag1Label", "flag 1", {3840, 6360, 495, 255}, &BindAt<&C::headerLabels, 4>},
-    {Kind::TextBox, "headerFlag1Box", "Text9", {3840, 6600, 495, 285}, &BindAt<&C::headerBoxes, 4>},
+    {Kind::TextBox, "headerFlag1Box", "flag", {3840, 6600, 495, 285}, &BindAt<&C::headerBoxes, 4>},
     {Kind::FixedLabel, "headerFlag2Label", "flag 2", {4320, 6360, 495, 255}, &BindAt<&C::headerLabels, 5>},
-    {Kind::TextBox, "headerFlag2Box", "Text10", {4320, 6600, 495, 285}, &BindAt<&C::headerBoxes, 5>},
+    {Kind::TextBox, "headerFlag2Box", "flag", {4320, 6600, 495, 285}, &BindAt<&C::headerBoxes, 5>},
     {Kind::FixedLabel, "headerFlag3Label", "flag 3", {4800, 6360, 495, 255}, &BindAt<&C::headerLabels, 6>},
-    {Kind::TextBox, "headerFlag3Box", "Text11", {4800, 6600, 495, 285}, &BindAt<&C::headerBoxes, 6>},
+    {Kind::TextBox, "headerFlag3Box", "flag", {4800, 6600, 495, 285}, &BindAt<&C::headerBoxes, 6>},
     {Kind::FixedLabel, "headerFlag4Label", "flag 4", {5280, 6360, 495, 255}, &BindAt<&C::headerLabels, 7>},
-    {Kind::TextBox, "headerFlag4Box", "Text12", {5280, 6600, 495, 285}, &BindAt<&C::headerBoxes, 7>},
+    {Kind::TextBox, "headerFlag4Box", "flag", {5280, 6600, 495, 285}, &BindAt<&C::headerBoxes, 7>},
     {Kind::FixedLabel, "headerWidthLabel", "Width", {6000, 6360, 495, 255}, &BindAt<&C::headerLabels, 8>},
-    {Kind::TextBox, "headerWidthBox", "Text13", {5760, 6600, 975, 285}, &BindAt<&C::headerBoxes, 8>},
+    {Kind::TextBox, "headerWidthBox", "width", {5760, 6600, 975, 285}, &BindAt<&C::headerBoxes, 8>},
     {Kind::FixedLabel, "headerHeightLabel", "Height", {6960, 6360, 495, 255}, &BindAt<&C::headerLabels, 9>},
-    {Kind::TextBox, "headerHeightBox", "Text14", {6720, 6600, 1095, 285}, &BindAt<&C::headerBoxes, 9>},
+    {Kind::TextBox, "headerHeightBox", "height", {6720, 6600, 1095, 285}, &BindAt<&C::headerBoxes, 9>},
     // Either view's decoding fills the header row: this says which one did last.
     {Kind::Label, "headerViewLabel", "", {480, 6120}, &BindTo<&C::headerViewLabel>},
 
-    // Index information: each value label sizes itself, the next starts 2 pixels after it.
+    // Index information: each value label sizes itself, the next starts 2 pixels after it;
+    // empty until a picture is shown.
     {Kind::Label, "indexInfoLabel", "Index Info ", {8520, 6120}, &BindTo<&C::indexInfoLabel>},
     {Kind::Label, "indexNameHeading", "Name", {8520, 6480}, &BindAt<&C::indexHeadingLabels, 0>},
-    {Kind::Label, "indexNameValue", "Label12", {8520, 6720}, &BindAt<&C::indexValueLabels, 0>},
+    {Kind::Label, "indexNameValue", "", {8520, 6720}, &BindAt<&C::indexValueLabels, 0>},
     {Kind::Label, "indexOffsetHeading", "Addr", {9240, 6480}, &BindAt<&C::indexHeadingLabels, 1>},
-    {Kind::Label, "indexOffsetValue", "Label12", {9240, 6720}, &BindAt<&C::indexValueLabels, 1>},
+    {Kind::Label, "indexOffsetValue", "", {9240, 6720}, &BindAt<&C::indexValueLabels, 1>},
     {Kind::Label, "indexLengthHeading", "Size", {9960, 6480}, &BindAt<&C::indexHeadingLabels, 2>},
-    {Kind::Label, "indexLengthValue", "Label12", {9960, 6720}, &BindAt<&C::indexValueLabels, 2>},
+    {Kind::Label, "indexLengthValue", "", {9960, 6720}, &BindAt<&C::indexValueLabels, 2>},
 
-    // The entry list lies over the primary view when shown.
-    {Kind::List, "entryList", "", {480, 0, 1215, 3180}, &BindTo<&C::entryList>},
+    // The entry list lies over the primary view when shown, clear of its name box and buttons.
+    {Kind::List, "entryList", "", {480, 1200, 1215, 3135}, &BindTo<&C::entryList>},
 };
 
 QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
@@ -277,10 +280,13 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
         widget = button;
         break;
     }
-    case Kind::TextBox:
-        widget = new QLineEdit(row.caption, parent);
-        widget->setGeometry(rect);
+    case Kind::TextBox: {
+        auto* box = new QLineEdit(parent);
+        box->setPlaceholderText(row.caption);
+        box->setGeometry(rect);
+        widget = box;
         break;
+    }
     case Kind::Label: {
         auto* label = new QLabel(row.caption, parent);
         label->move(rect.topLeft());
@@ -365,11 +371,24 @@ void MainWindow::buildLayout() {
                                      c.primaryVerticalBar, false, this);
     scrollers_[1] = new ViewScroller(c.secondaryViewportClient, c.secondaryView, c.secondaryHorizontalBar,
                                      c.secondaryVerticalBar, true, this);
-    // The laid-out size is the smallest; the views take what the window grows by.
+    // The laid-out size is the smallest; the views take what the window grows by, and the
+    // header row, the colour area and the index information each move as one.
+    std::vector<QWidget*> headerRow{c.headerViewLabel, c.changePaletteButton};
+    headerRow.insert(headerRow.end(), c.headerLabels.begin(), c.headerLabels.end());
+    headerRow.insert(headerRow.end(), c.headerBoxes.begin(), c.headerBoxes.end());
+    const std::vector<QWidget*> colourArea{
+        c.colourSwatch, c.colourNumberLabel, c.colourNumberBox,        c.paletteGrid, c.redBox, c.greenBox,
+        c.blueBox,      c.rgbLabel,          c.replaceWithBitmapButton};
+    std::vector<QWidget*> indexInformation{c.indexInfoLabel};
+    indexInformation.insert(indexInformation.end(), c.indexHeadingLabels.begin(), c.indexHeadingLabels.end());
+    indexInformation.insert(indexInformation.end(), c.indexValueLabels.begin(), c.indexValueLabels.end());
     auto* growth = new WindowGrowth(
         client, {c.primaryViewport, c.primaryViewportClient, c.primaryVerticalBar, c.primaryHorizontalBar},
-        {c.secondaryViewport, c.secondaryViewportClient, c.secondaryVerticalBar, nullptr});
+        {c.secondaryViewport, c.secondaryViewportClient, c.secondaryVerticalBar, nullptr},
+        {headerRow, colourArea, indexInformation});
     connect(growth, &WindowGrowth::viewportsResized, this, [this] {
+        // The entry list keeps to the primary view's height.
+        controls_.entryList->resize(controls_.entryList->width(), controls_.primaryViewport->height());
         scroller(EditorDocument::View::Primary).updateRange();
         PictureSurface& secondary = *controls_.secondaryView;
         if (secondary.hasIndexedPicture()) {
@@ -381,6 +400,8 @@ void MainWindow::buildLayout() {
     });
     c.entryList->hide();
     c.entryList->raise();
+    // Escape closes the entry list; the shortcut lives only while the list is shown.
+    new QShortcut(QKeySequence(Qt::Key_Escape), c.entryList, [list = c.entryList] { list->hide(); });
     c.paletteList->hide();
 
     buildMenu();

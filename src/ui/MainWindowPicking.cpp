@@ -40,8 +40,7 @@ void MainWindow::onPrimaryViewPress(int, double x, double y) {
     int colourIndex = pixels.at(static_cast<int>(column), static_cast<int>(row));
     controls_.colourNumberBox->setText(numberText(colourIndex));
     document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-    showPickedColour(colourIndex);
-    drawPaletteGrid();
+    drawPaletteGrid(); // and the picked colour in it
 }
 
 void MainWindow::onPaletteGridPress(int, double x, double y) {
@@ -56,17 +55,21 @@ void MainWindow::onPaletteGridPress(int, double x, double y) {
         return; // outside the 16 x 16 cells
     int colourIndex = column + GridColumns * row;
     controls_.colourNumberBox->setText(numberText(colourIndex));
+    // The grid may have shown the secondary picture's palette, from the eyedropper.
     document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-    showPickedColour(colourIndex);
-    if (gridPalette_ != document_.shownPalette())
-        drawPaletteGrid(); // it showed the secondary picture's palette, from the eyedropper
+    drawPaletteGrid();
 }
 
-// The colour's components in the three boxes and its swatch.
-void MainWindow::showPickedColour(int colourIndex) {
+// The colour's components in the three boxes and its swatch, in the palette the grid
+// shows; empty boxes and a bare swatch for none.
+void MainWindow::showPickedColour(std::optional<int> colourIndex) {
     controls_.colourSwatch->clear();
-    const Rgb& rgb =
-        PaletteColours(document_.tables(), document_.shownPalette())[static_cast<size_t>(colourIndex)];
+    if (!colourIndex || *colourIndex < 0 || *colourIndex > 255) {
+        for (QLineEdit* box : {controls_.redBox, controls_.greenBox, controls_.blueBox})
+            box->clear();
+        return;
+    }
+    const Rgb& rgb = PaletteColours(document_.tables(), gridPalette_)[static_cast<size_t>(*colourIndex)];
     controls_.redBox->setText(numberText(rgb[0]));
     controls_.greenBox->setText(numberText(rgb[1]));
     controls_.blueBox->setText(numberText(rgb[2]));
@@ -112,6 +115,12 @@ void MainWindow::drawPaletteGrid(std::optional<int16_t> palette) {
         }
     }
     controls_.paletteGrid->update();
+    // Whichever palette the grid now shows, the swatch and the values show the current
+    // colour in it; nothing until a colour is picked or typed.
+    std::optional<int> shown;
+    if (currentColour_ && !controls_.colourNumberBox->text().isEmpty())
+        shown = *currentColour_;
+    showPickedColour(shown);
 }
 
 } // namespace dat

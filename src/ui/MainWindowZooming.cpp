@@ -35,6 +35,20 @@ void ShowZoomInBox(QComboBox* box, int zoom) {
     box->blockSignals(blocked);
 }
 
+// The size of the picture a view shows: a previewed file, else the document's picture;
+// empty when it shows none.
+QSize ShownPictureSize(const PictureSurface& surface, const PixelGrid& picture) {
+    if (surface.hasBackgroundPicture())
+        return surface.backgroundPicture().size();
+    if (picture.decoded())
+        return {picture.width(), picture.height()};
+    return {};
+}
+
+PictureSurface& SurfaceOf(const MainWindowControls& controls, View view) {
+    return view == View::Primary ? *controls.primaryView : *controls.secondaryView;
+}
+
 } // namespace
 
 void MainWindow::connectZoom() {
@@ -54,10 +68,13 @@ void MainWindow::connectZoom() {
                 setViewZoom(view, step);
                 return;
             }
-            const PixelGrid& picture = document_.picture(view);
+            const QSize shown = ShownPictureSize(SurfaceOf(controls_, view), document_.picture(view));
+            if (shown.isEmpty()) {
+                ShowZoomInBox(box, zoomOf(view)); // nothing to fit: the step stays
+                return;
+            }
             const QSize visible = scroller(view).visibleSize();
-            setViewZoom(view,
-                        FitZoomStep(picture.width(), picture.height(), visible.width(), visible.height()));
+            setViewZoom(view, FitZoomStep(shown.width(), shown.height(), visible.width(), visible.height()));
         });
     }
     // The keys and the menu act on the view the pointer was over last.
@@ -85,11 +102,11 @@ void MainWindow::setViewZoom(View view, int zoom, std::optional<QPointF> around,
     const QPointF point = around.value_or(QPointF(visible.width() / 2.0, visible.height() / 2.0));
     const QPoint scrollBefore = viewScroller.scroll();
     const int before = zoomOf(view);
-    const PixelGrid& picture = document_.picture(view);
+    PictureSurface& surface = SurfaceOf(controls_, view);
     // A step the view cannot hold falls back to the largest it can.
-    if (picture.decoded() && !decodeAgain)
-        zoom = BoundedZoomStep(zoom, picture.width(), picture.height(), MaxSurfacePixels);
-    PictureSurface& surface = view == View::Primary ? *controls_.primaryView : *controls_.secondaryView;
+    const QSize shown = ShownPictureSize(surface, document_.picture(view));
+    if (!shown.isEmpty() && !decodeAgain)
+        zoom = BoundedZoomStep(zoom, shown.width(), shown.height(), MaxSurfacePixels);
     if (view == View::Primary) {
         zoom_ = zoom;
         if (decodeAgain || !surface.hasIndexedPicture()) {
@@ -124,9 +141,12 @@ void MainWindow::drawSecondaryPicture(bool onlyReached) {
         cells = IndexedCells(pixels, PaletteColours(document_.tables(), document_.shownPalette()));
     }
     if (cells.isNull()) {
+        // A previewed file is drawn at the view's zoom, as a picture of the archive is.
         QSize size = viewport;
-        if (surface.hasBackgroundPicture())
-            size = size.expandedTo(surface.backgroundPicture().size());
+        if (surface.hasBackgroundPicture()) {
+            surface.setBackgroundZoom(secondaryZoom_);
+            size = size.expandedTo(surface.backgroundPicture().size() * secondaryZoom_);
+        }
         surface.resizePicture(size.width(), size.height());
     } else {
         const QImage unreached =

@@ -3,15 +3,29 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <map>
+
 namespace dat {
 
-WindowGrowth::WindowGrowth(QWidget* client, View primary, View secondary)
+WindowGrowth::WindowGrowth(QWidget* client, View primary, View secondary,
+                           const std::vector<std::vector<QWidget*>>& groups)
     : QObject(client), client_(client), smallest_(client->size()), views_{primary, secondary} {
     for (int i = 0; i < 2; ++i)
         viewportsLaidOut_[i] = views_[i].viewport->geometry();
+    std::map<QWidget*, QPoint> groupStart;
+    for (const std::vector<QWidget*>& group : groups) {
+        QRect bounds;
+        for (QWidget* widget : group)
+            bounds |= widget->geometry();
+        for (QWidget* widget : group)
+            groupStart[widget] = bounds.topLeft();
+    }
     for (QObject* child : client_->children())
-        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
-            placed_.push_back({widget, widget->geometry()});
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {
+            const auto grouped = groupStart.find(widget);
+            const QPoint start = grouped != groupStart.end() ? grouped->second : widget->pos();
+            placed_.push_back({widget, widget->geometry(), start});
+        }
     client_->setMinimumSize(smallest_);
     client_->installEventFilter(this);
 }
@@ -42,12 +56,13 @@ void WindowGrowth::arrange() {
             continue;
         // Moved by the change since the last arrangement, so that positions set at run
         // time (the index labels) keep their offsets.
+        const QPoint start = placed.groupStart;
         int moveX = 0;
-        if (at.left() >= secondary.left() + secondary.width() - 1)
+        if (start.x() >= secondary.left() + secondary.width() - 1)
             moveX = growth.width() - last.width();
-        else if (at.left() >= primary.left() + primary.width() - 1)
+        else if (start.x() >= primary.left() + primary.width() - 1)
             moveX = primaryWider - lastPrimaryWider;
-        const int moveY = at.top() >= primary.top() + primary.height() - 1 ? taller - last.height() : 0;
+        const int moveY = start.y() >= primary.top() + primary.height() - 1 ? taller - last.height() : 0;
         QRect now = widget->geometry().translated(moveX, moveY);
         if (widget == views_[0].verticalBar || widget == views_[1].verticalBar)
             now.setHeight(at.height() + taller);

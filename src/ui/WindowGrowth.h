@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -14,7 +15,8 @@ namespace dat {
 // views take the extra room (half the width each, all the height), and every other control
 // keeps its place beside them: right of the primary view it moves with that view's right
 // edge, right of the secondary view with that one's, below the views down with their
-// bottom edge.
+// bottom edge. A group of controls moves as one, by where the group starts, so that it
+// keeps its own arrangement.
 class WindowGrowth : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +28,9 @@ public:
     };
 
     // client: the window's inner area, laid out at its smallest size; its other direct
-    // children are the controls that move.
-    WindowGrowth(QWidget* client, View primary, View secondary);
+    // children are the controls that move, each alone unless one of groups holds it.
+    WindowGrowth(QWidget* client, View primary, View secondary,
+                 const std::vector<std::vector<QWidget*>>& groups = {});
 
 signals:
     // The views' viewports changed size.
@@ -40,6 +43,7 @@ private:
     struct Placed {
         QWidget* widget;
         QRect laidOut;
+        QPoint groupStart; // the laid-out top left of its group (its own when alone)
     };
     void arrange();
 

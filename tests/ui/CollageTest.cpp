@@ -65,7 +65,7 @@ TEST_F(CollageTest, TheViewportGrowsWithTheWindowAndTheBarsAndSaveStayBesideIt) 
 
 TEST_F(CollageTest, TheWindowIsLaidOutWithTheCanvasAtTheViewportsCorner) {
     CollageWindow window;
-    EXPECT_EQ(window.windowTitle(), "Form2");
+    EXPECT_EQ(window.windowTitle(), "Collage");
     EXPECT_EQ(window.size(), QSize(340, 213));
     EXPECT_EQ(child<QWidget>(&window, "collageViewport")->geometry(), QRect(0, 0, 300, 180));
     auto* canvas = child<PictureSurface>(&window, "collageCanvas");

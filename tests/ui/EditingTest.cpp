@@ -42,8 +42,8 @@ protected:
     }
 };
 
-TEST_F(EditingTest, PenPaintsColourZeroWhileTheColourNumberBoxStillHoldsItsCaption) {
-    ASSERT_EQ(form->controls().colourNumberBox->text(), "Text3");
+TEST_F(EditingTest, PenPaintsColourZeroWhileTheColourNumberBoxIsEmpty) {
+    ASSERT_EQ(form->controls().colourNumberBox->text(), "");
     QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
     press(0, 0);
     EXPECT_EQ(form->controls().penColourBox->text(), " 2"); // the value before the change
@@ -288,7 +288,7 @@ TEST_F(EditingTest, PressesAndDragsOutsideTheImageOrBeforeAnyImageDoNothing) {
     QTest::mouseClick(fresh.controls().penPointButton, Qt::LeftButton);
     QTest::mousePress(fresh.controls().secondaryView, Qt::LeftButton, {},
                       at(fresh.controls().secondaryView, 0, 0));
-    EXPECT_EQ(fresh.controls().penColourBox->text(), "Text4");
+    EXPECT_EQ(fresh.controls().penColourBox->text(), "");
 }
 
 TEST_F(EditingTest, UndoAndRedoADragAndAReplacementByKeyboard) {

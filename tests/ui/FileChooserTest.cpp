@@ -40,15 +40,32 @@ TEST_F(FileChooserTest, ListsOnlyTheFilesOfTheExtensionAndHidesSave) {
     FileChooser dialog(".dat", folder.path());
     dialog.show();
 
-    EXPECT_EQ(dialog.windowTitle(), "Save / Load Game ");
+    EXPECT_EQ(dialog.windowTitle(), "Open archive");
     EXPECT_EQ(dialog.size(), QSize(312, 213));
     QStringList files = Items(dialog.fileList);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, QStringList({"ART.DAT", "splash.dat"}));
     EXPECT_FALSE(dialog.saveButton->isVisible());
     EXPECT_EQ(dialog.saveButton->text(), "Save");
-    EXPECT_EQ(dialog.fileNameBox->text(), "Text1");
     EXPECT_EQ(dialog.folder(), folder.path());
+}
+
+// The name box starts empty, with the focus, so that a name is typed at once; Load
+// with nothing typed chooses nothing and waits for a name.
+TEST_F(FileChooserTest, TheNameBoxStartsEmptyWithTheFocusAndLoadWaitsForAName) {
+    writeFile(folder / "ART.DAT");
+    FileChooser dialog(".dat", folder.path());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(dialog.fileNameBox->text(), "");
+    EXPECT_TRUE(dialog.fileNameBox->hasFocus());
+    QTest::keyClick(dialog.fileNameBox, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.chosenPath().empty());
+    QTest::keyClicks(QApplication::focusWidget(), "ART.DAT");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosenPath(), folder.path().string() + "/ART.DAT");
 }
 
 TEST_F(FileChooserTest, ClickedNameIsLoadedFromTheFolderShown) {
@@ -128,6 +145,7 @@ TEST_F(FileChooserTest, StartsInTheFolderItIsGivenWhateverTheWorkingFolder) {
     writeFile(folder / "pic.bmp");
     FileChooser dialog(".bmp", folder / "elsewhere");
     dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Open picture");
     EXPECT_EQ(dialog.folder(), folder / "elsewhere");
     EXPECT_TRUE(Items(dialog.fileList).isEmpty()); // only files ending in .bmp are listed
 }
@@ -188,9 +206,11 @@ TEST_F(FileChooserTest, GrowsItsListsWhenMadeLargerAndGoesNoSmallerThanItsLayout
 TEST_F(MainWindowTest, TheChooserStartsBesideTheArchiveElseWhereItWasLastElseInTheWorkingFolder) {
     std::filesystem::path shownIn;
     QSize shownAt;
+    QString shownTitle;
     chooser = [&](FileChooser& dialog) {
         shownIn = dialog.folder();
         shownAt = dialog.size();
+        shownTitle = dialog.windowTitle();
         dialog.resize(500, 400); // the user makes it larger
         QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
     };
@@ -199,6 +219,7 @@ TEST_F(MainWindowTest, TheChooserStartsBesideTheArchiveElseWhereItWasLastElseInT
     control<QAction>("openDatFileAction")->trigger();
     EXPECT_EQ(shownIn, QDir::currentPath().toStdString());
     EXPECT_EQ(shownAt, QSize(312, 213));
+    EXPECT_EQ(shownTitle, "Open archive");
     control<QAction>("openDatFileAction")->trigger();
     EXPECT_EQ(shownAt, QSize(500, 400)) << "the size is kept";
 
@@ -211,6 +232,7 @@ TEST_F(MainWindowTest, TheChooserStartsBesideTheArchiveElseWhereItWasLastElseInT
     chooser = [&](FileChooser& dialog) {
         shownIn = dialog.folder();
         shownAt = dialog.size();
+        shownTitle = dialog.windowTitle();
         dialog.choose(folder / "mods" / "ART.DAT");
     };
     control<QAction>("openDatFileAction")->trigger();
@@ -221,6 +243,7 @@ TEST_F(MainWindowTest, TheChooserStartsBesideTheArchiveElseWhereItWasLastElseInT
     // With an archive open, its folder comes first.
     control<QAction>("openBitmapAction")->trigger();
     EXPECT_EQ(shownIn, folder / "mods");
+    EXPECT_EQ(shownTitle, "Open picture");
 }
 
 } // namespace

@@ -4,26 +4,50 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWheelEvent>
+
+#include <string>
+#include <vector>
 
 namespace dat::test {
 namespace {
 
-TEST_F(MainWindowTest, StartsWithItsInitialTextsAndBothListsHidden) {
+// Width in pixels left for text inside a box, its frame and margins taken off.
+int TextRoom(const QLineEdit* box) {
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.rect = box->rect();
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box);
+    return contents.width() - 2 * 2; // the line edit's own margin each side
+}
+
+TEST_F(MainWindowTest, StartsWithEmptyBoxesThatHintWhatGoesInThemAndBothListsHidden) {
     EXPECT_EQ(form->windowTitle(), "Veskard dat file editor 4.1 by Tesmorin");
     EXPECT_EQ(text("primaryNameBox"), "u000");
     EXPECT_EQ(text("secondaryNameBox"), "u000");
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
-    EXPECT_EQ(text("penColourBox"), "Text4");
-    // The header row and the red, green and blue boxes start with the layout's own texts.
-    const char* boxes[] = {"headerTagBox",   "headerSizeBox",   "headerNameBox",  "headerPaletteBox",
-                           "headerFlag1Box", "headerFlag2Box",  "headerFlag3Box", "headerFlag4Box",
-                           "headerWidthBox", "headerHeightBox", "redBox",         "greenBox",
-                           "blueBox"};
-    for (int box = 5; box <= 17; ++box)
-        EXPECT_EQ(text(boxes[box - 5]), QString("Text%1").arg(box)) << boxes[box - 5];
-    for (const char* name : {"indexNameValue", "indexOffsetValue", "indexLengthValue"})
-        EXPECT_EQ(caption(name), "Label12");
+    // Boxes that hold no value yet are empty, with a grey hint that fits inside them.
+    struct Box {
+        const char* name;
+        const char* hint;
+    };
+    for (Box box :
+         {Box{"colourNumberBox", "colour"}, Box{"penColourBox", "pixel"}, Box{"redBox", "red"},
+          Box{"greenBox", "green"}, Box{"blueBox", "blue"}, Box{"headerTagBox", "tag"},
+          Box{"headerSizeBox", "size"}, Box{"headerNameBox", "name"}, Box{"headerPaletteBox", "palette"},
+          Box{"headerFlag1Box", "flag"}, Box{"headerFlag4Box", "flag"}, Box{"headerWidthBox", "width"},
+          Box{"headerHeightBox", "height"}, Box{"primaryNameBox", "entry name"}}) {
+        auto* found = control<QLineEdit>(box.name);
+        if (box.name != std::string("primaryNameBox")) {
+            EXPECT_EQ(found->text(), "") << box.name;
+        }
+        EXPECT_EQ(found->placeholderText(), box.hint) << box.name;
+        EXPECT_LE(found->fontMetrics().horizontalAdvance(box.hint), TextRoom(found)) << box.name;
+    }
+    for (const char* name : {"indexNameValue", "indexOffsetValue", "indexLengthValue", "headerViewLabel"})
+        EXPECT_EQ(caption(name), "") << name;
     EXPECT_EQ(caption("indexNameHeading"), "Name");
     EXPECT_EQ(caption("indexOffsetHeading"), "Addr");
     EXPECT_EQ(caption("indexLengthHeading"), "Size");
@@ -34,7 +58,8 @@ TEST_F(MainWindowTest, StartsWithItsInitialTextsAndBothListsHidden) {
 }
 
 // The views take what the window grows by, half the width each and all the height; the
-// other controls keep their places beside them; the laid-out size is the smallest.
+// other controls keep their places beside them, and each group of controls its own
+// arrangement; the laid-out size is the smallest.
 TEST_F(MainWindowTest, TheViewsGrowWithTheWindowAndTheControlsKeepBesideThem) {
     const QSize laidOut = form->size();
     struct Expected {
@@ -48,24 +73,49 @@ TEST_F(MainWindowTest, TheViewsGrowWithTheWindowAndTheControlsKeepBesideThem) {
         {"loadImageButton", {40, 404, 49, 41}},
         {"primaryNameBox", {112, 48, 65, 25}},
         {"paletteGrid", {420, 144, 149, 150}},
-        {"redBox", {428, 396, 41, 19}},
+        {"redBox", {428, 296, 41, 19}}, // right under the grid, as laid out
         {"secondaryViewport", {620, 80, 349, 309}},
         {"secondaryVerticalBar", {969, 80, 13, 309}},
         {"replaceColourButton", {796, 396, 49, 41}},
         {"headerTagBox", {32, 540, 33, 19}},
+        {"headerFlag2Box", {288, 540, 33, 19}}, // the header row stays in one piece
+        {"headerHeightBox", {448, 540, 73, 19}},
         {"changePaletteButton", {208, 556, 49, 17}},
+        {"entryList", {32, 80, 81, 309}}, // over the primary view, as tall
     };
+    // Each group's controls, whose places relative to one another do not change.
+    const std::vector<std::vector<const char*>> groups = {
+        {"headerTagLabel", "headerTagBox", "headerFlag1Box", "headerFlag2Label", "headerHeightBox",
+         "changePaletteButton", "headerViewLabel"},
+        {"colourSwatch", "colourNumberBox", "paletteGrid", "redBox", "blueBox", "rgbLabel",
+         "replaceWithBitmapButton"},
+        {"indexInfoLabel", "indexNameHeading", "indexNameValue", "indexLengthValue"},
+    };
+    const auto offsets = [this](const std::vector<const char*>& group) {
+        std::vector<QPoint> from;
+        for (const char* name : group)
+            from.push_back(control(name)->pos() - control(group.front())->pos());
+        return from;
+    };
+    std::vector<std::vector<QPoint>> before;
+    for (const auto& group : groups)
+        before.push_back(offsets(group));
+
     form->resize(laidOut + QSize(200, 100));
     for (const Expected& expected : grown)
         EXPECT_EQ(control(expected.name)->geometry(), expected.pixels) << expected.name;
     EXPECT_EQ(control("secondaryViewportClient")->size(), QSize(345, 305));
     EXPECT_EQ(form->controls().secondaryView->size(), QSize(345, 305));
+    for (size_t g = 0; g < groups.size(); ++g)
+        EXPECT_EQ(offsets(groups[g]), before[g]) << groups[g].front();
+    EXPECT_EQ(control("indexInfoLabel")->pos(), QPoint(568 + 100, 408 + 100));
 
     form->resize(laidOut - QSize(100, 100)); // no smaller than laid out
     EXPECT_EQ(form->size(), laidOut);
     EXPECT_EQ(control("primaryViewport")->geometry(), QRect(16, 80, 249, 209));
     EXPECT_EQ(control("paletteGrid")->geometry(), QRect(320, 144, 149, 150));
     EXPECT_EQ(control("headerTagBox")->geometry(), QRect(32, 440, 33, 19));
+    EXPECT_EQ(control("entryList")->geometry(), QRect(32, 80, 81, 209));
 }
 
 TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
@@ -113,7 +163,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
         {"penColourBox", {632, 352, 41, 19}},
         {"headerTagBox", {32, 440, 33, 19}},
         {"headerHeightBox", {448, 440, 73, 19}},
-        {"entryList", {32, 0, 81, 212}},
+        {"entryList", {32, 80, 81, 209}},
     };
     for (const Placement& placement : placements)
         EXPECT_EQ(control(placement.name)->geometry(), placement.pixels) << placement.name;
@@ -211,14 +261,34 @@ TEST_F(MainWindowTest, ZoomKeepsThePicturePointAtTheViewsCentre) {
     EXPECT_EQ(vertical->value(), 50);
 }
 
-TEST_F(MainWindowTest, EntryListShownByTheMenuAndHiddenByAClickOnTheBareWindow) {
-    control<QAction>("entryListAction")->trigger();
-    EXPECT_TRUE(control("entryList")->isVisible());
+// "Image" shows the entry list over the primary view, clear of its name box and buttons;
+// "Image" again, Escape (wherever the focus is) and a click on the bare window close it.
+TEST_F(MainWindowTest, TheEntryListOpensWithImageAndClosesWithImageEscapeOrABareClick) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* image = control<QAction>("entryListAction");
+    QWidget* list = control("entryList");
+    image->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(control("primaryViewport")->geometry().contains(list->geometry()));
+    image->trigger();
+    EXPECT_FALSE(list->isVisible());
+
+    image->trigger();
+    EXPECT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    image->trigger();
+    control("primaryNameBox")->setFocus();
+    QTest::keyClick(control("primaryNameBox"), Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+
     // A click on a control leaves it; a click on the window's own surface hides it.
+    image->trigger();
     click("actualSizeButton");
-    EXPECT_TRUE(control("entryList")->isVisible());
+    EXPECT_TRUE(list->isVisible());
     QTest::mouseClick(form->centralWidget(), Qt::LeftButton, {}, QPoint(300, 20));
-    EXPECT_FALSE(control("entryList")->isVisible());
+    EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(MainWindowTest, ExitClosesTheArchiveWithoutAsking) {

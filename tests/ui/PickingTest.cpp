@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <functional>
+
 namespace dat::test {
 namespace {
 
@@ -113,7 +115,7 @@ TEST_F(PickingTest, PickOutsideTheImageChangesNothing) {
     EXPECT_NE(grid.pixel(4, 4), 0xFFF0F0F0);
     pressPrimaryView(4, 0);
     pressPrimaryView(0, 3);
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
+    EXPECT_EQ(text("colourNumberBox"), "");
     EXPECT_EQ(form->controls().paletteGrid->image(), grid);
 }
 
@@ -124,7 +126,7 @@ TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) 
     ASSERT_EQ(form->document().shownPalette(), 1);
     ASSERT_EQ(secondaryPixels().width(), 9);
     pressPrimaryView(5, 0); // beyond the primary image's width 4 though within 9
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
+    EXPECT_EQ(text("colourNumberBox"), "");
     pressPrimaryView(3, 2);
     EXPECT_EQ(text("colourNumberBox"), " 34");
     EXPECT_EQ(form->document().shownPalette(), 0);
@@ -160,11 +162,55 @@ TEST_F(PickingTest, TheEyedropperShowsOnePaletteInTheSwatchAndTheGrid) {
     EXPECT_EQ(grid->pixel(cell17, cell17), orange);
 }
 
+// Whatever brings another palette into the grid ("Change", a new primary picture after
+// the eyedropper), the swatch and the three boxes show the current colour in it.
+TEST_F(PickingTest, TheSwatchAndValuesFollowThePaletteTheGridShows) {
+    struct Case {
+        const char* what;
+        std::function<void()> pickThenChangePalette;
+        QRgb shown; // colour 17 of the palette shown afterwards
+    };
+    const Case cases[] = {
+        {"Change",
+         [this] {
+             pressGrid(9, 9); // colour 17 of pal0
+             click("changePaletteButton");
+             QListWidget* list = form->controls().paletteList;
+             emit list->itemClicked(list->item(1)); // u000 now uses pal1
+         },
+         qRgb(0, 0, 200)},
+        {"eyedropper, then another primary picture",
+         [this] {
+             setText("secondaryNameBox", "u001"); // all 17, in pal1
+             click("loadSecondImageButton");
+             auto* secondary = form->controls().secondaryView;
+             press(secondary, QPoint(2, 2) + QPoint(secondary->borderWidth(), secondary->borderWidth()),
+                   Qt::RightButton);
+             ASSERT_EQ(text("blueBox"), " 200");
+             setText("primaryNameBox", "u000");
+             click("loadImageButton"); // its grid: pal0
+         },
+         qRgb(255, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        open();
+        c.pickThenChangePalette();
+        const int64_t shown = qRed(c.shown) + 256 * qGreen(c.shown) + 65536 * qBlue(c.shown);
+        const int cell17 = 9 * 1 + 4; // the middle of its cell, inside the frame
+        ASSERT_EQ(form->controls().paletteGrid->pixel(cell17, cell17), shown) << c.what;
+        EXPECT_EQ(text("colourNumberBox"), " 17") << c.what;
+        EXPECT_EQ(text("redBox"), QString(" %1").arg(qRed(c.shown))) << c.what;
+        EXPECT_EQ(text("greenBox"), QString(" %1").arg(qGreen(c.shown))) << c.what;
+        EXPECT_EQ(text("blueBox"), QString(" %1").arg(qBlue(c.shown))) << c.what;
+        EXPECT_EQ(form->controls().colourSwatch->pixel(5, 5), shown) << c.what;
+    }
+}
+
 TEST_F(PickingTest, BothPicksDoNothingBeforeAnyPrimaryDecode) {
     pressPrimaryView(0, 0);
     pressGrid(0, 0);
-    EXPECT_EQ(text("colourNumberBox"), "Text3");
-    EXPECT_EQ(text("redBox"), "Text15");
+    EXPECT_EQ(text("colourNumberBox"), "");
+    EXPECT_EQ(text("redBox"), "");
 }
 
 } // namespace

@@ -110,6 +110,47 @@ TEST_F(ViewZoomWindowTest, FitShowsASmallPictureWhole) {
     EXPECT_EQ(box->currentText(), "6x");
 }
 
+// The box reads the step the view is drawn at: a previewed file is drawn at the view's
+// zoom, "Fit" fits the picture the view shows, and with nothing to fit the step stays.
+TEST_F(ViewZoomWindowTest, TheZoomBoxReadsWhatThePreviewIsDrawnAt) {
+    QImage picture(20, 10, QImage::Format_RGB32);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, qRgb(10 * x, 20 * y, 7));
+    const std::filesystem::path file = folder / "preview.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    auto* box = control<QComboBox>("secondaryZoomBox");
+    const auto choose = [box](int zoom) {
+        box->setCurrentIndex(box->findData(zoom));
+        emit box->activated(box->currentIndex());
+    };
+    const auto expectDrawnAt = [&](int zoom) {
+        EXPECT_EQ(form->secondaryZoom(), zoom);
+        EXPECT_EQ(box->currentText(), QString("%1x").arg(zoom));
+        const QImage& shown = form->controls().secondaryView->image();
+        ASSERT_GE(shown.width(), 20 * zoom);
+        ASSERT_GE(shown.height(), 10 * zoom);
+        for (QPoint cell : {QPoint(0, 0), QPoint(19, 9), QPoint(7, 3)})
+            EXPECT_EQ(shown.pixel(zoom * cell.x() + zoom - 1, zoom * cell.y()), picture.pixel(cell)) << zoom;
+    };
+    choose(8);
+    form->openBitmap(file);
+    expectDrawnAt(8);
+    choose(2);
+    expectDrawnAt(2);
+    choose(0); // "Fit": 12 x (20 x 10) fits 245 x 205, the 300 x 300 picture behind it only at 1
+    expectDrawnAt(12);
+
+    MainWindow fresh(TestSettings(folder.path())); // nothing shown in either view
+    for (QComboBox* freshBox : {fresh.controls().primaryZoomBox, fresh.controls().secondaryZoomBox}) {
+        freshBox->setCurrentIndex(freshBox->findData(0));
+        emit freshBox->activated(freshBox->currentIndex());
+        EXPECT_EQ(freshBox->currentText(), "1x");
+    }
+    EXPECT_EQ(fresh.zoom(), 1);
+    EXPECT_EQ(fresh.secondaryZoom(), 1);
+}
+
 // A drag with the middle button, or with the left one while Space is held over the
 // viewport, moves the view with the pointer and picks and paints nothing.
 TEST_F(ViewZoomWindowTest, MiddleDragAndSpaceDragPan) {
@@ -126,7 +167,7 @@ TEST_F(ViewZoomWindowTest, MiddleDragAndSpaceDragPan) {
     send(primary, QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, {50, 45});
     send(primary, QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, {50, 45});
     EXPECT_EQ(form->scroller(View::Primary).scroll(), QPoint(30, 35));
-    EXPECT_EQ(text("colourNumberBox"), "Text3"); // no pick
+    EXPECT_EQ(text("colourNumberBox"), ""); // no pick
 
     QWidget* secondary = form->controls().secondaryView;
     const PixelGrid before = secondaryPixels();

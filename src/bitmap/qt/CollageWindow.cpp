@@ -36,7 +36,7 @@ int asLargeChange(int value) {
 
 CollageWindow::CollageWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("collageWindow");
-    setWindowTitle("Form2");
+    setWindowTitle("Collage");
     resize(pixels(5100), pixels(3195));
     setMouseTracking(true);
 

@@ -99,9 +99,19 @@ void PictureSurface::clear() {
     image_.fill(background_);
     if (!backgroundPicture_.isNull()) {
         QPainter painter(&image_);
+        painter.scale(backgroundZoom_, backgroundZoom_); // without smoothing: whole squares
         painter.drawImage(0, 0, backgroundPicture_);
     }
     update();
+}
+
+void PictureSurface::setBackgroundZoom(int zoom) {
+    zoom = std::max(1, zoom);
+    if (zoom == backgroundZoom_)
+        return;
+    backgroundZoom_ = zoom;
+    if (!backgroundPicture_.isNull())
+        clear();
 }
 
 void PictureSurface::copyFrom(const PictureSurface& source, int x, int y, int width, int height, int sourceX,

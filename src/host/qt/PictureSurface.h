@@ -92,6 +92,9 @@ public:
     void removeBackgroundPicture();
     bool hasBackgroundPicture() const { return !backgroundPicture_.isNull(); }
     const QImage& backgroundPicture() const { return backgroundPicture_; }
+    // The background picture is drawn as squares of zoom x zoom pixels (1 at first).
+    void setBackgroundZoom(int zoom);
+    int backgroundZoom() const { return backgroundZoom_; }
 
     // The buttons of a mask, and the bit added to a press's mask when Alt is held.
     static constexpr int ButtonMask = 15;
@@ -123,6 +126,7 @@ private:
     QColor background_ = QColor(0xF0, 0xF0, 0xF0);
     mutable QImage image_;
     QImage backgroundPicture_;
+    int backgroundZoom_ = 1;
     QImage indexed_;
     QImage hidden_; // ARGB32: the background colour where a pixel is hidden, else clear
     int zoom_ = 1;
