@@ -32,7 +32,10 @@ pid=$!
 sleep 3
 import -window root "$raw"
 # The window's place on the screen, for the crop.
-xwininfo -name "Veskard dat file editor 4.1 by Tesmorin" 2>/dev/null |
+# The title names the open archive before the program.
+title="Veskard dat file editor 4.1 by Tesmorin"
+[ -n "$archive" ] && title="$(basename "$archive") - $title"
+xwininfo -name "$title" 2>/dev/null |
     awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF}
          END{if (w) printf "%dx%d+%d+%d\n", w, h, x, y}' >"$raw.geometry" || true
 kill "$pid" 2>/dev/null || true
