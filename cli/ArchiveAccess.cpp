@@ -18,7 +18,10 @@ void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, Arch
                  std::ostream& err) {
     archive.fileName = path.filename().string();
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status))
+        throw DatError(path.string() + ": is a folder, not an archive file");
+    if (!std::filesystem::is_regular_file(status))
         throw DatError(path.string() + ": no such archive file");
     if (access == ArchiveAccess::ReadWrite)
         archive.lock = std::make_unique<ArchiveWriteLock>(path);

@@ -84,7 +84,7 @@ const std::array Commands{
             JsonOption, 2, 2, cli::RunHeader},
     Command{"export", "ARCHIVE NAME OUT [--zoom N] [--indexed]",
             "Writes the image as the editor's primary view draws it. OUT ends in .bmp (24-bit) or .png.\n"
-            "  --zoom N   magnification 1 to 16 (default 1)\n"
+            "  --zoom N   magnification 1 to 32 (default 1), up to 8192 x 8192 pixels\n"
             "  --indexed  an 8-bit indexed file: pixel values are the palette indexes, the colour\n"
             "             table is the image's palette, pixels no code reaches are 0\n",
             ExportOptions, 3, 3, cli::RunExport},
@@ -97,7 +97,7 @@ const std::array Commands{
             "DIR/manifest.json lists each picture: entry number and name, file, palette, width, height\n"
             "and the four flags.\n"
             "  --format   bmp (default) or png\n"
-            "  --zoom N   magnification 1 to 16 (default 1)\n"
+            "  --zoom N   magnification 1 to 32 (default 1), up to 8192 x 8192 pixels a picture\n"
             "  --indexed  8-bit indexed files, as for export\n"
             "  --only PATTERN  only the pictures whose names match the shell pattern (completed like a\n"
             "                  NAME); a pattern that matches nothing is a failure\n"
@@ -120,8 +120,9 @@ const std::array Commands{
             ImportOptions, 3, 3, cli::RunImport},
     Command{"import-all", "ARCHIVE DIR [--transparent INDEX] [--keep-indexes] [--strict]",
             "Replaces every image that a picture file in DIR stands for: a file that DIR/manifest.json\n"
-            "maps to an entry, or one named as export-all names them (the entry name, \"-2\", \"-3\", ...\n"
-            "for a name met again) with the extension of a format import reads (.bmp, .png, .gif and\n"
+            "(an ordinary file of at most 16 MiB) maps to an entry, or one named as export-all names\n"
+            "them (the entry name, \"-2\", \"-3\", ... for a name met again among the pictures export-all\n"
+            "writes) with the extension of a format import reads (.bmp, .png, .gif and\n"
             "those of Qt's image plugins, case ignored). A file the manifest maps is taken for that entry\n"
             "only, not by its name as well; two files for one image refuse the command. Each file is read\n"
             "as import reads it (a true-colour one is matched to the palette the picture was exported\n"
@@ -152,9 +153,10 @@ const std::array Commands{
             "  --force  delete a palette that images still name\n",
             DeleteOptions, 2, 2, cli::RunDelete},
     Command{"rename", "ARCHIVE NAME NEWNAME [--retype]",
-            "Gives the first entry of that name the name NEWNAME (completed as NAME is), which no other\n"
-            "entry may bear; an image's header name field takes its first four characters. A palette\n"
-            "that images name keeps its first four characters.\n"
+            "Gives the first entry of that name the name NEWNAME, which no other entry may bear; a\n"
+            "NEWNAME shorter than 8 characters gets the entry's own type appended (\"CPal\" for a\n"
+            "palette). An image's header name field takes its first four characters. A palette that\n"
+            "images name keeps its first four characters.\n"
             "  --retype  let the type (the last four characters) change\n",
             RenameOptions, 3, 3, cli::RunRename},
     Command{"flip", "ARCHIVE NAME",
@@ -181,8 +183,8 @@ const std::array Commands{
             "white 960 x 800 canvas, and saves the canvas (OUT ends in .bmp or .png). Each tile goes\n"
             "right of the one before, at most 16 a row; one that would cross the right edge starts a\n"
             "new row below the tallest tile of the row before. Images that fit nowhere, or cannot\n"
-            "be drawn, are left out with a warning line.\n"
-            "  --zoom N  magnification 1 to 16 (default 1)\n"
+            "be drawn, are left out with a warning line; when every one is left out, nothing is written.\n"
+            "  --zoom N  magnification 1 to 32 (default 1), up to 8192 x 8192 pixels a picture\n"
             "  --strict  an image left out is a failure: nothing is written\n",
             CollageOptions, 2, Unbounded, cli::RunCollage},
 };
@@ -218,7 +220,9 @@ void PrintProgramHelp(std::ostream& out) {
         out << "  " << command.name << ' ' << command.synopsis << '\n';
     out << "\n"
         << NameRule << PaletteRule
-        << "Exit status: 0 on success, 1 on a failure (nothing is written), 2 on a usage error.\n";
+        << "An output file (export, export-all, collage, palette-export) never replaces the archive it\n"
+           "is drawn from, by its name or another (a hard link): such a command fails.\n"
+           "Exit status: 0 on success, 1 on a failure (nothing is written), 2 on a usage error.\n";
 }
 
 // A full disk or a closed pipe must not pass for success with a short output.

@@ -66,8 +66,8 @@ void RunRename(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
-    const std::string newName = rules.entryName(arguments.positional[2]);
     const int entry = rules.findEntry(name);
+    const std::string newName = rules.newNameFor(entry, arguments.positional[2]);
     if (newName == name)
         return; // nothing changes
     rules.checkRename(entry, newName, arguments.has("--retype"), "--retype allows it");

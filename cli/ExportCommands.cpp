@@ -2,6 +2,7 @@
 #include "ArchiveAccess.h"
 #include "Commands.h"
 #include "ExportManifest.h"
+#include "ExportedPictures.h"
 #include "ImageFiles.h"
 
 #include "archive/EntryLookup.h"
@@ -11,9 +12,9 @@
 #include "bitmap/IndexedBitmapWriter.h"
 #include "bitmap/StoredBitmapName.h"
 #include "host/DatError.h"
+#include "host/KeptFile.h"
 #include "host/OutputFiles.h"
 #include "host/WriteBehind.h"
-#include "image/ChunkCoverage.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
@@ -31,11 +32,11 @@ namespace {
 // The collage window's canvas colour where no tile lies.
 constexpr uint32_t CollageBackgroundArgb = 0xFFFFFFFF;
 
-constexpr int MaximumZoom = 16;
-
+// The editor's zoom steps reach MaxZoom; a picture too large at the zoom asked is refused
+// by its size (CheckViewSize), not by the zoom.
 int ZoomOption(const ParsedArguments& arguments) {
     auto text = arguments.value("--zoom");
-    return text ? ParseBoundedNumber("--zoom", *text, 1, MaximumZoom) : 1;
+    return text ? ParseBoundedNumber("--zoom", *text, 1, MaxZoom) : 1;
 }
 
 PictureFormat OutputFormat(const std::filesystem::path& path) {
@@ -69,43 +70,27 @@ DrawnImage DrawEntry(OpenedArchive& archive, int entry) {
                          zoom, ViewBackgroundArgb)};
 }
 
-bool HasPixels(const OpenedArchive& archive, int entry) {
-    const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
-    return header.width > 0 && header.height > 0;
-}
-
-// Why a picture of a batch (export-all, collage) is left out, judged from its header and
-// the bytes the file holds before anything is decoded; empty when it can be drawn.
-std::string SkipReason(const OpenedArchive& archive, int entry) {
-    const int64_t offset = archive.doc.IndexTable[entry].offset;
-    const ImageHeader header = ReadImageHeader(archive.channel, offset);
-    const std::string name = PrintableText(archive.doc.EntryNames[entry]);
-    if (header.width == 0 || header.height == 0)
-        return name + " has no pixels";
-    try {
-        CheckViewSize(name, header.width, header.height, archive.zoom);
-    } catch (const DatError& error) {
-        return error.what();
-    }
-    if (std::optional<std::string> reason = UncoveredPictureReason(archive.doc, archive.channel, entry, name))
-        return *reason;
-    return {};
-}
-
-// Pictures a batch leaves out: each reported on its own warning line, or with --strict the
-// first one fails the command before anything is written.
+// Pictures a batch leaves out: each reported on its own warning line once the batch is
+// written, or with --strict the first one fails the command before anything is written.
+// A batch that fails later says only why it failed.
 class Skips {
 public:
     Skips(std::ostream& err, bool strict) : err_(err), strict_(strict) {}
     void skip(const std::string& reason) {
         if (strict_)
             throw DatError(reason + " (--strict: nothing was written)");
-        err_ << "dat-tool: warning: " << reason << "; it is left out\n";
+        reasons_.push_back(reason);
+    }
+    const std::vector<std::string>& reasons() const { return reasons_; }
+    void report() const {
+        for (const std::string& reason : reasons_)
+            err_ << "dat-tool: warning: " << reason << "; it is left out\n";
     }
 
 private:
     std::ostream& err_;
     bool strict_;
+    std::vector<std::string> reasons_;
 };
 
 // The entry as a picture file: drawn in colour, or as its palette indexes with the
@@ -214,6 +199,7 @@ void RunExport(const ParsedArguments& arguments, CommandStreams& streams) {
     archive.zoom = zoom;
     const int entry = FindImageEntry(archive, arguments.positional[1], false);
     OutputFileSet files;
+    files.keep(KeptFileOf(archive.channel));
     if (format == PictureFormat::Bmp && arguments.has("--indexed"))
         AddIndexedBitmap(archive, entry, files, out);
     else
@@ -252,6 +238,7 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
 
     CreatedFolder createdFolder(folder);
     OutputFileSet files;
+    files.keep(KeptFileOf(archive.channel));
     ExportFileNames fileNames(ExtensionOf(format));
     std::vector<ManifestPicture> manifest;
     std::vector<std::string> written;
@@ -261,7 +248,7 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
             continue;
         if (only && !MatchesNamePattern(*only, archive.doc.EntryNames[i]))
             continue;
-        if (const std::string reason = SkipReason(archive, i); !reason.empty()) {
+        if (const std::string reason = ExportSkipReason(archive, i); !reason.empty()) {
             skips.skip(reason);
             continue;
         }
@@ -280,6 +267,7 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     files.add(folder / std::string(ManifestFileName), ManifestText(archive.fileName, zoom, manifest));
     files.commit();
     createdFolder.keep();
+    skips.report();
     for (const std::string& name : written)
         streams.out << PrintableText((folder / name).string()) << '\n';
 }
@@ -309,8 +297,9 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
     CollageLayout layout;
     Skips skips(streams.err, arguments.has("--strict"));
     std::vector<std::string> missed;
+    int placed = 0;
     for (int entry : entries) {
-        if (const std::string reason = SkipReason(archive, entry); !reason.empty()) {
+        if (const std::string reason = ExportSkipReason(archive, entry); !reason.empty()) {
             skips.skip(reason);
             continue;
         }
@@ -325,6 +314,7 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
             const uint32_t* from = tile.argb.data() + static_cast<size_t>(y) * tile.width;
             std::copy(from, from + tile.width, canvas.data() + (corner->y + y) * CollageWidth + corner->x);
         }
+        ++placed;
     }
     if (!missed.empty()) {
         std::string names;
@@ -336,9 +326,20 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
                    " not fit on the " + std::to_string(CollageWidth) + " x " + std::to_string(CollageHeight) +
                    " canvas: " + names);
     }
+    // A canvas with no tile on it is no collage of the pictures asked for.
+    if (entries.empty())
+        throw DatError(archive.fileName +
+                       ": the archive holds no pictures for a collage; nothing was written");
+    if (placed == 0)
+        throw DatError(archive.fileName + ": no picture goes on the collage, " +
+                       (entries.size() == 1 ? std::string("the one asked for is")
+                                            : "all " + std::to_string(entries.size()) + " are") +
+                       " left out (" + skips.reasons().front() + "); nothing was written");
     OutputFileSet files;
+    files.keep(KeptFileOf(archive.channel));
     files.add(out, EncodeColourPicture(format, CollageWidth, CollageHeight, canvas));
     files.commit();
+    skips.report();
 }
 
 } // namespace dat::cli

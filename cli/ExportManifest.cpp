@@ -1,5 +1,7 @@
 #include "ExportManifest.h"
 
+#include "archive/Format.h"
+#include "bitmap/PictureFileBytes.h"
 #include "bitmap/StoredBitmapName.h"
 #include "host/DatError.h"
 #include "image/ImageHeader.h"
@@ -54,22 +56,30 @@ namespace {
 
 // Just enough JSON for the manifest: objects, arrays, strings, whole numbers, true,
 // false and null, nested at most a few levels.
+struct JsonField;
 struct JsonValue {
     enum class Kind { Null, Boolean, Number, String, Array, Object };
     Kind kind = Kind::Null;
-    std::string text;                                      // String: raw bytes
-    int64_t number = 0;                                    // Number
-    bool wholeNumber = true;                               // Number: no fraction or exponent, within range
-    std::vector<JsonValue> items;                          // Array
-    std::vector<std::pair<std::string, JsonValue>> fields; // Object
+    std::string text;              // String: raw bytes
+    int64_t number = 0;            // Number
+    bool wholeNumber = true;       // Number: no fraction or exponent, within range
+    std::vector<JsonValue> items;  // Array
+    std::vector<JsonField> fields; // Object; a vector may hold a type not yet complete, a pair may not
 
-    const JsonValue* field(std::string_view key) const {
-        for (const auto& [name, value] : fields)
-            if (name == key)
-                return &value;
-        return nullptr;
-    }
+    const JsonValue* field(std::string_view key) const;
 };
+
+struct JsonField {
+    std::string name;
+    JsonValue value;
+};
+
+const JsonValue* JsonValue::field(std::string_view key) const {
+    for (const JsonField& item : fields)
+        if (item.name == key)
+            return &item.value;
+    return nullptr;
+}
 
 class JsonReader {
 public:
@@ -85,6 +95,9 @@ public:
 
 private:
     static constexpr int MaxDepth = 8;
+    // A manifest has some thirteen values a picture; more than this many are no manifest,
+    // and would only take memory.
+    static constexpr int MaxValues = 16 * (MaxEntryCount + 1);
 
     [[noreturn]] void fail(const std::string& why) const {
         throw DatError(std::string(fileName_) + ": not a manifest export-all writes: " + why + " at byte " +
@@ -114,6 +127,8 @@ private:
     JsonValue parse(int depth) {
         if (depth > MaxDepth)
             fail("nested too deeply");
+        if (++values_ > MaxValues)
+            fail("more values than a manifest holds");
         skipSpace();
         if (at_ >= text_.size())
             fail("the text ends early");
@@ -128,7 +143,7 @@ private:
                 skipSpace();
                 std::string key = string();
                 expect(':');
-                value.fields.emplace_back(std::move(key), parse(depth + 1));
+                value.fields.push_back({std::move(key), parse(depth + 1)});
             } while (take(','));
             expect('}');
         } else if (c == '[') {
@@ -255,6 +270,7 @@ private:
     std::string_view text_;
     std::string_view fileName_;
     size_t at_ = 0;
+    int values_ = 0;
 };
 
 } // namespace
@@ -269,8 +285,8 @@ Manifest ParseManifest(std::string_view text, std::string_view fileName) {
     Manifest manifest;
     if (const JsonValue* zoom = root.field("zoom")) {
         if (zoom->kind != JsonValue::Kind::Number || !zoom->wholeNumber || zoom->number < 1 ||
-            zoom->number > 16)
-            throw fault("\"zoom\" must be a whole number from 1 to 16");
+            zoom->number > MaxZoom)
+            throw fault("\"zoom\" must be a whole number from 1 to " + std::to_string(MaxZoom));
         manifest.zoom = static_cast<int>(zoom->number);
     }
     std::vector<ManifestPicture>& pictures = manifest.pictures;
@@ -313,6 +329,10 @@ Manifest ParseManifest(std::string_view text, std::string_view fileName) {
         pictures.push_back(std::move(picture));
     }
     return manifest;
+}
+
+Manifest ReadManifestFile(const std::filesystem::path& path, std::string_view shownName) {
+    return ParseManifest(ReadOrdinaryFile(path, MaxManifestBytes, "a manifest"), shownName);
 }
 
 } // namespace dat::cli

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,9 +52,16 @@ struct Manifest {
     std::vector<ManifestPicture> pictures;
 };
 
+// The longest manifest read: one of every entry an archive can hold is a few megabytes.
+inline constexpr int64_t MaxManifestBytes = int64_t{16} << 20;
+
 // Reads a manifest back. "name" and "file" must be given for every picture; "number",
 // "palette", "width", "height" and "flags" may be left out, as may "zoom". \u00XX is the
 // byte XX. Throws DatError naming fileName for text that is not such a manifest.
 Manifest ParseManifest(std::string_view text, std::string_view fileName);
+
+// The manifest file at path, read as picture files are read (an ordinary file, never a
+// FIFO or a device, of at most MaxManifestBytes) and parsed; messages name it shownName.
+Manifest ReadManifestFile(const std::filesystem::path& path, std::string_view shownName);
 
 } // namespace dat::cli

@@ -3,6 +3,7 @@
 #include "ArchiveAccess.h"
 #include "Commands.h"
 #include "ExportManifest.h"
+#include "ExportedPictures.h"
 #include "PictureImport.h"
 
 #include "archive/EntryLookup.h"
@@ -16,12 +17,10 @@
 #include "image/ZoomedRender.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 namespace dat::cli {
@@ -36,15 +35,6 @@ struct Mapping {
     fs::path file;
     std::optional<int> palette; // the palette the manifest says the picture was drawn with
 };
-
-std::string ReadManifestFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in && !in.eof())
-        throw DatError(path.string() + ": cannot be read");
-    return bytes.str();
-}
 
 // A file name of the manifest must name a file of the folder itself.
 bool IsPlainFileName(const std::string& name) {
@@ -82,11 +72,6 @@ private:
     std::set<std::string> byFile_;
 };
 
-bool HasPixels(const OpenedArchive& archive, int entry) {
-    const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
-    return header.width > 0 && header.height > 0;
-}
-
 // The entry a manifest picture stands for: its number (counted from 1, as dat-tool lists
 // them) when that entry still bears its name, otherwise the first entry of the name not
 // mapped yet.
@@ -113,25 +98,30 @@ struct Replacement {
 void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     const fs::path folder = arguments.positional[1];
     const PictureImportOptions options = ImportOptionsOf(arguments);
-    OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
-    const Document& doc = archive.doc;
     std::error_code error;
     if (!fs::is_directory(folder, error))
         throw DatError(PrintableText(folder.string()) + ": no such folder");
+    // The manifest is read before the archive's write lock is taken: whatever it is, no
+    // other writer waits on it.
+    const fs::path manifestPath = folder / std::string(ManifestFileName);
+    const std::string manifestName = PrintableText(manifestPath.string());
+    std::optional<Manifest> manifest;
+    if (fs::exists(manifestPath, error)) {
+        manifest = ReadManifestFile(manifestPath, manifestName);
+        if (manifest->zoom != 1)
+            throw DatError(manifestName + ": the pictures were exported at zoom " +
+                           std::to_string(manifest->zoom) +
+                           "; import-all takes them at their own size (export-all without --zoom)");
+    }
+    OpenedArchive archive;
+    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    const Document& doc = archive.doc;
 
     FolderMapping mapping(archive, folder);
     int listedMissing = 0;
-    const fs::path manifestPath = folder / std::string(ManifestFileName);
-    if (fs::exists(manifestPath, error)) {
-        const std::string manifestName = PrintableText(manifestPath.string());
-        const Manifest manifest = ParseManifest(ReadManifestFile(manifestPath), manifestName);
-        if (manifest.zoom != 1)
-            throw DatError(manifestName + ": the pictures were exported at zoom " +
-                           std::to_string(manifest.zoom) +
-                           "; import-all takes them at their own size (export-all without --zoom)");
+    if (manifest) {
         std::set<int> used;
-        for (const ManifestPicture& picture : manifest.pictures) {
+        for (const ManifestPicture& picture : manifest->pictures) {
             if (!IsPlainFileName(picture.file))
                 throw DatError(manifestName + ": \"" + PrintableText(picture.file) +
                                "\" is not the name of a file in the folder; nothing was written");
@@ -155,12 +145,13 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         }
     }
 
-    // Files named as export-all names them, in any format import reads. A file the
-    // manifest maps is its entry's already; every other file is mapped by name or noted.
+    // Files named as export-all names them, in any format import reads, numbered over the
+    // pictures it writes. A file the manifest maps is its entry's already; every other file
+    // is mapped by name or noted.
     std::map<std::string, int> entryOfStem;
     ExportFileNames stems("");
     for (int i = 0; i < doc.EntryCount; ++i)
-        if (IsImageEntryName(doc.EntryNames[i]) && HasPixels(archive, i))
+        if (IsImageEntryName(doc.EntryNames[i]) && ExportSkipReason(archive, i).empty())
             entryOfStem.emplace(stems.next(doc.EntryNames[i]), i);
     const std::set<std::string> extensions = ReadablePictureExtensions();
     std::vector<fs::directory_entry> items;

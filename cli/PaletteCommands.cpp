@@ -6,6 +6,7 @@
 #include "bitmap/PaletteFiles.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
+#include "host/KeptFile.h"
 #include "host/OutputFiles.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ void RunPaletteExport(const ParsedArguments& arguments, CommandStreams& streams)
     OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
     const int palette = UsablePalette(archive, arguments.positional[1]);
     OutputFileSet files;
+    files.keep(KeptFileOf(archive.channel));
     files.add(out, WritePaletteFile(format, archive.doc.PaletteRGB[static_cast<size_t>(palette)],
                                     PrintableText(archive.doc.PaletteNames[static_cast<size_t>(palette)])));
     files.commit();

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the archive fuzzer's seed corpus: a few well-formed archives and one of each
-kind the loader refuses or opens as damaged. Run it again after changing it:
-    scripts/make-fuzz-seeds.py [OUT_DIR]   (default fuzz/corpus/archive_fuzzer)
+"""Writes the seed corpora of the archive fuzzer (a few well-formed archives and one of
+each kind the loader refuses or opens as damaged) and of the manifest fuzzer (manifests as
+export-all writes them, as users edit them, and a few the reader refuses). Run it again
+after changing it:
+    scripts/make-fuzz-seeds.py [CORPUS_DIR]   (default fuzz/corpus; one folder a target)
 """
+import json
 import pathlib
 import struct
 import sys
@@ -69,12 +72,45 @@ def seeds():
     yield "palette-cut-off", truncated[:-300]
 
 
-def main():
-    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "fuzz/corpus/archive_fuzzer"
+def manifest_line(number, name, file, palette="pal0CPal", width=1, height=1, flags=(0, 0, 0, 0)):
+    return {"number": number, "name": name, "file": file, "palette": palette, "width": width,
+            "height": height, "flags": list(flags)}
+
+
+def manifest_seeds():
+    exported = {"archive": "ART.DAT", "zoom": 1, "pictures": [
+        manifest_line(2, "u000RLEi", "u000RLEi.png"),
+        manifest_line(4, "u001RLEi", "u001RLEi.png", "pal1CPal", 4, 2, (10, 0, 255, 1)),
+        manifest_line(5, "u000RLEi", "u000RLEi-2.png"),
+        manifest_line(6, "a\\b\u0001RLEi", "ax__RLEi.png"),
+    ]}
+    # As export-all writes it: one picture a line, bytes outside ASCII as \u00XX.
+    lines = ",\n".join("  " + json.dumps(p) for p in exported["pictures"])
+    yield "exported", ('{"archive": "ART.DAT", "zoom": 1, "pictures": [\n' + lines + "\n]}\n").encode()
+    yield "pretty", json.dumps(exported, indent=4).encode()
+    yield "minimal", b'{"pictures": [{"name": "u000RLEi", "file": "a.png"}]}'
+    yield "zoom-32", b'{"zoom": 32, "pictures": []}'
+    yield "unknown-fields", b'{"pictures": [], "other": [true, false, null, -3, "x", {"a": [[]]}]}'
+    yield "escapes", b'{"pictures": [{"name": "\\"\\\\\\/\\b\\f\\n\\r\\t\\u0041\\u00ff", "file": "e.png"}]}'
+    yield "numbers", b'{"pictures": [{"name": "n", "file": "f", "width": 1.5, "height": 1e3, "number": -0}]}'
+    yield "too-large", b'{"pictures": [{"name": "n", "file": "f", "number": 99999999999999999999999}]}'
+    yield "deep", b'{"pictures": [], "x": [[[[[[[[[]]]]]]]]]}'
+    yield "cut-short", b'{"pictures": [{"name": "u0'
+
+
+def write(out, seeds_of):
     out.mkdir(parents=True, exist_ok=True)
-    for name, data in seeds():
+    count = 0
+    for name, data in seeds_of():
         (out / name).write_bytes(data)
-    print(f"wrote {len(list(seeds()))} seeds to {out}")
+        count += 1
+    print(f"wrote {count} seeds to {out}")
+
+
+def main():
+    corpus = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "fuzz/corpus"
+    write(corpus / "archive_fuzzer", seeds)
+    write(corpus / "manifest_fuzzer", manifest_seeds)
 
 
 if __name__ == "__main__":

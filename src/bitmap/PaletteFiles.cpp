@@ -234,13 +234,7 @@ std::vector<Rgb> ParsePaletteFile(PaletteFileFormat format, std::string_view byt
 }
 
 std::string ReadPaletteFileBytes(const std::filesystem::path& path) {
-    const std::string fileName = path.filename().string();
-    const FileChannel file = OpenOrdinaryFile(path);
-    const int64_t length = file.length();
-    if (length > MaxPaletteFileLength)
-        throw DatError(fileName + ": the file is longer than a palette file can be (" +
-                       std::to_string(length) + " bytes)");
-    return file.read(1, length);
+    return ReadOrdinaryFile(path, MaxPaletteFileLength, "a palette file");
 }
 
 } // namespace dat

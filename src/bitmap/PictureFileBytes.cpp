@@ -150,4 +150,13 @@ FileChannel OpenOrdinaryFile(const std::filesystem::path& path) {
     return file;
 }
 
+std::string ReadOrdinaryFile(const std::filesystem::path& path, int64_t maxBytes, std::string_view kind) {
+    const FileChannel file = OpenOrdinaryFile(path);
+    const int64_t length = file.length();
+    if (length > maxBytes)
+        throw DatError(path.filename().string() + ": the file is longer than " + std::string(kind) +
+                       " can be (" + std::to_string(length) + " bytes)");
+    return file.read(1, length);
+}
+
 } // namespace dat

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace dat {
 
@@ -24,5 +25,10 @@ std::string ReadPictureFileBytes(const std::filesystem::path& path);
 // is no ordinary file ("not a regular file": a FIFO, a device, a folder) is refused with a
 // DatError naming it, before anything is opened that could block.
 FileChannel OpenOrdinaryFile(const std::filesystem::path& path);
+
+// The whole of the ordinary file at path, opened as OpenOrdinaryFile opens it. A file longer
+// than maxBytes is refused before it is read ("longer than " + kind + " can be": kind is
+// "a palette file", "a manifest").
+std::string ReadOrdinaryFile(const std::filesystem::path& path, int64_t maxBytes, std::string_view kind);
 
 } // namespace dat

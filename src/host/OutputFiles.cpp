@@ -39,6 +39,8 @@ OutputFileSet::~OutputFileSet() {
 
 void OutputFileSet::add(const std::filesystem::path& target,
                         const std::function<void(ScratchWriter&)>& write) {
+    for (const KeptFile& kept : kept_)
+        RefuseReplacingKeptFile(target, kept);
     // A file already there keeps its permission bits; a new one gets the usual ones.
     struct stat info {};
     const unsigned mode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
@@ -81,6 +83,8 @@ void OutputFileSet::commit() {
         if (std::filesystem::is_directory(std::filesystem::symlink_status(file.target, error)))
             throw DatError(file.target.filename().string() +
                            ": a folder of that name is in the way; nothing was written");
+        for (const KeptFile& kept : kept_) // a link made since add()
+            RefuseReplacingKeptFile(file.target, kept);
     }
     std::set<std::filesystem::path> folders;
     for (Pending& file : pending_) {

@@ -2,6 +2,7 @@
 
 #include "host/AtomicReplace.h"
 #include "host/FileOps.h"
+#include "host/KeptFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,9 @@ public:
     ~OutputFileSet();
     OutputFileSet(const OutputFileSet&) = delete;
     OutputFileSet& operator=(const OutputFileSet&) = delete;
+
+    // A file no target of the set may be: add() and commit() refuse a target that leads to it.
+    void keep(KeptFile file) { kept_.push_back(std::move(file)); }
 
     // Writes a scratch file for target with write (offsets 0-based). Throws DatError naming
     // target's file.
@@ -49,6 +53,7 @@ private:
 
     FileOps& ops_;
     std::vector<Pending> pending_;
+    std::vector<KeptFile> kept_;
     bool committed_ = false;
 };
 

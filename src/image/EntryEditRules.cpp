@@ -30,6 +30,14 @@ std::string EntryEditRules::entryName(std::string_view typed) const {
     return name;
 }
 
+std::string EntryEditRules::newNameFor(int entry, std::string_view typed) const {
+    const std::string_view name = doc.EntryNames[static_cast<size_t>(entry)];
+    const size_t typeLength = ImageTag.size(); // every type is four characters
+    if (typed.size() >= static_cast<size_t>(EntryNameLength) || name.size() < typeLength)
+        return entryName(typed);
+    return entryName(std::string(typed) + std::string(name.substr(name.size() - typeLength)));
+}
+
 int EntryEditRules::findEntry(const std::string& name) const {
     const int entry = FindFirstEntry(doc, name);
     if (entry == NoEntry)

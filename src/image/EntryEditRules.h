@@ -20,6 +20,9 @@ struct EntryEditRules {
 
     // typed completed as the name boxes complete it; refused unless it is 8 characters.
     std::string entryName(std::string_view typed) const;
+    // The new name typed for entry: completed with entry's own type (a palette's "CPal"),
+    // then refused as entryName refuses a name.
+    std::string newNameFor(int entry, std::string_view typed) const;
     // A name for a new picture: of the "RLEi" type, taken by no entry, in an archive with
     // room for one more entry and a palette for it to name.
     void checkNewPicture(const std::string& name) const;

@@ -464,7 +464,7 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
     if (entry < 0 || entry >= tables.EntryCount)
         return;
     const EntryEditRules rules = EditorRules(archive_);
-    const std::string newName = rules.entryName(typedName);
+    const std::string newName = rules.newNameFor(entry, typedName);
     if (newName == tables.EntryNames[static_cast<size_t>(entry)])
         return; // nothing changes
     rules.checkRename(entry, newName, false, "nothing was renamed");

@@ -10,6 +10,7 @@
 #include "bitmap/qt/CollageWindow.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
+#include "host/KeptFile.h"
 #include "host/qt/PictureSurface.h"
 #include "image/ZoomedRender.h"
 
@@ -143,6 +144,7 @@ static StoreResult StorePrimaryView(MainWindow& form, const std::string& name) {
     const QImage picture = form.controls().primaryView->image().convertToFormat(QImage::Format_RGB32);
     try {
         const std::filesystem::path path = StoredBitmapPath(form.exportFolder(), name);
+        RefuseReplacingKeptFile(path, KeptFileOf(form.document().archiveFile()));
         WriteBitmap24(path, picture.width(), picture.height(),
                       reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4);
         return {path, {}};
@@ -273,6 +275,7 @@ void MainWindow::onAppendToCollageClick() {
         collageWindow->messageSink = [this](const QString& text) { showMessage(text); };
         collageWindow->statusSink = [this](const QString& text) { showStatus(text); };
         collageWindow->outputFolder = [this] { return exportFolder(); };
+        collageWindow->keptFile = [this] { return KeptFileOf(document_.archiveFile()); };
     }
     const QImage& picture = controls_.primaryView->image();
     if (collageWindow->appendTile(picture, collageTiles))

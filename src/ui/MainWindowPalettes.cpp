@@ -7,6 +7,7 @@
 #include "bitmap/PaletteFiles.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
+#include "host/KeptFile.h"
 #include "host/OutputFiles.h"
 #include "host/qt/PictureSurface.h"
 #include "image/ZoomedRender.h"
@@ -110,6 +111,7 @@ void MainWindow::onExportPaletteClick() {
         return;
     }
     try {
+        RefuseReplacingKeptFile(pathOf(chosen), KeptFileOf(document_.archiveFile()));
         WriteFileAtomically(
             pathOf(chosen),
             WritePaletteFile(*format, PaletteColours(document_.tables(), palette), PrintableName(name)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Format.h"
+
 #include <array>
 #include <cstdint>
 
@@ -7,7 +9,7 @@ namespace dat {
 
 // The magnifications a view offers, smallest first: every image pixel is a square of
 // that many screen pixels a side.
-inline constexpr std::array<int, 10> ZoomSteps{1, 2, 3, 4, 6, 8, 12, 16, 24, 32};
+inline constexpr std::array<int, 10> ZoomSteps{1, 2, 3, 4, 6, 8, 12, 16, 24, MaxZoom};
 
 // The step after (direction +1) or before (-1) zoom; zoom itself at either end. A zoom
 // between two steps moves to the neighbour in that direction.

@@ -109,6 +109,17 @@ TEST(ArchiveChecks, RefusedArchiveFailsAndDamagedArchiveWarns) {
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("BAD.DAT"), std::string::npos) << refused.err;
 
+    // A folder given for the archive, to a reading and a writing command, is called one.
+    std::filesystem::create_directory(temp / "GAME.DAT");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", (temp / "GAME.DAT").string()},
+          {"flip", (temp / "GAME.DAT").string(), "u000"}}) {
+        ToolRun folder = RunTool(args);
+        EXPECT_EQ(folder.exitCode, 1);
+        EXPECT_EQ(folder.err,
+                  "dat-tool: " + (temp / "GAME.DAT").string() + ": is a folder, not an archive file\n");
+    }
+
     SmallArchive().entry("lostRLEi", 100000, 40).writeTo(temp / "ART.DAT");
     ToolRun damaged = RunTool({"info", (temp / "ART.DAT").string()});
     EXPECT_EQ(damaged.exitCode, 0);

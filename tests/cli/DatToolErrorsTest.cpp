@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FlagWithValue", {"list", "{A}", "--json=yes"}, 2},
         ErrorCase{"MissingOptionValue", {"export", "{A}", "u000", "{T}/o.png", "--zoom"}, 2},
         ErrorCase{"ZoomZero", {"export", "{A}", "u000", "{T}/o.png", "--zoom", "0"}, 2},
-        ErrorCase{"ZoomSeventeen", {"export", "{A}", "u000", "{T}/o.png", "--zoom=17"}, 2},
+        ErrorCase{"ZoomThirtyThree", {"export", "{A}", "u000", "{T}/o.png", "--zoom=33"}, 2},
         ErrorCase{"ZoomNotANumber", {"collage", "{A}", "{T}/c.bmp", "--zoom", "4x"}, 2},
         ErrorCase{"OutputNotBmpOrPng", {"export", "{A}", "u000", "{T}/o.gif"}, 2},
         ErrorCase{"UnknownFormat", {"export-all", "{A}", "{T}/all", "--format", "gif"}, 2},

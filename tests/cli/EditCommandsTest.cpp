@@ -159,6 +159,24 @@ TEST(RenameCommand, AnImageTakesItsNewNameInTheIndexAndItsHeader) {
     EXPECT_EQ(retyped.header(3).name, "u001") << "the chunk is still a picture's";
 }
 
+// A NEWNAME of four characters is completed with the type of the entry renamed, not "RLEi".
+TEST(RenameCommand, AShortNewNameKeepsTheTypeOfTheEntry) {
+    TempFolder temp;
+    SmallArchive()
+        .palette("p002", RampPalette())
+        .chunk("textDATA", std::string("DATA\0\0\0\4abcd", 12))
+        .writeTo(temp / "ART.DAT");
+    const std::string archivePath = (temp / "ART.DAT").string();
+    for (const auto& [from, to, expected] :
+         {std::tuple<const char*, const char*, const char*>{"p002CPal", "q002", "q002CPal"},
+          {"textDATA", "memo", "memoDATA"},
+          {"u000", "w000", "w000RLEi"}}) {
+        ToolRun run = RunTool({"rename", archivePath, from, to});
+        ASSERT_EQ(run.exitCode, 0) << from << ": " << run.err;
+        EXPECT_NE(Loaded(temp / "ART.DAT").named(expected), NoEntry) << from;
+    }
+}
+
 // Refusals: exit 1, one line on stderr, the archive byte for byte as it was.
 struct RefusalCase {
     const char* what;
@@ -207,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"RenameTaken", {"rename", "{A}", "u000", "u001"}, "u001RLEi is taken"},
         RefusalCase{"RenameChangesType", {"rename", "{A}", "u000", "u000DATA"}, "--retype"},
         RefusalCase{
-            "RetypeTextAsPicture", {"rename", "{A}", "textDATA", "text", "--retype"}, "not a picture"},
+            "RetypeTextAsPicture", {"rename", "{A}", "textDATA", "textRLEi", "--retype"}, "not a picture"},
         RefusalCase{
             "RetypeTextAsPalette", {"rename", "{A}", "textDATA", "textCPal", "--retype"}, "not a palette"},
         RefusalCase{"RenamePaletteInUse", {"rename", "{A}", "p000CPal", "q000CPal"}, "palette of u000RLEi"},

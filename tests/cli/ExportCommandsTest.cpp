@@ -107,6 +107,13 @@ TEST(ExportCommand, ZoomFourMakesEveryPixelAFourByFourSquare) {
     EXPECT_EQ(image.pixel(4, 4), ArgbOf(RampPalette(), 8));
     EXPECT_EQ(image.pixel(3, 4), ArgbOf(RampPalette(), 7));
     EXPECT_EQ(image.pixel(8, 4), ViewBackground);
+
+    // Zoom goes as far as the editor's last step.
+    ASSERT_EQ(
+        RunTool({"export", (temp / "ART.DAT").string(), "u000", (temp / "z.png").string(), "--zoom", "32"})
+            .exitCode,
+        0);
+    EXPECT_EQ(ReadBack(temp / "z.png").size(), QSize(96, 64));
 }
 
 TEST(ExportAllCommand, NamesFilesAfterEntriesWithoutOverwriting) {
@@ -269,6 +276,70 @@ TEST(ExportAllCommand, LeavesOutPicturesFarLargerThanTheirRowsCanCover) {
     EXPECT_EQ(strict.exitCode, 1);
     EXPECT_NE(strict.err.find("hugeRLEi claims 8192 x 8192 pixels"), std::string::npos) << strict.err;
     EXPECT_FALSE(std::filesystem::exists(temp / "strict"));
+}
+
+// A collage with no tile on it is a failure: nothing is written and the reason is one line.
+TEST(CollageCommand, EveryTileLeftOutWritesNothing) {
+    TempFolder temp;
+    // huge's rows are not there; wide is wider than the canvas.
+    ClaimingArchive(3, 8192, 8192, "").image("wide", "p000", 961, 1, Bytes({0, 2})).writeTo(temp / "ART.DAT");
+    const std::string archive = (temp / "ART.DAT").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"collage", archive, (temp / "c.bmp").string(), "huge"},
+          {"collage", archive, (temp / "c.bmp").string(), "huge", "wide"}}) {
+        ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("dat-tool: ART.DAT: no picture goes on the collage, ", 0), 0u) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(temp / "c.bmp"));
+    }
+}
+
+// An output that is the archive (by its name or a hard link) is refused before anything is
+// written, for every command that writes files drawn from it.
+TEST(ExportCommands, NeverReplaceTheArchiveTheyRead) {
+    struct Case {
+        const char* archiveName;
+        const char* link;              // another name of the archive, or "" for none
+        std::vector<std::string> args; // "{A}" is the archive, "{T}" the folder
+    };
+    for (const Case& c : {
+             Case{"ART.png", "", {"export", "{A}", "u000", "{A}"}},
+             Case{"ART.DAT", "o.bmp", {"export", "{A}", "u000", "{T}/o.bmp", "--indexed"}},
+             Case{"ART.DAT", "o.png", {"export", "{A}", "u000", "{T}/o.png"}},
+             Case{"u001RLEi.bmp", "", {"export-all", "{A}", "{T}"}},
+             Case{"ART.DAT", "manifest.json", {"export-all", "{A}", "{T}"}},
+             Case{"ART.DAT", "c.bmp", {"collage", "{A}", "{T}/c.bmp"}},
+             Case{"ART.DAT", "p.gpl", {"palette-export", "{A}", "0", "{T}/p.gpl"}},
+         }) {
+        TempFolder temp;
+        const std::filesystem::path archive = temp / c.archiveName;
+        SmallArchive().writeTo(archive);
+        if (*c.link)
+            std::filesystem::create_hard_link(archive, temp / c.link);
+        const std::string before = ReadWholeFile(archive);
+        std::vector<std::string> args;
+        for (std::string arg : c.args) {
+            for (auto [key, value] : {std::pair<std::string, std::string>{"{A}", archive.string()},
+                                      {"{T}", temp.path().string()}})
+                if (auto at = arg.find(key); at != std::string::npos)
+                    arg.replace(at, key.size(), value);
+            args.push_back(arg);
+        }
+        ToolRun run = RunTool(args);
+        SCOPED_TRACE(args[0] + " " + args.back());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("that is the archive " + std::string(c.archiveName)), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(ReadWholeFile(archive) == before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), *c.link ? 2 : 1)
+            << "nothing else was written";
+        if (*c.link) {
+            EXPECT_EQ(std::filesystem::hard_link_count(archive), 2u) << "the link was replaced";
+        }
+    }
 }
 
 TEST(ExportAllCommand, BlockedTargetLeavesTheFolderAsItWas) {

@@ -1,5 +1,7 @@
 #include "cli/ExportManifest.h"
 
+#include "archive/Format.h"
+
 #include "host/DatError.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,14 @@ TEST(ExportManifest, TextThatIsNoManifestIsRefused) {
     EXPECT_TRUE(
         ParseManifest("{\"pictures\": [], \"other\": [true, false, null, -3, \"x\"]}", "m").pictures.empty())
         << "fields it does not know are passed over";
+
+    // Zooms as far as exports go; values without end are no manifest, whatever their bytes.
+    EXPECT_EQ(ParseManifest("{\"pictures\": [], \"zoom\": 32}", "m").zoom, MaxZoom);
+    EXPECT_THROW(ParseManifest("{\"pictures\": [], \"zoom\": 33}", "m"), DatError);
+    std::string many = "{\"pictures\": [], \"other\": [0";
+    for (int i = 0; i < 16 * (MaxEntryCount + 1); ++i)
+        many += ",0";
+    EXPECT_THROW(ParseManifest(many + "]}", "m"), DatError);
 }
 
 } // namespace

@@ -3,16 +3,24 @@
 #include "support/GifFixture.h"
 
 #include "archive/IndexLoader.h"
+#include "cli/ExportManifest.h"
+#include "host/ArchiveLock.h"
 #include "image/ImageDecoder.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace dat::test {
 namespace {
+
+using cli::MaxManifestBytes;
 
 // The small archive, a third picture named as the first, and u0cp sharing u000's chunk.
 ArchiveBuilder FolderArchive() {
@@ -160,6 +168,78 @@ TEST(ImportAllCommand, FilesNoEntryTakesAreLeftAloneOrWithStrictRefused) {
             EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 4), (std::vector<int>{9, 9, 10, 200}));
         }
     }
+}
+
+// A manifest that is no ordinary file (a FIFO would block, a link to /dev/zero read without
+// end) or longer than any manifest is refused before the archive's write lock is taken:
+// here another thread holds it, and the refusal comes at once, not after the lock's wait.
+TEST(ImportAllCommand, AManifestThatIsNoFileIsRefusedBeforeTheLock) {
+    TempFolder temp;
+    FolderArchive().writeTo(temp / "ART.DAT");
+    const std::string archive = (temp / "ART.DAT").string();
+    const std::filesystem::path out = temp / "out";
+    ASSERT_EQ(RunTool({"export-all", archive, out.string(), "--format", "png", "--indexed"}).exitCode, 0);
+    const std::filesystem::path manifest = out / "manifest.json";
+    const std::string before = ReadWholeFile(temp / "ART.DAT");
+
+    std::promise<void> locked;
+    std::promise<void> done;
+    std::thread writer([&] {
+        ArchiveWriteLock lock(temp / "ART.DAT");
+        locked.set_value();
+        done.get_future().wait();
+    });
+    locked.get_future().wait();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    };
+    for (const Case& c : {Case{"fifo", [&] { ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0); },
+                               "manifest.json: not a regular file"},
+                          Case{"device", [&] { std::filesystem::create_symlink("/dev/zero", manifest); },
+                               "manifest.json: not a regular file"},
+                          Case{"too long",
+                               [&] {
+                                   WriteWholeFile(manifest, "{}");
+                                   std::filesystem::resize_file(manifest, MaxManifestBytes + 1);
+                               },
+                               "manifest.json: the file is longer than a manifest can be"}}) {
+        std::filesystem::remove(manifest);
+        c.make();
+        ToolRun run = RunTool({"import-all", archive, out.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_EQ(run.err.rfind("dat-tool: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    done.set_value();
+    writer.join();
+    EXPECT_TRUE(ReadWholeFile(temp / "ART.DAT") == before);
+}
+
+// Without a manifest, a name met again is numbered over the pictures export-all wrote: the
+// first u000 (its rows are not there) was left out, so u000RLEi.png is the second's.
+TEST(ImportAllCommand, FileNamesAreNumberedOverThePicturesExportAllWrote) {
+    TempFolder temp;
+    ArchiveBuilder()
+        .palette("p000", RampPalette())
+        .image("u000", "p000", 8192, 8192, "")
+        .image("u000", "p000", 2, 1, Bytes({0, 6, 2, 3}))
+        .writeTo(temp / "ART.DAT");
+    const std::string archive = (temp / "ART.DAT").string();
+    const std::filesystem::path out = temp / "out";
+    ToolRun exported = RunTool({"export-all", archive, out.string(), "--format", "png", "--indexed"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    ASSERT_EQ(exported.out, (out / "u000RLEi.png").string() + "\n");
+    std::filesystem::remove(out / "manifest.json");
+    Repaint(out / "u000RLEi.png", 1, 0, 9);
+
+    ToolRun run = RunTool({"import-all", archive, out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "u000RLEi: replaced from " + (out / "u000RLEi.png").string() +
+                           "\n1 picture replaced, 0 unchanged\n");
+    EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 3), (std::vector<int>{3, 9}));
 }
 
 // One bad file among good ones: the whole command is refused and the archive stays.

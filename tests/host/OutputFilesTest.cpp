@@ -111,5 +111,47 @@ TEST(OutputFileSet, NeverTouchesAFileItDidNotMake) {
     EXPECT_EQ(FilesIn(folder.path()), 2u);
 }
 
+// The kept file (an archive the outputs are drawn from) is never a target: not by its own
+// name, a hard link or a symbolic link, nor by a link made between add() and commit().
+TEST(OutputFileSet, NeverReplacesTheKeptFile) {
+    TempFolder folder;
+    WriteWholeFile(folder / "ART.DAT", "archive");
+    FileChannel archive;
+    archive.openExisting(folder / "ART.DAT");
+    std::filesystem::create_hard_link(folder / "ART.DAT", folder / "hard.bmp");
+    std::filesystem::create_symlink("ART.DAT", folder / "soft.bmp");
+    for (const char* name : {"ART.DAT", "hard.bmp", "soft.bmp"}) {
+        OutputFileSet files;
+        files.keep(KeptFileOf(archive));
+        try {
+            files.add(folder / name, "picture");
+            ADD_FAILURE() << name << " was taken";
+        } catch (const DatError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string(name) + ": that is the archive ART.DAT (the same file); an export "
+                                          "never replaces the archive it reads; nothing was written");
+        }
+        EXPECT_EQ(files.size(), 0u) << "no scratch file was made";
+    }
+    {
+        OutputFileSet files;
+        files.keep(KeptFileOf(archive));
+        files.add(folder / "late.bmp", "picture");
+        files.add(folder / "other.bmp", "picture");
+        std::filesystem::create_hard_link(folder / "ART.DAT", folder / "late.bmp");
+        EXPECT_THROW(files.commit(), DatError);
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "ART.DAT"), "archive");
+    EXPECT_EQ(ReadWholeFile(folder / "late.bmp"), "archive");
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.bmp"));
+    EXPECT_EQ(FilesIn(folder.path()), 4u);
+
+    OutputFileSet unrelated; // a closed channel keeps nothing
+    unrelated.keep(KeptFileOf(FileChannel()));
+    unrelated.add(folder / "free.bmp", "picture");
+    unrelated.commit();
+    EXPECT_EQ(ReadWholeFile(folder / "free.bmp"), "picture");
+}
+
 } // namespace
 } // namespace dat

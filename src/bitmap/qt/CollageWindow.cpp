@@ -123,6 +123,8 @@ void CollageWindow::saveCollage() {
     const QImage& picture = canvas_->image();
     const std::filesystem::path file = (outputFolder ? outputFolder() : ProgramFolder()) / "collage.bmp";
     try {
+        if (keptFile)
+            RefuseReplacingKeptFile(file, keptFile());
         WriteBitmap24(file, picture.width(), picture.height(),
                       reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4);
         if (statusSink)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bitmap/CollagePlacement.h"
+#include "host/KeptFile.h"
 
 #include <QWidget>
 
@@ -43,6 +44,8 @@ public:
     std::function<void(const QString& text)> statusSink;
     // The folder collage.bmp goes into.
     std::function<std::filesystem::path()> outputFolder;
+    // The archive open in the editor, which collage.bmp must never replace.
+    std::function<KeptFile()> keptFile;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
