@@ -28,11 +28,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
