@@ -58,8 +58,7 @@ OutputFileSet::~OutputFileSet() {
 }
 
 bool OutputFileSet::holds(const std::filesystem::path& target) const {
-    return std::any_of(pending_.begin(), pending_.end(),
-                       [&](const Pending& file) { return file.target == target; });
+    return targets_.count(target) > 0;
 }
 
 OutputFileSet::Folder& OutputFileSet::folderOf(const std::filesystem::path& target) {
@@ -110,6 +109,7 @@ void OutputFileSet::add(const std::filesystem::path& target,
         throw DatError(FailedBecause(target, "the file cannot be created", error));
     TryLockExclusive(fd);
     pending_.push_back({scratch, target, fd, false, false, {}});
+    targets_.insert(target);
     ++open_;
     ScratchWriter writer(ops_, fd, scratch, target.filename().string(), "; nothing was written");
     // Large files reach the disk while they are written, so the last flush has little to do.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,7 @@ private:
 
     FileOps& ops_;
     std::vector<Pending> pending_;
+    std::set<std::filesystem::path> targets_;
     std::map<std::filesystem::path, Folder> folders_;
     size_t openAtMost_; // scratch files kept open (and locked) at once
     size_t open_ = 0;
