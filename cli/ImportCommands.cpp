@@ -50,10 +50,11 @@ std::vector<int> EntriesNamed(const Document& doc, const std::vector<std::string
 ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<Palette()>& palette,
                                      const std::function<void(int width, int height)>& sized,
-                                     std::optional<uint8_t> transparentIndex) {
+                                     std::optional<uint8_t> transparentIndex, PaletteMatcher* matcher) {
     PictureReadOptions options;
     options.transparentIndex = transparentIndex;
     options.sized = sized;
+    options.matcher = matcher;
     PictureIndexes picture = ReadPictureIndexes(path, palette(), options);
     const bool matched = picture.origin != PictureOrigin::PaletteIndexes;
     const bool bitmap24 = picture.origin == PictureOrigin::Bitmap24;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace dat {
+class PaletteMatcher;
+}
+
 namespace dat::cli {
 
 // A picture file turned into palette indexes by the rules of dat-tool import.
@@ -30,10 +34,12 @@ struct ImportedPicture {
 // height), when given, is asked before the pixels are read and may throw to refuse the size;
 // transparentIndex takes the pixels whose alpha is below 128. Throws DatError naming the
 // file when it is missing, unreadable or damaged.
+// matcher, a matcher of that palette kept across a batch, spares making one per picture.
 ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<Palette()>& palette,
                                      const std::function<void(int width, int height)>& sized = {},
-                                     std::optional<uint8_t> transparentIndex = std::nullopt);
+                                     std::optional<uint8_t> transparentIndex = std::nullopt,
+                                     PaletteMatcher* matcher = nullptr);
 
 // The value of --transparent INDEX (0 to 255), if given; UsageError for any other value.
 std::optional<uint8_t> TransparentOption(const ParsedArguments& arguments);

@@ -33,6 +33,9 @@ struct PictureReadOptions {
     std::optional<uint8_t> transparentIndex;
     // Asked with the picture's size before its pixels are read; may throw to refuse it.
     std::function<void(int width, int height)> sized;
+    // A matcher of the palette, kept across a batch of pictures; without it each picture
+    // that is matched makes its own.
+    class PaletteMatcher* matcher = nullptr;
 };
 
 // Reads any picture file that the core or the program's picture library (Qt's reader)

@@ -13,6 +13,7 @@
 #include "host/OutputFiles.h"
 #include "host/qt/PictureSurface.h"
 #include "image/ImageDecoder.h"
+#include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
 
 #include <QApplication>
@@ -138,14 +139,14 @@ struct DrawnStore {
     Outcome outcome = Outcome::Added;
     QString reason;
 };
-DrawnStore AddDrawnPicture(OutputFileSet& files, const std::filesystem::path& folder,
+DrawnStore AddDrawnPicture(OutputFileSet& files, RowBuffer& rows, const std::filesystem::path& folder,
                            const EditorDocument& document, int entry, const std::string& name, int zoom,
                            int16_t& palette) {
     const Document& tables = document.tables();
     ShownImage shown;
     try {
         shown = DecodeForView(tables, document.archiveFile(),
-                              tables.IndexTable[static_cast<size_t>(entry)].offset, zoom, palette);
+                              tables.IndexTable[static_cast<size_t>(entry)].offset, zoom, palette, &rows);
     } catch (const std::exception& error) {
         return {DrawnStore::Outcome::Skipped, QString::fromStdString(error.what())};
     }
@@ -249,6 +250,7 @@ void MainWindow::onSaveAllAsBitmapsClick() {
     // palette carried from picture to picture as loading each in turn carries it), while
     // the views stay as they are; the files go into place together.
     OutputFileSet files;
+    RowBuffer rows; // one for every picture: see RowBuffer
     const std::filesystem::path folder = exportFolder();
     int16_t palette = document_.shownPalette();
     // The table is read afresh each turn: nothing here changes it, but a message box's
@@ -264,7 +266,8 @@ void MainWindow::onSaveAllAsBitmapsClick() {
         if (std::optional<std::string> uncovered = document_.uncoveredReason(entry)) {
             skipped << byteText(*uncovered);
         } else {
-            const DrawnStore result = AddDrawnPicture(files, folder, document_, entry, name, zoom_, palette);
+            const DrawnStore result =
+                AddDrawnPicture(files, rows, folder, document_, entry, name, zoom_, palette);
             if (result.outcome == DrawnStore::Outcome::Skipped) {
                 skipped << result.reason; // refused or empty: noted, the rest go on
             } else if (result.outcome == DrawnStore::Outcome::Failed) {
