@@ -354,8 +354,9 @@ def batch_cases(tool, folder, palette, wanted):
                           memory_goal_kib=32 * 1024))
     if "import-all" in wanted:
         write_many_archive(path("other.dat"), palette, 1)
-        clear_folder(exported)
-        subprocess.run([tool, "export-all", path("many.dat"), exported], check=True, stdout=subprocess.DEVNULL)
+        imported = path("to-import")  # a folder of its own: the export-all case clears its own
+        clear_folder(imported)
+        subprocess.run([tool, "export-all", path("many.dat"), imported], check=True, stdout=subprocess.DEVNULL)
 
         def fresh_copy():
             shutil.copy(path("other.dat"), path("target.dat"))
@@ -371,8 +372,8 @@ def batch_cases(tool, folder, palette, wanted):
                         "            image.quantize(palette=palette, dither=Image.Dither.NONE)\n")
         pixels = MANY_COUNT * MANY_SIDE * MANY_SIDE
         cases.append(Case("import-all of 5,000 x 48 x 48 BMP", 2.0, "<= 2x",
-                          [[tool, "import-all", path("target.dat"), exported]],
-                          [[PYTHON, "-c", quantize_all, exported, path("palette.rgb")]],
+                          [[tool, "import-all", path("target.dat"), imported]],
+                          [[PYTHON, "-c", quantize_all, imported, path("palette.rgb")]],
                           "Pillow quantize, writes nothing (unflushed)", prepare=fresh_copy, pillow=True,
                           memory_goal_kib=(2 * pixels + 32 * MiB) // 1024))
     return cases

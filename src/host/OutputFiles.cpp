@@ -35,7 +35,7 @@ std::string FailedBecause(const std::filesystem::path& target, const std::string
 
 } // namespace
 
-OutputFileSet::OutputFileSet(FileOps& ops) : ops_(ops) {
+OutputFileSet::OutputFileSet(FileOps& ops) : ops_(ops), newFileMode_(NewFileMode()) {
     // Half the descriptors the process may open: a set of thousands of files keeps the
     // first ones locked and closes the rest once written (a writer of the same name could
     // then take one for a leftover, which fails the set whole, never mixes it).
@@ -90,7 +90,7 @@ void OutputFileSet::add(const std::filesystem::path& target,
     struct stat info {};
     const unsigned mode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
                               ? static_cast<unsigned>(info.st_mode) & 0777u
-                              : NewFileMode();
+                              : newFileMode_;
     Folder& folder = folderOf(target);
     if (auto leftovers = folder.leftovers.find(target.filename().string());
         leftovers != folder.leftovers.end()) {
@@ -108,7 +108,7 @@ void OutputFileSet::add(const std::filesystem::path& target,
     if (error)
         throw DatError(FailedBecause(target, "the file cannot be created", error));
     TryLockExclusive(fd);
-    pending_.push_back({scratch, target, fd, false, false, {}});
+    pending_.push_back({scratch, target, fd, false, false, {}, false});
     targets_.insert(target);
     ++open_;
     ScratchWriter writer(ops_, fd, scratch, target.filename().string(), "; nothing was written");
@@ -165,11 +165,13 @@ int OutputFileSet::flushFiles() {
 
 void OutputFileSet::commit() {
     // Every target is checked before the first one moves: a folder in the way fails the set.
-    for (const Pending& file : pending_) {
+    for (Pending& file : pending_) {
         std::error_code error;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(file.target, error)))
+        const std::filesystem::file_status status = std::filesystem::symlink_status(file.target, error);
+        if (std::filesystem::is_directory(status))
             throw DatError(file.target.filename().string() +
                            ": a folder of that name is in the way; nothing was written");
+        file.targetExists = std::filesystem::exists(status);
     }
     if (pending_.empty()) {
         committed_ = true;
@@ -219,9 +221,7 @@ void OutputFileSet::closeFiles() {
 }
 
 int OutputFileSet::moveIntoPlace(Pending& file) {
-    std::error_code statError;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file.target, statError));
-    if (!exists) {
+    if (!file.targetExists) {
         const int error = ops_.rename(file.scratch, file.target);
         file.moved = error == 0;
         return error;
@@ -240,7 +240,7 @@ int OutputFileSet::moveIntoPlace(Pending& file) {
     error = EEXIST;
     for (int attempt = MaxScratchAttempts; attempt < 2 * MaxScratchAttempts && error == EEXIST; ++attempt) {
         aside = ScratchPathFor(file.target, attempt);
-        error = ops_.createExclusive(aside, NewFileMode(), fd);
+        error = ops_.createExclusive(aside, newFileMode_, fd);
     }
     if (error)
         return error;

@@ -53,6 +53,7 @@ private:
         bool moved = false;             // the target has the new file
         bool replaced = false;          // ... and the old one waits at the scratch name
         std::filesystem::path setAside; // ... or, where names cannot be swapped, here
+        bool targetExists = false;      // a file (or link) had the target's name at the commit
     };
     // A folder the set writes into: open, so that its file system can be flushed and that
     // flush reports any write error since, and the scratch files killed writers left there.
@@ -68,6 +69,7 @@ private:
     void closeFiles();
 
     FileOps& ops_;
+    unsigned newFileMode_; // 0666 less the umask
     std::vector<Pending> pending_;
     std::set<std::filesystem::path> targets_;
     std::map<std::filesystem::path, Folder> folders_;

@@ -23,6 +23,7 @@
 
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 namespace dat {
 
@@ -253,6 +254,10 @@ void MainWindow::onSaveAllAsBitmapsClick() {
     RowBuffer rows; // one for every picture: see RowBuffer
     const std::filesystem::path folder = exportFolder();
     int16_t palette = document_.shownPalette();
+    // Each name stands for its first entry, as loading shows it; found once for all.
+    std::unordered_map<std::string, int> firstOfName;
+    for (int i = 0; i < tables.EntryCount; ++i)
+        firstOfName.try_emplace(tables.EntryNames[static_cast<size_t>(i)], i);
     // The table is read afresh each turn: nothing here changes it, but a message box's
     // event loop could run other commands.
     for (int i = 0; i < tables.EntryCount; ++i) {
@@ -260,7 +265,8 @@ void MainWindow::onSaveAllAsBitmapsClick() {
         if (!IsImageEntryName(name))
             continue;
         ++visited;
-        const int entry = findImageEntry(byteText(name)); // the first of the name, as loading shows
+        const auto first = firstOfName.find(name);
+        const int entry = first != firstOfName.end() ? first->second : findImageEntry(byteText(name));
         // A picture whose chunk cannot stand for it is passed over before it is decoded, so
         // that what is stored follows the bytes of the archive, not the sizes it claims.
         if (std::optional<std::string> uncovered = document_.uncoveredReason(entry)) {
