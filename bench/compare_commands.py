@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Whole dat-tool commands beside the tools a user would run instead, in one run.
 
-    bench/compare_commands.py [BUILD_DIR] [--runs N] [--only info,export,import-png,import-bmp,editor]
+    bench/compare_commands.py [BUILD_DIR] [--runs N]
+        [--only info,export,import-png,import-bmp,editor,save-all,export-all,import-all]
 
 Each case runs the dat-tool process and its peer alternately, N times each (default 9),
 and prints the medians, their ratio, the goal and each side's peak memory (maximum
@@ -18,6 +19,10 @@ The fixtures are made in a temporary folder and removed at the end (about 1.6 GB
   photo.dat    a palette and one 2048 x 2048 image, with two 24-bit BMPs to import: the
                palette's colours with 3 % of the pixels retouched, and a photographic one
   early.dat    256 MiB: a head, a palette, the 512 x 512 image first, then filler chunks
+  many.dat     a palette and 5,000 images of 48 x 48 (11 MB of pixels), and other.dat with
+               the same names and sizes but other pixels: "Save all as bitmaps" (through
+               bench/main_window_ui_bench, which drives the real main window offscreen),
+               export-all of many.dat and import-all of its files into a copy of other.dat
 """
 import argparse
 import os
@@ -310,6 +315,150 @@ def compare_editor_steps(build, folder, palette, runs):
     print(f"{'editor undo memory: 5 saves into 256 MiB':48} {added:7.1f}MiB added to the resident set "
           f"(goal <= 32 MiB; {resident['resident_after_open_kib'] / 1024:.1f} MiB after the open) {verdict}",
           flush=True)
+MANY_COUNT = 5000
+MANY_SIDE = 48
+
+
+def many_rows(shift):
+    """Row records of 256 kinds (stretches of one index, 4 pixels each, and some single
+    pixels), encoded once."""
+    rows = []
+    for k in range(256):
+        row = bytes(((x // 4 + k + shift) * 7 + (x % 3 == 0 and k % 5 == 0)) % 250 for x in range(MANY_SIDE))
+        rows.append((row, encode_row(row)))
+    return rows
+
+
+def write_many_archive(path, palette, shift, raw_path=None):
+    """MANY_COUNT images named "0000RLEi"...; with raw_path, their indexes one after the
+    other as well (for Pillow)."""
+    rows = many_rows(shift)
+    chunks = [(None, b"Head" + be32(5) + b"abcde"), (b"pal0CPal", palette_chunk(b"pal0", palette))]
+    raw = bytearray()
+    for i in range(MANY_COUNT):
+        picked = [rows[(i * 7 + y // 3) % 256] for y in range(MANY_SIDE)]
+        name = b"%04d" % i
+        chunks.append((name + b"RLEi", image_chunk(name, b"pal0", MANY_SIDE, MANY_SIDE,
+                                                   b"".join(encoded for _, encoded in picked))))
+        if raw_path:
+            raw += b"".join(row for row, _ in picked)
+    write_archive(path, chunks)
+    if raw_path:
+        with open(raw_path, "wb") as out:
+            out.write(raw)
+
+
+def clear_folder(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+
+
+def measure_reported(ours, peer, prepare, runs):
+    """For programs that print the seconds of their work alone: medians of ours and the
+    peer, run alternately, and our peak memory."""
+    mine, theirs = [], []
+    for k in range(runs):
+        order = [(ours, mine), (peer, theirs)]
+        if k % 2:
+            order.reverse()
+        for argv, times in order:
+            prepare()
+            result = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            if result.returncode != 0:
+                sys.exit(f"compare_commands.py: {' '.join(map(str, argv))} failed: "
+                         f"{result.stderr.decode(errors='replace').strip()}")
+            times.append(float(result.stdout.split()[-1]))
+    prepare()
+    return statistics.median(mine), statistics.median(theirs), peak_kib(ours)
+
+
+def save_all_row(build, folder, palette, runs):
+    """ "Save all as bitmaps" of 5,000 pictures against writing the same files plainly
+    followed by one sync; both time their work alone, without the start-up."""
+    driver = os.path.join(build, "bench", "main_window_ui_bench")
+    if not os.access(driver, os.X_OK):
+        print("save-all: bench/main_window_ui_bench is not built; left out")
+        return
+    editor_folder = os.path.join(folder, "editor")
+    clear_folder(editor_folder)
+    archive = os.path.join(editor_folder, "ART.DAT")
+    write_many_archive(archive, palette, 0)
+    written = os.path.join(folder, "save-all-files")
+    plain = os.path.join(folder, "save-all-plain")
+
+    def prepare():
+        for name in os.listdir(editor_folder):
+            if name.endswith(".bmp"):
+                os.remove(os.path.join(editor_folder, name))
+        clear_folder(plain)
+        subprocess.run(["sync", "-f", folder], check=True)
+    prepare()
+    subprocess.run([driver, "--save-all", archive], check=True, stdout=subprocess.DEVNULL)
+    clear_folder(written)
+    for name in os.listdir(editor_folder):
+        if name.endswith(".bmp"):
+            shutil.copy(os.path.join(editor_folder, name), written)
+    ours, theirs, peak = measure_reported([driver, "--save-all", archive],
+                                          [driver, "--write-then-sync", written, plain], prepare, runs)
+    ratio = ours / theirs
+    print(f"{'Save all as bitmaps, 5,000 x 48 x 48':48} {ours * 1000:7.1f}ms {theirs * 1000:7.1f}ms "
+          f"{ratio:6.2f}x {'<= 2x':>9} {peak / 1024:9.1f} {'-':>8}  plain write + one syncfs "
+          f"{'ok' if ratio <= 2 else 'SHORT'}", flush=True)
+
+
+def batch_cases(tool, folder, palette, wanted):
+    """export-all of 5,000 small pictures against Pillow writing the same BMPs followed by
+    one sync; import-all of the files into an archive of other pixels."""
+    path = lambda name: os.path.join(folder, name)
+    write_many_archive(path("many.dat"), palette, 0, path("many.raw"))
+    with open(path("palette.rgb"), "wb") as out:
+        out.write(bytes(flat_palette(palette)))
+    exported, pillow_out = path("exported"), path("pillow-out")
+    cases = []
+    if "export-all" in wanted:
+        def clear_exports():
+            clear_folder(exported)
+            clear_folder(pillow_out)
+            subprocess.run(["sync", "-f", folder], check=True)
+        save_all = ("from PIL import Image\nimport os, sys\n"
+                    "raw = open(sys.argv[1], 'rb').read()\n"
+                    "palette = list(open(sys.argv[2], 'rb').read())\n"
+                    f"side, count = {MANY_SIDE}, {MANY_COUNT}\n"
+                    "for i in range(count):\n"
+                    "    picture = Image.frombytes('P', (side, side), raw[i * side * side:(i + 1) * side * side])\n"
+                    "    picture.putpalette(palette)\n"
+                    "    picture.convert('RGB').save(os.path.join(sys.argv[3], '%04dRLEi.bmp' % i))\n"
+                    "os.sync()\n")
+        cases.append(Case("export-all of 5,000 x 48 x 48 BMP", 1.5, "<= 1.5x",
+                          [[tool, "export-all", path("many.dat"), exported]],
+                          [[PYTHON, "-c", save_all, path("many.raw"), path("palette.rgb"), pillow_out]],
+                          "Pillow frombytes + save + one sync", prepare=clear_exports, pillow=True,
+                          memory_goal_kib=32 * 1024))
+    if "import-all" in wanted:
+        write_many_archive(path("other.dat"), palette, 1)
+        imported = path("to-import")  # a folder of its own: the export-all case clears its own
+        clear_folder(imported)
+        subprocess.run([tool, "export-all", path("many.dat"), imported], check=True, stdout=subprocess.DEVNULL)
+
+        def fresh_copy():
+            shutil.copy(path("other.dat"), path("target.dat"))
+            subprocess.run(["sync", "-f", folder], check=True)
+        fresh_copy()
+        quantize_all = ("from PIL import Image\nimport os, sys\n"
+                        "palette = Image.new('P', (1, 1))\n"
+                        "palette.putpalette(list(open(sys.argv[2], 'rb').read()))\n"
+                        "for name in sorted(os.listdir(sys.argv[1])):\n"
+                        "    if name.endswith('.bmp'):\n"
+                        "        with Image.open(os.path.join(sys.argv[1], name)) as image:\n"
+                        "            image.load()\n"
+                        "            image.quantize(palette=palette, dither=Image.Dither.NONE)\n")
+        pixels = MANY_COUNT * MANY_SIDE * MANY_SIDE
+        cases.append(Case("import-all of 5,000 x 48 x 48 BMP", 2.0, "<= 2x",
+                          [[tool, "import-all", path("target.dat"), imported]],
+                          [[PYTHON, "-c", quantize_all, imported, path("palette.rgb")]],
+                          "Pillow quantize, writes nothing (unflushed)", prepare=fresh_copy, pillow=True,
+                          memory_goal_kib=(2 * pixels + 32 * MiB) // 1024))
+    return cases
 
 
 # ---------------------------------------------------------------- timing
@@ -470,6 +619,9 @@ def main():
                                   [[PYTHON, "-c", quantize, path(name + ".bmp"), path("palette.rgb")]],
                                   "Pillow quantize", pillow=True))
 
+        if wanted & {"export-all", "import-all"}:
+            cases.extend(batch_cases(tool, folder, palette, wanted))
+
         for _ in range(3):  # warm the page cache and the programs
             pillow_startup()
         print(f"{'command':48} {'ours':>9} {'peer':>9} {'ratio':>7} {'goal':>9} {'ours MiB':>9} "
@@ -489,9 +641,12 @@ def main():
                   flush=True)
         if "editor" in wanted:
             compare_editor_steps(build, folder, palette, options.runs)
+        if "save-all" in wanted:
+            save_all_row(build, folder, palette, options.runs)
         if startup_times:
             print(f"Pillow start-up taken off: median {statistics.median(startup_times) * 1000:.1f} ms; "
-                  f"'!' marks peak memory above its goal (export: the pixels + 40 MiB)")
+                  f"'!' marks peak memory above its goal (export: the pixels + 40 MiB; export-all 32 MiB; "
+                  f"import-all twice the pixels + 32 MiB)")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

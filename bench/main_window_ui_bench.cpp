@@ -6,6 +6,13 @@
 //   must stay well under a frame, 16 ms);
 // - "Save Image" of one painted pixel into a 256 MiB archive and its undo, with the peak
 //   memory of the process (run it alone: the peak is the whole process's).
+// Two further modes serve bench/compare_commands.py, which times whole processes:
+//   main_window_ui_bench --save-all ARCHIVE      opens ARCHIVE in the main window and runs
+//                                                "Save all as bitmaps" (into its folder)
+//   main_window_ui_bench --write-then-sync FROM TO
+//                                                writes the files of FROM into TO plainly and
+//                                                flushes TO's file system once (syncfs)
+// Each prints the seconds of that work alone, without the start-up.
 #include "archive/PixelGrid.h"
 #include "host/Folders.h"
 #include "image/RowEncoder.h"
@@ -18,12 +25,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -223,11 +234,61 @@ void BM_SaveImageIntoLargeArchive(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveImageIntoLargeArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int SaveAllOnce(const fs::path& archive) {
+    const fs::path folder = archive.parent_path();
+    dat::SetProgramFolder(folder);
+    int messages = 0;
+    dat::MainWindow::messageBoxHook = [&messages](const QString&, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+        ++messages;
+    };
+    dat::MainWindow form(std::make_unique<dat::EditorSettings>(
+        QString::fromStdString((folder / "save-all-settings.ini").string())));
+    form.show();
+    if (!form.openArchive(archive.string()))
+        return 1;
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    form.onSaveAllAsBitmapsClick();
+    std::printf("%.6f\n", SecondsSince(start));
+    return messages == 0 ? 0 : 1;
+}
+
+// The floor for "Save all": the same files written with plain system calls, then one flush.
+int WriteThenSync(const fs::path& from, const fs::path& to) {
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const auto& item : fs::directory_iterator(from)) {
+        std::ifstream in(item.path(), std::ios::binary);
+        files.emplace_back(to / item.path().filename(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& [path, bytes] : files) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            return 1;
+        ::close(fd);
+    }
+    const int folder = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::syncfs(folder) != 0)
+        return 1;
+    ::close(folder);
+    std::printf("%.6f\n", SecondsSince(start));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && std::string(argv[1]) == "--write-then-sync")
+        return WriteThenSync(argv[2], argv[3]);
     QApplication application(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--save-all")
+        return SaveAllOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

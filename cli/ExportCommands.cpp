@@ -17,6 +17,7 @@
 #include "host/WriteBehind.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
+#include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
 
 #include <algorithm>
@@ -54,15 +55,16 @@ struct DrawnImage {
     std::vector<uint32_t> argb;
 };
 
-ShownImage DecodeEntry(OpenedArchive& archive, int entry) {
+// A batch passes one rows buffer for all its pictures (see RowBuffer).
+ShownImage DecodeEntry(OpenedArchive& archive, int entry, RowBuffer* rows = nullptr) {
     ShownImage shown = DecodeForView(archive.doc, archive.channel, archive.doc.IndexTable[entry].offset,
-                                     archive.zoom, archive.shownPalette);
+                                     archive.zoom, archive.shownPalette, rows);
     archive.shownPalette = shown.palette;
     return shown;
 }
 
-DrawnImage DrawEntry(OpenedArchive& archive, int entry) {
-    ShownImage shown = DecodeEntry(archive, entry);
+DrawnImage DrawEntry(OpenedArchive& archive, int entry, RowBuffer* rows = nullptr) {
+    ShownImage shown = DecodeEntry(archive, entry, rows);
     const PixelGrid& pixels = shown.image.pixels;
     const int zoom = archive.zoom;
     return {pixels.width() * zoom, pixels.height() * zoom,
@@ -95,15 +97,16 @@ private:
 
 // The entry as a picture file: drawn in colour, or as its palette indexes with the
 // image's palette as the colour table.
-std::string EntryPicture(OpenedArchive& archive, int entry, PictureFormat format, bool indexed) {
+std::string EntryPicture(OpenedArchive& archive, int entry, PictureFormat format, bool indexed,
+                         RowBuffer* rows = nullptr) {
     if (!HasPixels(archive, entry))
         throw DatError(archive.fileName + ": " + PrintableText(archive.doc.EntryNames[entry]) +
                        " has no pixels: there is no picture to write");
     if (!indexed) {
-        DrawnImage drawn = DrawEntry(archive, entry);
+        DrawnImage drawn = DrawEntry(archive, entry, rows);
         return EncodeColourPicture(format, drawn.width, drawn.height, drawn.argb);
     }
-    ShownImage shown = DecodeEntry(archive, entry);
+    ShownImage shown = DecodeEntry(archive, entry, rows);
     const PixelGrid& pixels = shown.image.pixels;
     const int zoom = archive.zoom;
     // Drawn through a palette whose colour c is c itself, the zoomed picture carries
@@ -242,6 +245,7 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     ExportFileNames fileNames(ExtensionOf(format));
     std::vector<ManifestPicture> manifest;
     std::vector<std::string> written;
+    RowBuffer rows;
     Skips skips(streams.err, arguments.has("--strict"));
     for (int i = 0; i < archive.doc.EntryCount; ++i) {
         if (!IsImageEntryName(archive.doc.EntryNames[i]))
@@ -254,7 +258,7 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         }
         std::string picture;
         try {
-            picture = EntryPicture(archive, i, format, indexed);
+            picture = EntryPicture(archive, i, format, indexed, &rows);
         } catch (const DatError& error) {
             skips.skip(error.what());
             continue;
@@ -298,6 +302,7 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
     Skips skips(streams.err, arguments.has("--strict"));
     std::vector<std::string> missed;
     int placed = 0;
+    RowBuffer rows;
     for (int entry : entries) {
         if (const std::string reason = ExportSkipReason(archive, entry); !reason.empty()) {
             skips.skip(reason);
@@ -309,7 +314,7 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
             missed.push_back(PrintableText(archive.doc.EntryNames[entry]));
             continue;
         }
-        const DrawnImage tile = DrawEntry(archive, entry);
+        const DrawnImage tile = DrawEntry(archive, entry, &rows);
         for (int y = 0; y < tile.height; ++y) {
             const uint32_t* from = tile.argb.data() + static_cast<size_t>(y) * tile.width;
             std::copy(from, from + tile.width, canvas.data() + (corner->y + y) * CollageWidth + corner->x);

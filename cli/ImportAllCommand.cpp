@@ -14,6 +14,7 @@
 #include "image/ArchiveEdit.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
+#include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
 
 #include <algorithm>
@@ -184,11 +185,16 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     std::vector<Replacement> replacements;
     std::vector<std::string> colourNotes; // said once the pictures are in
     int unchanged = 0;
+    // One matcher per palette and one rows buffer serve every file: made per file, they
+    // split the heap among the pictures kept for the rewrite.
+    std::map<int, PaletteMatcher> matchers;
+    RowBuffer heldRows;
     for (const Mapping& item : mapping.mappings()) {
         const IndexRow& row = doc.IndexTable[item.entry];
         const ImageHeader header = ReadImageHeader(archive.channel, row.offset);
         const int palette = item.palette ? *item.palette : SelectPalette(doc, header.palette, 0);
         const Palette& colours = PaletteColours(doc, palette);
+        PaletteMatcher& matcher = matchers.try_emplace(palette, colours).first->second;
         const std::string shown = PrintableText(item.file.string());
         const ImportedPicture picture = ReadPictureForImport(
             item.file, [&] { return colours; },
@@ -200,7 +206,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
                                    std::to_string(header.width) + " x " + std::to_string(header.height) +
                                    "; nothing was written");
             },
-            options);
+            options, &matcher);
         if (!picture.colourNote.empty())
             colourNotes.push_back(picture.colourNote);
         if (picture.width == 0 || picture.height == 0) {
@@ -209,7 +215,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         }
         // Unchanged: the same indexes, or for matched colours the same colours (where no
         // code reaches a pixel, the view's background that export-all drew there).
-        const DecodedImage held = DecodeImage(archive.channel, row.offset);
+        const DecodedImage held = DecodeImage(archive.channel, row.offset, 0, &heldRows);
         const uint8_t background =
             picture.matched
                 ? MatchPaletteIndexPlain(colours, ViewBackgroundArgb >> 16 & 0xFF,

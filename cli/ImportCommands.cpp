@@ -50,11 +50,12 @@ std::vector<int> EntriesNamed(const Document& doc, const std::vector<std::string
 ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<Palette()>& palette,
                                      const std::function<void(int width, int height)>& sized,
-                                     const PictureImportOptions& options) {
+                                     const PictureImportOptions& options, PaletteMatcher* matcher) {
     PictureReadOptions reading;
     reading.transparentIndex = options.transparentIndex;
     reading.keepIndexes = options.keepIndexes;
     reading.sized = sized;
+    reading.matcher = matcher;
     PictureIndexes picture = ReadPictureIndexes(path, palette(), reading);
     const bool matched = picture.origin != PictureOrigin::PaletteIndexes;
     const bool bitmap24 = picture.origin == PictureOrigin::Bitmap24;

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace dat {
+class PaletteMatcher;
+}
+
 namespace dat::cli {
 
 // A picture file turned into palette indexes by the rules of dat-tool import.
@@ -42,11 +46,13 @@ PictureImportOptions ImportOptionsOf(const ParsedArguments& arguments);
 // any other is matched to that palette. sized(width, height), when given, is asked before
 // the pixels are read and may throw to refuse the size; the transparent index takes the
 // pixels whose alpha is below 128. Throws DatError naming the file when it is missing,
-// unreadable or damaged.
+// unreadable or damaged. matcher, a matcher of that palette kept across a batch, spares
+// making one per picture.
 ImportedPicture ReadPictureForImport(const std::filesystem::path& path,
                                      const std::function<Palette()>& palette,
                                      const std::function<void(int width, int height)>& sized = {},
-                                     const PictureImportOptions& options = {});
+                                     const PictureImportOptions& options = {},
+                                     PaletteMatcher* matcher = nullptr);
 
 // Writes the colour note of a picture that went in (nothing when it is empty) as a
 // warning line on err.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace dat {
 
@@ -29,7 +30,8 @@ std::vector<uint8_t> MatchBitmapToPalette(const Bitmap24& bitmap, const Palette&
 }
 
 MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palette& palette,
-                                 const std::function<void(int width, int height)>& sized) {
+                                 const std::function<void(int width, int height)>& sized,
+                                 PaletteMatcher* matcher) {
     const Bitmap24File file(path);
     MatchedBitmap matched;
     matched.width = file.width();
@@ -43,14 +45,16 @@ MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palett
     // matcher: a colour's index does not depend on what was matched before, so the
     // indexes are the same however the rows are shared out.
     RunInStretches(matched.height, RowsPerStretch, [&](int64_t first, int64_t end) {
-        PaletteMatcher matcher(palette);
+        std::optional<PaletteMatcher> own;
+        PaletteMatcher& stretchMatcher =
+            matcher && first == 0 && end == matched.height ? *matcher : own.emplace(palette);
         const uint8_t* previous = nullptr; // the indexes of the row handed before
         file.readRows(static_cast<int>(first), static_cast<int>(end - first), [&](int y, const uint8_t* bgr) {
             uint8_t* row = matched.indexes.data() + static_cast<size_t>(y) * width;
-            matcher.MatchBgrRow(bgr, width, row, previous);
+            stretchMatcher.MatchBgrRow(bgr, width, row, previous);
             previous = row;
         });
-        matcher.FinishRows();
+        stretchMatcher.FinishRows();
     });
     return matched;
 }

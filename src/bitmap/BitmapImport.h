@@ -36,8 +36,11 @@ struct MatchedBitmap {
     int height = 0;
     std::vector<uint8_t> indexes; // top row first
 };
+// matcher, a matcher of palette kept across a batch, matches a picture whose rows are
+// matched in one stretch; without it, or for more stretches, each makes its own.
 MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palette& palette,
-                                 const std::function<void(int width, int height)>& sized = {});
+                                 const std::function<void(int width, int height)>& sized = {},
+                                 class PaletteMatcher* matcher = nullptr);
 
 // The rows of an index picture (width x height, top row first) as the new chunk holds
 // them: one EncodeBitmapRow record per row, top row first.

@@ -178,9 +178,12 @@ void Bitmap24File::readRows(int firstFileRow, int count,
                             const std::function<void(int y, const uint8_t* bgr)>& row) const {
     const RowLayout& layout = opened_->layout;
     const int64_t endRow = std::min<int64_t>(int64_t{firstFileRow} + std::max(count, 0), layout.height);
-    // Slices of about 256 KiB stay in the processor's caches while they are used. The
-    // buffer lies on a cache line: the kernel copies into one that does not much slower.
-    const int64_t rowsPerSlice = std::max<int64_t>(1, (int64_t{1} << 18) / layout.rowStride);
+    // Slices of about 256 KiB stay in the processor's caches while they are used, and no
+    // larger than the rows read (a batch of small files must not leave a large buffer
+    // behind each). The buffer lies on a cache line: the kernel copies into one that does
+    // not much slower.
+    const int64_t rowsPerSlice = std::clamp<int64_t>(
+        (int64_t{1} << 18) / layout.rowStride, 1, std::max<int64_t>(endRow - std::max(firstFileRow, 0), 1));
     const auto room = static_cast<size_t>(layout.rowStride * rowsPerSlice);
     const std::unique_ptr<uint8_t[], void (*)(uint8_t*)> slice(
         new (std::align_val_t{64}) uint8_t[room],

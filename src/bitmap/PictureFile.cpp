@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -132,7 +133,8 @@ PictureIndexes MatchedColours(LibraryPicture& image, const Palette& palette,
     picture.origin = PictureOrigin::MatchedColours;
     const auto width = static_cast<size_t>(picture.width);
     picture.indexes.resize(width * static_cast<size_t>(picture.height));
-    PaletteMatcher matcher(palette);
+    std::optional<PaletteMatcher> own;
+    PaletteMatcher& matcher = options.matcher ? *options.matcher : own.emplace(palette);
     std::vector<uint8_t> bgr(3 * width);
     const uint8_t* previous = nullptr;
     for (int y = 0; y < picture.height; ++y) {
@@ -182,7 +184,7 @@ PictureIndexes ReadPictureIndexes(const std::filesystem::path& path, const Palet
         };
         const int64_t infoLength = little16(14) | little16(16) << 16;
         if ((infoLength == 12 ? little16(24) : infoLength >= 16 ? little16(28) : 0) == 24) {
-            MatchedBitmap bitmap = ReadAndMatchBitmap(path, palette, options.sized);
+            MatchedBitmap bitmap = ReadAndMatchBitmap(path, palette, options.sized, options.matcher);
             return {bitmap.width, bitmap.height, std::move(bitmap.indexes), PictureOrigin::Bitmap24, {}};
         }
         const BitmapLayout layout = ReadBitmapLayout(head, fileLength, fileName);

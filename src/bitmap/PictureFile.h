@@ -37,6 +37,9 @@ struct PictureReadOptions {
     std::function<void(int width, int height)> sized;
     // A file with a palette keeps its indexes whatever colours its table gives them.
     bool keepIndexes = false;
+    // A matcher of the palette, kept across a batch of pictures; without it each picture
+    // that is matched makes its own.
+    class PaletteMatcher* matcher = nullptr;
 };
 
 // Reads any picture file that the core or the program's picture library (Qt's reader)

@@ -22,10 +22,11 @@ std::string StoredBitmapBaseName(std::string_view primaryName) {
     return name;
 }
 
-std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view primaryName) {
+std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view primaryName,
+                                       const std::function<bool(const std::filesystem::path&)>& pending) {
     const std::string name = StoredBitmapBaseName(primaryName);
     std::filesystem::path path = folder / (name + ".bmp");
-    if (FileExists(path)) {
+    if (FileExists(path) || (pending && pending(path))) {
         path = folder / (name.substr(0, 4) + "2.bmp");
     }
     return path;

@@ -75,17 +75,21 @@ namespace {
 constexpr std::string_view ScratchMark = ".saving-";
 constexpr std::string_view ScratchEnding = ".out";
 
-// Whether name is one ScratchPathFor gives for a target of that name.
-bool IsScratchNameOf(const std::string& name, const std::string& targetName) {
-    const std::string lead = targetName + std::string(ScratchMark);
-    if (name.size() <= lead.size() + ScratchEnding.size() || name.compare(0, lead.size(), lead) != 0 ||
-        name.compare(name.size() - ScratchEnding.size(), ScratchEnding.size(), ScratchEnding) != 0)
-        return false;
-    const std::string number = name.substr(lead.size(), name.size() - lead.size() - ScratchEnding.size());
-    return number.size() <= 3 && number.find_first_not_of("0123456789") == std::string::npos;
-}
-
 } // namespace
+
+std::string ScratchTargetName(const std::string& name) {
+    if (name.size() <= ScratchEnding.size() ||
+        name.compare(name.size() - ScratchEnding.size(), ScratchEnding.size(), ScratchEnding) != 0)
+        return {};
+    const std::string rest = name.substr(0, name.size() - ScratchEnding.size());
+    const size_t mark = rest.rfind(ScratchMark);
+    if (mark == std::string::npos || mark == 0)
+        return {};
+    const std::string number = rest.substr(mark + ScratchMark.size());
+    if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    return rest.substr(0, mark);
+}
 
 std::filesystem::path ScratchPathFor(const std::filesystem::path& target, int attempt) {
     return target.parent_path() / (target.filename().string() + std::string(ScratchMark) +
@@ -97,20 +101,24 @@ void RemoveStaleScratchFiles(const std::filesystem::path& target) {
     const std::string targetName = target.filename().string();
     for (int attempt = 0; attempt < MaxScratchAttempts; ++attempt) {
         const std::filesystem::path scratch = ScratchPathFor(target, attempt);
-        if (!IsScratchNameOf(scratch.filename().string(), targetName))
-            continue;
-        const int fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        struct stat atPath {};
-        // Only the ordinary file that is still at the name, and that no live writer holds.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLockExclusive(fd) &&
-            ::lstat(scratch.c_str(), &atPath) == 0 && atPath.st_dev == info.st_dev &&
-            atPath.st_ino == info.st_ino)
-            ::unlink(scratch.c_str());
-        ::close(fd);
+        if (ScratchTargetName(scratch.filename().string()) == targetName)
+            RemoveScratchFileIfStale(scratch);
     }
+}
+
+bool RemoveScratchFileIfStale(const std::filesystem::path& scratch) {
+    const int fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    struct stat atPath {};
+    // Only the ordinary file that is still at the name, and that no live writer holds.
+    const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLockExclusive(fd) &&
+                       ::lstat(scratch.c_str(), &atPath) == 0 && atPath.st_dev == info.st_dev &&
+                       atPath.st_ino == info.st_ino;
+    const bool removed = stale && ::unlink(scratch.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& target,

@@ -48,6 +48,13 @@ std::filesystem::path ScratchPathFor(const std::filesystem::path& target, int at
 // Nothing else is touched.
 void RemoveStaleScratchFiles(const std::filesystem::path& target);
 
+// The name of the target whose scratch file is named name ("ART.DAT" for
+// "ART.DAT.saving-3.out"), or "" when name is no such scratch name.
+std::string ScratchTargetName(const std::string& name);
+// Removes the scratch file at path if a killed writer left it: an ordinary file, still at
+// that name, that no live writer holds locked. True when it was removed.
+bool RemoveScratchFileIfStale(const std::filesystem::path& scratch);
+
 // Replaces the file at target by a new one, all or nothing:
 //   1. a scratch file is created beside target (a symbolic link is followed: the file it
 //      points at is replaced and the link stays), with target's permission bits and, where

@@ -125,6 +125,15 @@ int FileOps::flush(int fd) {
     return ::fsync(fd) == 0 ? 0 : lastError();
 }
 
+int FileOps::flushFileSystem(int fd) {
+#ifdef DAT_HAVE_SYNCFS
+    return ::syncfs(fd) == 0 ? 0 : lastError();
+#else
+    (void)fd;
+    return ENOSYS;
+#endif
+}
+
 int FileOps::exchange(const std::filesystem::path& first, const std::filesystem::path& second) {
 #ifdef DAT_HAVE_RENAMEAT2
     constexpr unsigned RenameExchange = 1u << 1; // RENAME_EXCHANGE, whose header varies by C library

@@ -21,6 +21,9 @@ public:
     // the kernel where it can.
     virtual int copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count);
     virtual int flush(int fd);
+    // Flushes everything written to the file system that holds the open file or folder fd
+    // (syncfs): one flush for many files. ENOSYS where the system cannot.
+    virtual int flushFileSystem(int fd);
     // Swaps the two names in one step; EINVAL or ENOSYS where the file system cannot.
     virtual int exchange(const std::filesystem::path& first, const std::filesystem::path& second);
     virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,12 +1,17 @@
 #include "OutputFiles.h"
 
+#include "ArchiveLock.h"
 #include "BackgroundFlush.h"
 #include "DatError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dat {
 
@@ -21,6 +26,8 @@ unsigned NewFileMode() {
     return 0666u & ~static_cast<unsigned>(mask);
 }
 constexpr int64_t BackgroundFlushStep = int64_t{4} << 20;
+constexpr rlim_t MinimumKeptOpen = 16;
+constexpr rlim_t MaximumKeptOpen = 1 << 16;
 
 std::string FailedBecause(const std::filesystem::path& target, const std::string& what, int error) {
     return target.filename().string() + ": " + what + " (" + std::strerror(error) + "); nothing was written";
@@ -28,13 +35,53 @@ std::string FailedBecause(const std::filesystem::path& target, const std::string
 
 } // namespace
 
+OutputFileSet::OutputFileSet(FileOps& ops) : ops_(ops), newFileMode_(NewFileMode()) {
+    // Half the descriptors the process may open: a set of thousands of files keeps the
+    // first ones locked and closes the rest once written (a writer of the same name could
+    // then take one for a leftover, which fails the set whole, never mixes it).
+    rlimit limit{};
+    const rlim_t descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    openAtMost_ = static_cast<size_t>(std::clamp<rlim_t>(descriptors / 2, MinimumKeptOpen, MaximumKeptOpen));
+}
+
 OutputFileSet::~OutputFileSet() {
-    if (committed_)
-        return;
-    undoMoves();
-    for (const Pending& file : pending_)
-        if (!file.moved)
-            ops_.remove(file.scratch);
+    if (!committed_) {
+        undoMoves();
+        for (const Pending& file : pending_)
+            if (!file.moved)
+                ops_.remove(file.scratch);
+    }
+    closeFiles();
+    for (auto& [path, folder] : folders_)
+        if (folder.fd >= 0)
+            ::close(folder.fd);
+}
+
+bool OutputFileSet::holds(const std::filesystem::path& target) const {
+    return targets_.count(target) > 0;
+}
+
+OutputFileSet::Folder& OutputFileSet::folderOf(const std::filesystem::path& target) {
+    const std::filesystem::path path = target.parent_path().empty() ? "." : target.parent_path();
+    auto [at, fresh] = folders_.try_emplace(path);
+    Folder& folder = at->second;
+    if (!fresh)
+        return folder;
+    // Opened before anything is written into it: the flush of its file system then
+    // reports every write error that happens from here on.
+    folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (folder.fd >= 0 && ::fstat(folder.fd, &info) == 0)
+        folder.device = static_cast<uint64_t>(info.st_dev);
+    // One look at the folder finds the scratch files of every target a set may take.
+    std::error_code error;
+    for (std::filesystem::directory_iterator item(path, error), end; !error && item != end;
+         item.increment(error)) {
+        const std::string name = item->path().filename().string();
+        if (std::string targetName = ScratchTargetName(name); !targetName.empty())
+            folder.leftovers[targetName].push_back(item->path());
+    }
+    return folder;
 }
 
 void OutputFileSet::add(const std::filesystem::path& target,
@@ -45,7 +92,14 @@ void OutputFileSet::add(const std::filesystem::path& target,
     struct stat info {};
     const unsigned mode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
                               ? static_cast<unsigned>(info.st_mode) & 0777u
-                              : NewFileMode();
+                              : newFileMode_;
+    Folder& folder = folderOf(target);
+    if (auto leftovers = folder.leftovers.find(target.filename().string());
+        leftovers != folder.leftovers.end()) {
+        for (const std::filesystem::path& scratch : leftovers->second)
+            RemoveScratchFileIfStale(scratch);
+        folder.leftovers.erase(leftovers);
+    }
     std::filesystem::path scratch;
     int fd = -1;
     int error = EEXIST;
@@ -55,12 +109,10 @@ void OutputFileSet::add(const std::filesystem::path& target,
     }
     if (error)
         throw DatError(FailedBecause(target, "the file cannot be created", error));
-    pending_.push_back({scratch, target, false, false, {}});
-    struct Descriptor {
-        FileOps& ops;
-        int fd;
-        ~Descriptor() { ops.close(fd); }
-    } descriptor{ops_, fd};
+    TryLockExclusive(fd);
+    pending_.push_back({scratch, target, fd, false, false, {}, false});
+    targets_.insert(target);
+    ++open_;
     ScratchWriter writer(ops_, fd, scratch, target.filename().string(), "; nothing was written");
     // Large files reach the disk while they are written, so the last flush has little to do.
     BackgroundFlush flusher(fd, BackgroundFlushStep);
@@ -68,23 +120,75 @@ void OutputFileSet::add(const std::filesystem::path& target,
     write(writer);
     if (int flushError = flusher.finish())
         throw DatError(FailedBecause(target, "the file could not be flushed to disk", flushError));
-    if (int flushError = ops_.flush(fd))
-        throw DatError(FailedBecause(target, "the file could not be flushed to disk", flushError));
+    if (open_ > openAtMost_) {
+        ops_.close(fd);
+        pending_.back().fd = -1;
+        --open_;
+    }
 }
 
 void OutputFileSet::add(const std::filesystem::path& target, std::string_view bytes) {
     add(target, [&](ScratchWriter& out) { out.write(0, bytes); });
 }
 
+int OutputFileSet::flushFiles() {
+    if (pending_.size() == 1 && pending_.front().fd >= 0)
+        return ops_.flush(pending_.front().fd);
+    std::set<uint64_t> flushed;
+    bool eachFile = false;
+    for (const auto& [path, folder] : folders_) {
+        if (folder.fd < 0) {
+            eachFile = true;
+            break;
+        }
+        if (!flushed.insert(folder.device).second)
+            continue;
+        const int error = ops_.flushFileSystem(folder.fd);
+        if (error == ENOSYS || error == ENOTSUP) {
+            eachFile = true;
+            break;
+        }
+        if (error)
+            return error;
+    }
+    if (!eachFile)
+        return 0;
+    // Without a flush of the whole file system, every file is flushed on its own.
+    for (const Pending& file : pending_) {
+        const int fd = file.fd >= 0 ? file.fd : ::open(file.scratch.c_str(), O_RDONLY | O_CLOEXEC);
+        const int error = fd < 0 ? errno : ops_.flush(fd);
+        if (fd >= 0 && fd != file.fd)
+            ::close(fd);
+        if (error)
+            return error;
+    }
+    return 0;
+}
+
 void OutputFileSet::commit() {
     // Every target is checked before the first one moves: a folder in the way fails the set.
-    for (const Pending& file : pending_) {
+    for (Pending& file : pending_) {
         std::error_code error;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(file.target, error)))
+        const std::filesystem::file_status status = std::filesystem::symlink_status(file.target, error);
+        if (std::filesystem::is_directory(status))
             throw DatError(file.target.filename().string() +
                            ": a folder of that name is in the way; nothing was written");
         for (const KeptFile& kept : kept_) // a link made since add()
             RefuseReplacingKeptFile(file.target, kept);
+        file.targetExists = std::filesystem::exists(status);
+    }
+    if (pending_.empty()) {
+        committed_ = true;
+        return;
+    }
+    if (int error = flushFiles()) {
+        if (pending_.size() == 1)
+            throw DatError(
+                FailedBecause(pending_.front().target, "the file could not be flushed to disk", error));
+        const std::filesystem::path& folder = pending_.front().target.parent_path();
+        throw DatError((folder.empty() ? std::string(".") : folder.string()) + ": the " +
+                       std::to_string(pending_.size()) + " new files could not be flushed to disk (" +
+                       std::strerror(error) + "); nothing was written");
     }
     std::set<std::filesystem::path> folders;
     for (Pending& file : pending_) {
@@ -108,12 +212,20 @@ void OutputFileSet::commit() {
         if (!file.setAside.empty())
             ops_.remove(file.setAside);
     }
+    closeFiles();
+}
+
+void OutputFileSet::closeFiles() {
+    for (Pending& file : pending_) {
+        if (file.fd >= 0)
+            ops_.close(file.fd);
+        file.fd = -1;
+    }
+    open_ = 0;
 }
 
 int OutputFileSet::moveIntoPlace(Pending& file) {
-    std::error_code statError;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file.target, statError));
-    if (!exists) {
+    if (!file.targetExists) {
         const int error = ops_.rename(file.scratch, file.target);
         file.moved = error == 0;
         return error;
@@ -132,7 +244,7 @@ int OutputFileSet::moveIntoPlace(Pending& file) {
     error = EEXIST;
     for (int attempt = MaxScratchAttempts; attempt < 2 * MaxScratchAttempts && error == EEXIST; ++attempt) {
         aside = ScratchPathFor(file.target, attempt);
-        error = ops_.createExclusive(aside, NewFileMode(), fd);
+        error = ops_.createExclusive(aside, newFileMode_, fd);
     }
     if (error)
         return error;

@@ -58,19 +58,19 @@ void decodeRows(RowBytes& bytes, DecodedImage& image, const RowDrawing* drawing)
 }
 
 DecodedImage decodeFromFile(const FileChannel& archive, int32_t offset, int paletteNumber,
-                            const RowDrawing* drawing) {
+                            const RowDrawing* drawing, RowBuffer* reuse = nullptr) {
     DecodedImage image;
     image.header = ReadImageHeader(archive, offset);
     image.pixels = PixelGrid(image.header.width, image.header.height, paletteNumber);
-    RowBytes bytes(archive, int64_t{offset} + 1 + ImageHeaderLength, expectedRowBytes(image.header));
+    RowBytes bytes(archive, int64_t{offset} + 1 + ImageHeaderLength, expectedRowBytes(image.header), reuse);
     decodeRows(bytes, image, drawing);
     return image;
 }
 
 } // namespace
 
-DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber) {
-    return decodeFromFile(archive, offset, paletteNumber, nullptr);
+DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber, RowBuffer* reuse) {
+    return decodeFromFile(archive, offset, paletteNumber, nullptr, reuse);
 }
 
 namespace {
@@ -96,9 +96,10 @@ BandDecoding decodeInBands(RowBytes& bytes, const ImageHeader& header, int bandR
 
 BandDecoding
 DecodeImageInBands(const FileChannel& archive, int32_t offset, int bandRows,
-                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band) {
+                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band,
+                   RowBuffer* reuse) {
     const ImageHeader header = ReadImageHeader(archive, offset);
-    RowBytes bytes(archive, int64_t{offset} + 1 + ImageHeaderLength, expectedRowBytes(header));
+    RowBytes bytes(archive, int64_t{offset} + 1 + ImageHeaderLength, expectedRowBytes(header), reuse);
     return decodeInBands(bytes, header, bandRows, band);
 }
 
@@ -155,11 +156,11 @@ int16_t SelectPalette(const Document& doc, std::string_view paletteField, int16_
 }
 
 ShownImage DecodeForView(const Document& doc, const FileChannel& archive, int32_t offset, int zoom,
-                         int16_t currentPalette) {
+                         int16_t currentPalette, RowBuffer* reuse) {
     const ImageHeader header = ReadImageHeader(archive, offset);
     CheckViewSize(describeImage(doc, archive, offset), header.width, header.height, zoom);
     const int16_t palette = SelectPalette(doc, header.palette, currentPalette);
-    return {DecodeImage(archive, offset, palette), HeaderBoxTexts(header), palette};
+    return {DecodeImage(archive, offset, palette, reuse), HeaderBoxTexts(header), palette};
 }
 
 } // namespace dat

@@ -17,6 +17,7 @@
 namespace dat {
 
 class FileChannel;
+class RowBuffer;
 
 // One image chunk turned into palette indexes.
 struct DecodedImage {
@@ -31,8 +32,10 @@ struct DecodedImage {
 // Decodes the chunk whose tag is at the 0-based offset. The rows are read as they lie
 // in the file, past the chunk's own length if its rows say so; bytes past the end of the
 // file are zeros. Allocates width x height bytes (twice when some pixel is not reached);
-// callers that draw check the zoomed size first (CheckViewSize).
-DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber = 0);
+// callers that draw check the zoomed size first (CheckViewSize). A batch passes one
+// reuse for all its images (here and below): their rows are read into its buffer.
+DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber = 0,
+                         RowBuffer* reuse = nullptr);
 // The same pixels without a grid for the whole image: the rows are decoded into a buffer
 // of bandRows rows, and band(firstRow, count, cells) is called for each filled band in
 // order from the top (rows firstRow .. firstRow + count - 1, 0-based, width bytes each
@@ -44,7 +47,8 @@ struct BandDecoding {
 };
 BandDecoding
 DecodeImageInBands(const FileChannel& archive, int32_t offset, int bandRows,
-                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band);
+                   const std::function<void(int firstRow, int count, const uint8_t* cells)>& band,
+                   RowBuffer* reuse = nullptr);
 // The same for a chunk held in memory, starting at its tag.
 BandDecoding
 DecodeImageInBands(std::span<const uint8_t> chunk, int bandRows,
@@ -86,6 +90,6 @@ struct ShownImage {
 // whose name begins with the image's palette field, currentPalette (the one shown last)
 // when none does. Throws DatError when the image at zoom would not fit a view.
 ShownImage DecodeForView(const Document& doc, const FileChannel& archive, int32_t offset, int zoom,
-                         int16_t currentPalette);
+                         int16_t currentPalette, RowBuffer* reuse = nullptr);
 
 } // namespace dat

@@ -22,10 +22,28 @@ constexpr int64_t ReadAheadPiece = int64_t{256} << 10;
 
 } // namespace
 
+AlignedBytes RowBuffer::take(int64_t size, int64_t& room) {
+    if (kept_ && room_ >= size) {
+        room = room_;
+        return std::move(kept_);
+    }
+    room = size;
+    return AlignedBytes(new (std::align_val_t{64}) uint8_t[static_cast<size_t>(size)]);
+}
+
+void RowBuffer::giveBack(AlignedBytes bytes, int64_t room) {
+    if (kept_ && room_ >= room)
+        return;
+    kept_ = std::move(bytes);
+    room_ = room;
+}
+
 RowBytes::~RowBytes() {
     stopReadAhead_.store(true);
     if (readAhead_.joinable())
         readAhead_.join();
+    if (reuse_ && owned_)
+        reuse_->giveBack(std::move(owned_), ownedRoom_);
 }
 
 void RowBytes::waitForReadAhead(int64_t end) {
@@ -58,8 +76,8 @@ void RowBytes::startReadAhead(uint8_t* buffer, int64_t count) {
     }
 }
 
-RowBytes::RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength)
-    : file_(&file), first_(firstPosition), expected_(std::max<int64_t>(expectedLength, 0)) {
+RowBytes::RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength, RowBuffer* reuse)
+    : file_(&file), first_(firstPosition), expected_(std::max<int64_t>(expectedLength, 0)), reuse_(reuse) {
     inSource_ = std::max<int64_t>(file.length() - firstPosition + 1, 0);
 }
 
@@ -90,7 +108,7 @@ void RowBytes::grow(int64_t end) {
     // zero tail): a last row that looks a little past the end must not double the buffer.
     // The expected bytes come with room for the look past the last code, so a
     // well-formed chunk is read in one go.
-    int64_t ahead = std::max({2 * size_, expected_ + ZeroTail, MinimumRead});
+    int64_t ahead = std::max({2 * size_, expected_ + ZeroTail, reuse_ ? int64_t{0} : MinimumRead});
     ahead = std::min(ahead, size_ < inSource_ ? inSource_ : 2 * size_);
     int64_t newSize = std::max(end, ahead);
     // Once the source's end is covered, a tail of zeros comes with it: the last rows read
@@ -98,11 +116,15 @@ void RowBytes::grow(int64_t end) {
     if (newSize >= inSource_)
         newSize += ZeroTail;
     // On a cache line: the kernel copies a read into a misaligned buffer several times slower.
-    AlignedBytes bigger(new (std::align_val_t{64}) uint8_t[static_cast<size_t>(newSize)]);
+    int64_t room = newSize;
+    AlignedBytes bigger =
+        reuse_ && size_ == 0 ? reuse_->take(newSize, room)
+                             : AlignedBytes(new (std::align_val_t{64}) uint8_t[static_cast<size_t>(newSize)]);
     if (size_ > 0)
         std::memcpy(bigger.get(), data_, static_cast<size_t>(size_));
     uint8_t* fresh = bigger.get() + size_;
     const int64_t freshCount = newSize - size_;
+    ownedRoom_ = room;
     if (file_ && size_ == 0 && freshCount >= ReadAheadFrom) {
         owned_ = std::move(bigger);
         data_ = owned_.get();

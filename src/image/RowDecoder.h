@@ -18,12 +18,35 @@ class FileChannel;
 // from the source as far as the rows reach, zeros past its end (and before its start).
 // The buffer grows by doubling, so the bytes read stay within twice what the rows need
 // and never beyond the source, and only the zeros the rows reach are made.
+struct AlignedDelete {
+    void operator()(uint8_t* bytes) const { ::operator delete[](bytes, std::align_val_t{64}); }
+};
+using AlignedBytes = std::unique_ptr<uint8_t[], AlignedDelete>;
+
+// The buffer of one image's rows after another's, for a batch that decodes many: a buffer
+// made for each image, however briefly, splits the heap among the batch's other
+// allocations, which then keeps growing.
+class RowBuffer {
+public:
+    // Room for at least size bytes: the kept buffer when it has that, otherwise a new one;
+    // room receives its size.
+    AlignedBytes take(int64_t size, int64_t& room);
+    // Keeps bytes (room bytes long) for the next image, unless the one kept is larger.
+    void giveBack(AlignedBytes bytes, int64_t room);
+
+private:
+    AlignedBytes kept_;
+    int64_t room_ = 0;
+};
+
 class RowBytes {
 public:
     // expectedLength: the bytes the rows are thought to take (from the chunk's size field),
     // read at the first reach: in one go, or for a large chunk its first piece at once and
     // the rest on a thread of its own, each reach waiting only for the bytes it asks for.
-    RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength);
+    // With reuse, the first read is that long and no more, into reuse's buffer.
+    RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength,
+             RowBuffer* reuse = nullptr);
     // Memory source: byte i of the span (0-based) is at position i + 1.
     RowBytes(std::span<const uint8_t> source, int64_t firstPosition);
     ~RowBytes();
@@ -47,11 +70,9 @@ private:
     int64_t first_ = 1;
     int64_t inSource_ = 0; // bytes from first_ to the end of the source
     int64_t expected_ = 0;
-    struct AlignedDelete {
-        void operator()(uint8_t* bytes) const { ::operator delete[](bytes, std::align_val_t{64}); }
-    };
-    using AlignedBytes = std::unique_ptr<uint8_t[], AlignedDelete>;
+    RowBuffer* reuse_ = nullptr;
     AlignedBytes owned_;
+    int64_t ownedRoom_ = 0; // owned_'s length, at least size_
     const uint8_t* data_ = nullptr;
     int64_t size_ = 0;  // bytes the buffer holds room for
     int64_t ready_ = 0; // bytes of it that may be read

@@ -11,7 +11,10 @@
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "host/KeptFile.h"
+#include "host/OutputFiles.h"
 #include "host/qt/PictureSurface.h"
+#include "image/ImageDecoder.h"
+#include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 namespace dat {
 
@@ -124,6 +128,55 @@ void MainWindow::onReplaceWithBitmapClick() {
                (colourNote.empty() ? QString() : "; " + QString::fromStdString(colourNote)));
 }
 
+namespace {
+
+QString EmptyPictureReason(const std::string& name, const PixelGrid& pixels) {
+    return QString("%1: an empty picture (%2 x %3 pixels), no bitmap to store")
+        .arg(byteText(name))
+        .arg(pixels.width())
+        .arg(pixels.height());
+}
+
+// One picture of "Save all as bitmaps" added to files: decoded and drawn as the primary
+// view draws it at zoom, with the palette loading it would choose (palette is the one
+// chosen last, and becomes this picture's), under the name "Store as Bitmap" gives it.
+struct DrawnStore {
+    enum class Outcome { Added, Skipped, Failed };
+    Outcome outcome = Outcome::Added;
+    QString reason;
+};
+DrawnStore AddDrawnPicture(OutputFileSet& files, RowBuffer& rows, const std::filesystem::path& folder,
+                           const EditorDocument& document, int entry, const std::string& name, int zoom,
+                           int16_t& palette) {
+    const Document& tables = document.tables();
+    ShownImage shown;
+    try {
+        shown = DecodeForView(tables, document.archiveFile(),
+                              tables.IndexTable[static_cast<size_t>(entry)].offset, zoom, palette, &rows);
+    } catch (const std::exception& error) {
+        return {DrawnStore::Outcome::Skipped, QString::fromStdString(error.what())};
+    }
+    palette = shown.palette;
+    const PixelGrid& pixels = shown.image.pixels;
+    if (pixels.width() == 0 || pixels.height() == 0)
+        return {DrawnStore::Outcome::Skipped, EmptyPictureReason(name, pixels)};
+    const int width = pixels.width() * zoom;
+    const std::vector<uint32_t> drawn =
+        RenderZoomed(pixels, shown.image.reached, PaletteColours(tables, palette), zoom, ViewBackgroundArgb);
+    const std::filesystem::path target =
+        StoredBitmapPath(folder, name, [&](const std::filesystem::path& path) { return files.holds(path); });
+    try {
+        files.add(target, EncodeBitmap24File(width, pixels.height() * zoom, drawn.data(), width));
+    } catch (const DatError& error) {
+        return {DrawnStore::Outcome::Failed,
+                QString::fromStdString(target.filename().string() + ": the bitmap could not be written (" +
+                                       error.what() + ")")};
+    }
+    return {};
+}
+
+} // namespace
+
 // Saves the primary view's picture, as drawn at the current zoom, as the bitmap of entry
 // name. The file written, or the reason it was not.
 struct StoreResult {
@@ -133,14 +186,8 @@ struct StoreResult {
 };
 static StoreResult StorePrimaryView(MainWindow& form, const std::string& name) {
     const PixelGrid& pixels = form.document().picture(EditorDocument::View::Primary);
-    if (pixels.width() == 0 || pixels.height() == 0) {
-        return {{},
-                QString("%1: an empty picture (%2 x %3 pixels), no bitmap to store")
-                    .arg(byteText(name))
-                    .arg(pixels.width())
-                    .arg(pixels.height()),
-                true};
-    }
+    if (pixels.width() == 0 || pixels.height() == 0)
+        return {{}, EmptyPictureReason(name, pixels), true};
     const QImage picture = form.controls().primaryView->image().convertToFormat(QImage::Format_RGB32);
     try {
         const std::filesystem::path path = StoredBitmapPath(form.exportFolder(), name);
@@ -206,6 +253,18 @@ void MainWindow::onSaveAllAsBitmapsClick() {
     int visited = 0;
     QStringList skipped; // pictures passed over, each with its reason
     QString stoppedBy;   // a write the folder refused ends the run
+    // Every file is drawn from the decoded picture as the primary view would draw it (the
+    // palette carried from picture to picture as loading each in turn carries it), while
+    // the views stay as they are; the files go into place together.
+    OutputFileSet files;
+    files.keep(KeptFileOf(document_.archiveFile())); // no bitmap may take the archive's place
+    RowBuffer rows; // one for every picture: see RowBuffer
+    const std::filesystem::path folder = exportFolder();
+    int16_t palette = document_.shownPalette();
+    // Each name stands for its first entry, as loading shows it; found once for all.
+    std::unordered_map<std::string, int> firstOfName;
+    for (int i = 0; i < tables.EntryCount; ++i)
+        firstOfName.try_emplace(tables.EntryNames[static_cast<size_t>(i)], i);
     // The table is read afresh each turn: nothing here changes it, but a message box's
     // event loop could run other commands.
     for (int i = 0; i < tables.EntryCount; ++i) {
@@ -213,22 +272,19 @@ void MainWindow::onSaveAllAsBitmapsClick() {
         if (!IsImageEntryName(name))
             continue;
         ++visited;
-        controls_.primaryNameBox->setText(byteText(name));
-        const int entry =
-            findImageEntry(controls_.primaryNameBox->text()); // the first of the name, as loading shows
+        const auto first = firstOfName.find(name);
+        const int entry = first != firstOfName.end() ? first->second : findImageEntry(byteText(name));
         // A picture whose chunk cannot stand for it is passed over before it is decoded, so
         // that what is stored follows the bytes of the archive, not the sizes it claims.
         if (std::optional<std::string> uncovered = document_.uncoveredReason(entry)) {
             skipped << byteText(*uncovered);
-        } else if (std::optional<std::string> refusal = showPrimaryEntry(entry)) {
-            // A picture the view refused leaves the one before it there: no file for it.
-            skipped << QString::fromStdString(*refusal);
         } else {
-            const StoreResult result = StorePrimaryView(*this, name);
-            if (result.emptyPicture) {
-                skipped << result.failure; // an empty picture: noted, the rest go on
-            } else if (!result.failure.isEmpty()) {
-                stoppedBy = result.failure; // a folder that refuses one file refuses the rest
+            const DrawnStore result =
+                AddDrawnPicture(files, rows, folder, document_, entry, name, zoom_, palette);
+            if (result.outcome == DrawnStore::Outcome::Skipped) {
+                skipped << result.reason; // refused or empty: noted, the rest go on
+            } else if (result.outcome == DrawnStore::Outcome::Failed) {
+                stoppedBy = result.reason; // a folder that refuses one file refuses the rest
                 break;
             } else {
                 ++stored;
@@ -240,14 +296,24 @@ void MainWindow::onSaveAllAsBitmapsClick() {
             progress->setValue(visited); // handles the events, the Cancel button's among them
             sinceEvents.restart();
             if (progress->wasCanceled())
-                break;
+                break; // what is written so far is kept
         }
     }
     progress.reset();
+    if (stoppedBy.isEmpty()) {
+        try {
+            files.commit();
+        } catch (const DatError& error) {
+            stoppedBy = QString::fromStdString(error.what());
+        }
+    }
+    if (!stoppedBy.isEmpty())
+        stored = 0; // the set goes in whole or not at all
 
-    const QString folder = fullPath(exportFolder());
-    QString summary =
-        QString("Stored %1 of %2 pictures as bitmaps in %3").arg(stored).arg(imageCount).arg(folder);
+    QString summary = QString("Stored %1 of %2 pictures as bitmaps in %3")
+                          .arg(stored)
+                          .arg(imageCount)
+                          .arg(fullPath(folder));
     if (!skipped.isEmpty())
         summary += QString("; skipped %1").arg(skipped.size());
     showStatus(summary);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace dat {
 namespace {
 
@@ -101,6 +103,29 @@ TEST(ReadAndMatchBitmap, GivesThePlainWalksIndexForEveryPixel) {
         bitmap.height = height;
         bitmap.pixels = pixels;
         EXPECT_EQ(MatchBitmapToPalette(bitmap, palette), matched.indexes);
+    }
+}
+
+// A batch hands one matcher to every picture: small ones are matched through it (what
+// it remembers from the picture before changes nothing), tall ones by stretches as before.
+TEST(ReadAndMatchBitmap, OneMatcherAcrossPicturesGivesEachPicturesOwnIndexes) {
+    test::TempFolder folder;
+    const Palette palette = test::RampPalette();
+    PaletteMatcher shared(palette);
+    for (const auto& [width, height, seed] : {std::tuple{40, 30, 1}, {40, 30, 2}, {7, 300, 3}, {40, 30, 1}}) {
+        std::vector<Rgb> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back({static_cast<uint8_t>(x * seed + y), static_cast<uint8_t>(y * 3 * seed),
+                                  static_cast<uint8_t>(x ^ y)});
+        test::BmpLayout layout;
+        layout.width = width;
+        layout.height = height;
+        test::WriteWholeFile(folder / "p.bmp", test::MakeBmp(layout, pixels));
+        const MatchedBitmap matched = ReadAndMatchBitmap(folder / "p.bmp", palette, {}, &shared);
+        EXPECT_EQ(matched.indexes, ReadAndMatchBitmap(folder / "p.bmp", palette).indexes) << "seed " << seed;
+        EXPECT_EQ(matched.indexes[5],
+                  MatchPaletteIndexPlain(palette, pixels[5][0], pixels[5][1], pixels[5][2]));
     }
 }
 

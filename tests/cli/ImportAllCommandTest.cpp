@@ -242,6 +242,24 @@ TEST(ImportAllCommand, FileNamesAreNumberedOverThePicturesExportAllWrote) {
     EXPECT_EQ(DecodedIndexes(temp / "ART.DAT", 3), (std::vector<int>{3, 9}));
 }
 
+// A killed export-all leaves scratch files; the next export-all into the folder takes
+// them away, so that import-all --strict finds only its pictures.
+TEST(ImportAllCommand, ScratchFilesOfAKilledExportAreGoneAfterTheNextExport) {
+    TempFolder temp;
+    FolderArchive().writeTo(temp / "ART.DAT");
+    const std::string archive = (temp / "ART.DAT").string();
+    const std::filesystem::path out = temp / "out";
+    std::filesystem::create_directory(out);
+    WriteWholeFile(out / "u001RLEi.bmp.saving-0.out", "half a bitmap");
+    WriteWholeFile(out / "manifest.json.saving-1.out", "{");
+    ASSERT_EQ(RunTool({"export-all", archive, out.string()}).exitCode, 0);
+
+    ToolRun run = RunTool({"import-all", archive, out.string(), "--strict"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out / "u001RLEi.bmp.saving-0.out"));
+    EXPECT_FALSE(std::filesystem::exists(out / "manifest.json.saving-1.out"));
+}
+
 // One bad file among good ones: the whole command is refused and the archive stays.
 struct BadFolderCase {
     const char* what;

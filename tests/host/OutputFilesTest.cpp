@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace dat {
@@ -95,20 +97,122 @@ TEST(OutputFileSet, AFolderInTheWayFailsTheSetBeforeAnythingMoves) {
     EXPECT_EQ(FilesIn(folder.path()), 1u);
 }
 
-TEST(OutputFileSet, NeverTouchesAFileItDidNotMake) {
-    TempFolder folder;
-    // A file of someone else's that looks like a scratch file of ours.
-    const std::filesystem::path lookalike = ScratchPathFor(folder / "a.bmp", 0);
-    WriteWholeFile(lookalike, "not ours");
-    {
-        OutputFileSet abandoned; // destroyed before its commit
-        abandoned.add(folder / "a.bmp", "a");
+// Counts the flushes; the file system flush fails with fileSystemError when it is set.
+class CountingFlushes : public FileOps {
+public:
+    int flush(int fd) override {
+        ++files;
+        return FileOps::flush(fd);
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "a.bmp"));
-    WriteFileAtomically(folder / "a.bmp", "a");
-    EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "a");
-    EXPECT_EQ(ReadWholeFile(lookalike), "not ours");
-    EXPECT_EQ(FilesIn(folder.path()), 2u);
+    int flushFileSystem(int fd) override {
+        ++fileSystems;
+        return fileSystemError ? fileSystemError : FileOps::flushFileSystem(fd);
+    }
+    int flushFolder(const std::filesystem::path& folder) override {
+        ++folders;
+        return FileOps::flushFolder(folder);
+    }
+    int files = 0;
+    int fileSystems = 0;
+    int folders = 0;
+    int fileSystemError = 0;
+};
+
+TEST(OutputFileSet, FlushesTheSetOnceAndEachFolderOnce) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "sub");
+    CountingFlushes ops;
+    {
+        OutputFileSet files(ops);
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "sub/d.bmp"})
+            files.add(folder / name, name);
+        files.commit();
+    }
+    EXPECT_EQ(ops.files, 0);
+    EXPECT_EQ(ops.fileSystems, 1) << "both folders lie on one file system";
+    EXPECT_EQ(ops.folders, 2);
+    EXPECT_EQ(ReadWholeFile(folder / "sub/d.bmp"), "sub/d.bmp");
+
+    // A set of one flushes its file, not the whole file system.
+    CountingFlushes single;
+    WriteFileAtomically(folder / "a.bmp", "one", single);
+    EXPECT_EQ(single.files, 1);
+    EXPECT_EQ(single.fileSystems, 0);
+    EXPECT_EQ(single.folders, 1);
+}
+
+TEST(OutputFileSet, AFailedFlushOfTheSetPutsNothingInPlace) {
+    TempFolder folder;
+    WriteWholeFile(folder / "a.bmp", "old a");
+    CountingFlushes failing;
+    failing.fileSystemError = EIO;
+    {
+        OutputFileSet files(failing);
+        files.add(folder / "a.bmp", "new a");
+        files.add(folder / "b.bmp", "new b");
+        EXPECT_THROW(files.commit(), DatError);
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "old a");
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
+}
+
+// Where the file system cannot be flushed at once, each file is, also those the set had
+// to close because it may keep only so many descriptors open.
+TEST(OutputFileSet, WithoutAFileSystemFlushEachFileIsFlushedEvenPastTheDescriptorsItKeeps) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 64); // it keeps 32 open
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    TempFolder folder;
+    CountingFlushes ops;
+    ops.fileSystemError = ENOSYS;
+    {
+        OutputFileSet files(ops);
+        for (int i = 0; i < 100; ++i)
+            files.add(folder / (std::to_string(i) + ".bmp"), std::to_string(i));
+        files.commit();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(ops.files, 100);
+    EXPECT_EQ(FilesIn(folder.path()), 100u);
+    EXPECT_EQ(ReadWholeFile(folder / "99.bmp"), "99");
+}
+
+// A killed writer's scratch file of a target the set writes goes; a live writer's
+// (locked), another target's and a file that only looks similar stay.
+TEST(OutputFileSet, RemovesScratchFilesAKilledWriterLeftButNoLiveWritersNorAnyoneElses) {
+    TempFolder folder;
+    const std::filesystem::path killed = ScratchPathFor(folder / "a.bmp", 0);
+    const std::filesystem::path killedLater = ScratchPathFor(folder / "a.bmp", 7);
+    const std::filesystem::path otherTarget = ScratchPathFor(folder / "c.bmp", 0);
+    const std::filesystem::path lookalike = folder / "a.bmp.saving-x.out";
+    for (const auto& path : {killed, killedLater, otherTarget, lookalike})
+        WriteWholeFile(path, "left");
+
+    OutputFileSet live;
+    live.add(folder / "b.bmp", "live b"); // not committed yet: its scratch file is held
+    {
+        OutputFileSet files;
+        files.add(folder / "a.bmp", "a");
+        files.add(folder / "b.bmp", "b");
+        files.commit();
+    }
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_FALSE(std::filesystem::exists(killedLater));
+    EXPECT_TRUE(std::filesystem::exists(ScratchPathFor(folder / "b.bmp", 0))) << "the live writer's";
+    live.commit();
+    EXPECT_EQ(ReadWholeFile(folder / "b.bmp"), "live b");
+    EXPECT_EQ(ReadWholeFile(otherTarget), "left");
+    EXPECT_EQ(ReadWholeFile(lookalike), "left");
+    EXPECT_EQ(FilesIn(folder.path()), 4u);
+
+    // A set given up before its commit leaves nothing of its own.
+    {
+        OutputFileSet abandoned;
+        abandoned.add(folder / "d.bmp", "d");
+    }
+    EXPECT_EQ(FilesIn(folder.path()), 4u);
 }
 
 // The kept file (an archive the outputs are drawn from) is never a target: not by its own

@@ -3,6 +3,8 @@
 #include "archive/IndexLoader.h"
 #include "host/DatError.h"
 #include "host/FileChannel.h"
+#include "image/RowDecoder.h"
+#include "image/RowEncoder.h"
 #include "support/ArchiveBuilder.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,31 @@ TEST(ImageDecoder, RowsClaimingMoreThanTheFileHoldsReadAsZeros) {
     for (uint8_t r : shown.image.reached)
         reached += r;
     EXPECT_EQ(reached, 3);
+}
+
+// A batch reads every image's rows into one buffer: what a larger image left in it, rows
+// that run past their chunk's size field and rows past the end of the file change nothing.
+TEST(ImageDecoder, ImagesDecodedThroughOneRowBufferDecodeAsAlone) {
+    PixelGrid large(300, 200, 0);
+    for (int y = 1; y <= 200; ++y)
+        for (int x = 1; x <= 300; ++x)
+            large.set(x, y, static_cast<uint8_t>((x * 7 + y * 13 + x * y) % 251));
+    std::string understated =
+        test::ImageChunk("u001", "pal0", 4, 2, Bytes({0, 6, 2, 9, 2, 8}) + Bytes({0, 4, 4, 7}));
+    understated[7] = static_cast<char>(understated[7] - 3); // the size field leaves out the last row
+    OpenedArchive opened(test::ArchiveBuilder()
+                             .image("u000", "pal0", 300, 200, EncodeRows(large))
+                             .chunk("u001RLEi", understated)
+                             .placeIndex()
+                             .image("u002", "pal0", 6, 3, Bytes({0, 9, 131, 1, 2})));
+    RowBuffer rows;
+    for (int entry : {0, 1, 2, 1, 0, 2}) {
+        const DecodedImage alone = DecodeImage(opened.archive, opened.entry(entry).offset);
+        const DecodedImage batched = DecodeImage(opened.archive, opened.entry(entry).offset, 0, &rows);
+        EXPECT_TRUE(batched.pixels == alone.pixels) << "entry " << entry;
+        EXPECT_EQ(batched.reached, alone.reached) << "entry " << entry;
+    }
+    EXPECT_EQ(DecodeImage(opened.archive, opened.entry(1).offset).pixels.at(4, 2), 7);
 }
 
 } // namespace

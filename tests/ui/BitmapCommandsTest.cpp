@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -315,16 +317,26 @@ TEST_F(BitmapCommandsTest, AFailedStoreIsReported) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(BitmapCommandsTest, SaveAllStoresEveryImageAndEndsOnTheLast) {
+TEST_F(BitmapCommandsTest, SaveAllStoresEveryImage) {
     QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);
     EXPECT_TRUE(FileExists(folder / "u000RLEi.bmp"));
     EXPECT_TRUE(FileExists(folder / "u001RLEi.bmp"));
     EXPECT_FALSE(FileExists(folder / "pal0CPal.bmp"));
-    EXPECT_EQ(form->controls().primaryNameBox->text(), "u001RLEi");
     EXPECT_EQ(QImage(QString::fromStdString((folder / "u000RLEi.bmp").string())).size(), QSize(4, 3));
     QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton); // a second run: the "2" names
     EXPECT_TRUE(FileExists(folder / "u0002.bmp"));
     EXPECT_TRUE(FileExists(folder / "u0012.bmp"));
+}
+
+// The files go in together: one the folder refuses leaves the folder as it was.
+TEST_F(BitmapCommandsTest, SaveAllThatTheFolderRefusesStoresNothing) {
+    std::filesystem::create_directory(folder / "u001RLEi.bmp");
+    QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);
+    EXPECT_FALSE(FileExists(folder / "u000RLEi.bmp"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith("Stored 0 of 2 pictures") &&
+                messages[0].contains("Stopped: u001RLEi.bmp"))
+        << messages[0].toStdString();
 }
 
 TEST_F(BitmapCommandsTest, SaveAllOverManyImagesAndWithoutAnArchive) {
@@ -341,7 +353,6 @@ TEST_F(BitmapCommandsTest, SaveAllOverManyImagesAndWithoutAnArchive) {
     for (const auto& item : std::filesystem::directory_iterator(folder.path()))
         files += item.path().extension() == ".bmp" ? 1 : 0;
     EXPECT_EQ(files, 60);
-    EXPECT_EQ(form->controls().primaryNameBox->text(), "m059RLEi");
 
     TempFolder empty;
     MainWindow fresh; // EntryCount 0
@@ -427,12 +438,75 @@ TEST_F(BitmapCommandsTest, SaveAllPassesOverPicturesFarLargerThanTheirRowsAndPag
     EXPECT_TRUE(form->statusText().startsWith("Stored 2 of 4 pictures")) << form->statusText().toStdString();
 
     // Paged onto, such a picture is shown as its rows give it, with the reason on the status line.
+    form->controls().primaryNameBox->setText("u001RLEi");
+    QTest::mouseClick(form->controls().loadImageButton, Qt::LeftButton);
     QTest::mouseClick(form->controls().primaryPreviousButton, Qt::LeftButton);
     EXPECT_EQ(form->controls().primaryNameBox->text(), "wideRLEi");
     EXPECT_EQ(form->document().picture(EditorDocument::View::Primary).width(), 2048);
     EXPECT_TRUE(form->statusText().startsWith("wideRLEi claims 2048 x 2048 pixels"))
         << form->statusText().toStdString();
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// Each file holds what loading that picture and "Store as Bitmap" would store (the zoom,
+// the palette carried over from the picture before, unreached pixels, the "2" name of a
+// second picture of one name), and both views are left as they were.
+TEST_F(BitmapCommandsTest, SaveAllStoresWhatEachPictureLoadedInTurnWouldAndLeavesBothViewsAlone) {
+    Palette reversed{};
+    for (int c = 0; c < 256; ++c)
+        reversed[static_cast<size_t>(c)] = {static_cast<uint8_t>(255 - c), static_cast<uint8_t>(c / 3), 40};
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.palette("pal1", reversed);
+    archive.image("u000", "pal0", 3, 2, Bytes({0, 4, 2, 5}) + Bytes({0, 5, 131, 7, 8}));
+    archive.image("u001", "zzzz", 2, 2, EncodedRows(2, 2, [](int x, int y) { return 20 * x + y; }));
+    archive.image("u002", "pal1", 2, 3, EncodedRows(2, 3, [](int x, int y) { return 90 + x * y; }));
+    archive.image("u003", "zzzz", 1, 1, EncodedRows(1, 1, [](int, int) { return 33; }));
+    archive.image("u000", "pal1", 1, 1, EncodedRows(1, 1, [](int, int) { return 1; })); // a second u000
+    open(archive);
+    form->setViewZoom(EditorDocument::View::Primary, 3);
+    const auto takeBitmaps = [this] {
+        std::map<std::string, std::string> bitmaps;
+        for (const auto& item : std::filesystem::directory_iterator(folder.path()))
+            if (item.path().extension() == ".bmp") {
+                bitmaps[item.path().filename().string()] = ReadWholeFile(item.path());
+                std::filesystem::remove(item.path());
+            }
+        return bitmaps;
+    };
+    for (const char* name : {"u000RLEi", "u001RLEi", "u002RLEi", "u003RLEi", "u000RLEi"}) {
+        form->controls().primaryNameBox->setText(name);
+        QTest::mouseClick(form->controls().loadImageButton, Qt::LeftButton);
+        QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
+    }
+    const std::map<std::string, std::string> stored = takeBitmaps();
+    ASSERT_EQ(stored.size(), 5u);
+
+    form->controls().primaryNameBox->setText("u002RLEi");
+    QTest::mouseClick(form->controls().loadImageButton, Qt::LeftButton);
+    form->controls().secondaryNameBox->setText("u001RLEi");
+    QTest::mouseClick(form->controls().loadSecondImageButton, Qt::LeftButton);
+    const auto views = [this] {
+        const MainWindowControls& c = form->controls();
+        QStringList texts{c.primaryNameBox->text(), c.secondaryNameBox->text()};
+        for (QLineEdit* box : c.headerBoxes)
+            texts << box->text();
+        const EditorDocument& document = form->document();
+        return std::tuple(texts, c.primaryView->image(), c.secondaryView->image(),
+                          document.shownEntry(EditorDocument::View::Primary),
+                          document.shownEntry(EditorDocument::View::Secondary), document.shownPalette(),
+                          form->zoom());
+    };
+    const auto before = views();
+    QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_TRUE(views() == before);
+    EXPECT_TRUE(takeBitmaps() == stored);
+
+    // The next "Store as Bitmap" stores the picture the user chose, not the last one.
+    QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
+    EXPECT_TRUE(takeBitmaps() ==
+                (std::map<std::string, std::string>{{"u002RLEi.bmp", stored.at("u002RLEi.bmp")}}));
 }
 
 TEST_F(BitmapCommandsTest, ABitmapThatIsNoOrdinaryFileIsRefusedWithoutWaiting) {
