@@ -4,6 +4,7 @@
 #include "bitmap/CollagePlacement.h"
 #include "ui/EditorDocument.h"
 #include "ui/MainWindowControls.h"
+#include "ui/views/CellEvent.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -164,7 +165,7 @@ public slots:
     void onActualSizeClick();        // 100%
 
     // Colour picking.
-    void onPrimaryViewPress(int buttons, double x, double y);
+    void onPrimaryCellPressed(const dat::CellEvent& event);
     void onPaletteGridPress(int buttons, double x, double y);
 
     // Editing commands: in MainWindowEditing.cpp, MainWindowWriting.cpp and
@@ -172,9 +173,9 @@ public slots:
     void onPenPointClick();      // Pen point
     void onReplaceColourClick(); // Replace Color
     void onFillClick();
-    void onSecondaryViewPress(int buttons, double x, double y);
-    void onSecondaryViewMove(int buttons, double x, double y);
-    void onSecondaryViewRelease(int buttons, double x, double y);
+    void onSecondaryCellPressed(const dat::CellEvent& event);
+    void onSecondaryCellMoved(const dat::CellEvent& event);
+    void onSecondaryCellReleased(const dat::CellEvent& event);
     void onChangePaletteClick(); // Change: shows the palette list
     void onPaletteListClick(int row);
     void onEntryListClick(int row);

@@ -28,31 +28,21 @@ namespace dat {
 
 namespace {
 
-// The image pixel (1-based) under a pointer at (x, y) of the view, whose pixels are
-// squares of cell widget pixels a side (the zoom, but for display scales like 1.5).
 struct Cell {
     int x;
     int y;
 };
-Cell MapPointer(double x, double y, double cell) {
-    cell = cell > 0 ? cell : 1;
-    return {static_cast<int>(std::floor(x / cell)) + 1, static_cast<int>(std::floor(y / cell)) + 1};
-}
 
 // Where a press or a drag step edits and with which colour: nothing when no image is in
-// the view, the pointer lies beyond it, or the current colour is not a palette index.
+// the view, the cell lies beyond it, or the current colour is not a palette index.
 struct Edit {
     Cell cell;
     uint8_t colour;
 };
-std::optional<Edit> EditUnderPointer(const PixelGrid& pixels, double x, double y, double zoom,
-                                     std::optional<uint8_t> colour) {
-    if (!pixels.decoded())
+std::optional<Edit> EditAtCell(const PixelGrid& pixels, QPoint at, std::optional<uint8_t> colour) {
+    if (!pixels.decoded() || !pixels.contains(at.x(), at.y()) || !colour)
         return std::nullopt;
-    const Cell cell = MapPointer(x, y, zoom);
-    if (!pixels.contains(cell.x, cell.y) || !colour)
-        return std::nullopt;
-    return Edit{cell, *colour};
+    return Edit{{at.x(), at.y()}, *colour};
 }
 
 // Sets the zoom x zoom square of pixel (x, y) on the surface, cut off at its edges.
@@ -118,14 +108,14 @@ void MainWindow::onFillClick() {
     replaceMode_ = false;
 }
 
-void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
+void MainWindow::onSecondaryCellPressed(const CellEvent& event) {
     document_.beginStroke(); // every press ends the step before it, one beyond the image too
     const Document& tables = document_.tables();
     const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
-    const Cell pressed = MapPointer(x, y, controls_.secondaryView->cellSize(secondaryZoom_));
+    const Cell pressed{event.cell.x(), event.cell.y()};
     // The eyedropper: the right button, or the left one with Alt, takes the colour under
     // the pointer as the current one and edits nothing.
-    if ((buttons & PictureSurface::ButtonMask) == 2 || buttons == (1 | PictureSurface::AltHeld)) {
+    if (event.only(Qt::RightButton) || (event.only(Qt::LeftButton) && event.altHeld())) {
         dragFrom_.reset();
         if (!pixels.decoded() || !pixels.contains(pressed.x, pressed.y))
             return;
@@ -138,8 +128,7 @@ void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
         return;
     }
     dragFrom_ = QPoint(pressed.x, pressed.y); // a drag that follows starts its line here
-    const std::optional<Edit> target =
-        EditUnderPointer(pixels, x, y, controls_.secondaryView->cellSize(secondaryZoom_), currentColour_);
+    const std::optional<Edit> target = EditAtCell(pixels, event.cell, currentColour_);
     if (!target)
         return;
     const Cell cell = target->cell;
@@ -179,17 +168,17 @@ void MainWindow::onSecondaryViewPress(int buttons, double x, double y) {
     }
 }
 
-void MainWindow::onSecondaryViewMove(int buttons, double x, double y) {
-    if (buttons != 1 || fillMode_) { // exactly the left button (Alt: the eyedropper); not while filling
+void MainWindow::onSecondaryCellMoved(const CellEvent& event) {
+    // Exactly the left button (with Alt it is the eyedropper's); not while filling.
+    if (!event.only(Qt::LeftButton) || event.altHeld() || fillMode_) {
         dragFrom_.reset();
         return;
     }
-    const int zoom = secondaryZoom_;
     const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
     if (!pixels.decoded() || !currentColour_)
         return;
     const uint8_t colour = *currentColour_;
-    const Cell to = MapPointer(x, y, controls_.secondaryView->cellSize(zoom));
+    const Cell to{event.cell.x(), event.cell.y()};
     const QPoint from = dragFrom_.value_or(QPoint(to.x, to.y));
     dragFrom_ = QPoint(to.x, to.y);
     // Every pixel on the straight line from the last position, so that a quick drag leaves
@@ -211,7 +200,7 @@ void MainWindow::onSecondaryViewMove(int buttons, double x, double y) {
         redrawSecondaryView();
 }
 
-void MainWindow::onSecondaryViewRelease(int, double, double) {
+void MainWindow::onSecondaryCellReleased(const CellEvent&) {
     dragFrom_.reset();
     // The step stays open: a movement after the release with the button held again is
     // still part of it until the next press.

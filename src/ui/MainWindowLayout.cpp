@@ -492,7 +492,22 @@ void MainWindow::connectControls() {
     connect(c.actualSizeButton, &QPushButton::clicked, this, &MainWindow::onActualSizeClick);
     connectZoom();
 
-    connect(c.primaryView, &PictureSurface::mousePressed, this, &MainWindow::onPrimaryViewPress);
+    // The views' pointer events reach the commands as cells of the picture shown.
+    const auto cellEvent = [](const PictureSurface& view, int zoom, int buttons, double x, double y) {
+        const double cell = std::max(view.cellSize(zoom), 1e-9);
+        Qt::MouseButtons held;
+        for (const auto& [bit, button] :
+             {std::pair{1, Qt::LeftButton}, std::pair{2, Qt::RightButton}, std::pair{4, Qt::MiddleButton}})
+            if (buttons & bit)
+                held |= button;
+        return CellEvent{
+            QPoint(static_cast<int>(std::floor(x / cell)) + 1, static_cast<int>(std::floor(y / cell)) + 1),
+            held, (buttons & PictureSurface::AltHeld) ? Qt::AltModifier : Qt::NoModifier};
+    };
+    connect(c.primaryView, &PictureSurface::mousePressed, this,
+            [this, cellEvent](int buttons, double x, double y) {
+                onPrimaryCellPressed(cellEvent(*controls_.primaryView, zoom_, buttons, x, y));
+            });
     connect(c.paletteGrid, &PictureSurface::mousePressed, this, &MainWindow::onPaletteGridPress);
 
     connect(c.penPointButton, &QPushButton::clicked, this, &MainWindow::onPenPointClick);
@@ -504,9 +519,18 @@ void MainWindow::connectControls() {
         tool->setCheckable(true);
         tools->addButton(tool);
     }
-    connect(c.secondaryView, &PictureSurface::mousePressed, this, &MainWindow::onSecondaryViewPress);
-    connect(c.secondaryView, &PictureSurface::mouseMoved, this, &MainWindow::onSecondaryViewMove);
-    connect(c.secondaryView, &PictureSurface::mouseReleased, this, &MainWindow::onSecondaryViewRelease);
+    connect(c.secondaryView, &PictureSurface::mousePressed, this,
+            [this, cellEvent](int buttons, double x, double y) {
+                onSecondaryCellPressed(cellEvent(*controls_.secondaryView, secondaryZoom_, buttons, x, y));
+            });
+    connect(c.secondaryView, &PictureSurface::mouseMoved, this,
+            [this, cellEvent](int buttons, double x, double y) {
+                onSecondaryCellMoved(cellEvent(*controls_.secondaryView, secondaryZoom_, buttons, x, y));
+            });
+    connect(c.secondaryView, &PictureSurface::mouseReleased, this,
+            [this, cellEvent](int buttons, double x, double y) {
+                onSecondaryCellReleased(cellEvent(*controls_.secondaryView, secondaryZoom_, buttons, x, y));
+            });
     connect(c.changePaletteButton, &QPushButton::clicked, this, &MainWindow::onChangePaletteClick);
     connect(c.paletteList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { onPaletteListClick(controls_.paletteList->row(item)); });

@@ -28,16 +28,11 @@ QString numberText(int value) {
 
 } // namespace
 
-void MainWindow::onPrimaryViewPress(int, double x, double y) {
+void MainWindow::onPrimaryCellPressed(const CellEvent& event) {
     const PixelGrid& pixels = document_.picture(EditorDocument::View::Primary);
-    if (!pixels.decoded())
+    if (!pixels.decoded() || !pixels.contains(event.cell.x(), event.cell.y()))
         return;
-    const double cell = controls_.primaryView->cellSize(zoom_);
-    double column = std::floor(x / cell) + 1;
-    double row = std::floor(y / cell) + 1;
-    if (column < 1 || row < 1 || column > pixels.width() || row > pixels.height())
-        return;
-    int colourIndex = pixels.at(static_cast<int>(column), static_cast<int>(row));
+    int colourIndex = pixels.at(event.cell.x(), event.cell.y());
     controls_.colourNumberBox->setText(numberText(colourIndex));
     document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
     drawPaletteGrid(); // and the picked colour in it
