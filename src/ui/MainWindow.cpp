@@ -1,6 +1,6 @@
 #include "ui/MainWindow.h"
 
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
 #include "ui/UnsavedChangesGuard.h"

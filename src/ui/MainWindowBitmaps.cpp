@@ -7,10 +7,10 @@
 #include "bitmap/BitmapWriter.h"
 #include "bitmap/PictureFileBytes.h"
 #include "bitmap/StoredBitmapName.h"
-#include "bitmap/qt/CollageWindow.h"
+#include "ui/widgets/CollageWindow.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/ZoomedRender.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "archive/PaletteAssignment.h"
 #include "host/DatError.h"
 #include "host/NumberText.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/FloodFill.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"

@@ -1,7 +1,7 @@
 #include "ui/MainWindowFiles.h"
 #include "ui/NamedActions.h"
 
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"

@@ -5,8 +5,8 @@
 #include "ui/NamedActions.h"
 
 #include "host/NumberText.h"
-#include "host/qt/CommandButton.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/CommandButton.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/ZoomedRender.h"
 #include "ui/AboutBox.h"
 #include "ui/Twips.h"

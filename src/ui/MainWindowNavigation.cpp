@@ -3,7 +3,7 @@
 
 #include "archive/EntryLookup.h"
 #include "host/NumberText.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/ImageDecoder.h"
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"

@@ -8,7 +8,7 @@
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "host/OutputFiles.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"
 

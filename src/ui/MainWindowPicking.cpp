@@ -2,7 +2,7 @@
 #include "ui/MainWindow.h"
 
 #include "host/NumberText.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/ZoomedRender.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "ui/MainWindow.h"
 
 #include "archive/Format.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"
 #include "ui/ViewScroller.h"

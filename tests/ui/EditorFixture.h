@@ -4,7 +4,7 @@
 // boxes caught, and the mouse actions the editing tests drive it with.
 
 #include "archive/Document.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "image/RowEncoder.h"
 #include "support/ArchiveBuilder.h"
 #include "ui/EditorSettings.h"

@@ -3,7 +3,7 @@
 // File > "Export Beside the Archive".
 #include "EditorFixture.h"
 
-#include "bitmap/qt/CollageWindow.h"
+#include "ui/widgets/CollageWindow.h"
 #include "host/Folders.h"
 #include "ui/MainWindowFiles.h"
 

@@ -4,7 +4,7 @@
 // exit caught, and the look-ups the window tests use to reach controls by name.
 
 #include "EditorFixture.h" // TestApplication()
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 #include "support/ArchiveBuilder.h"
 #include "ui/FileChooser.h"
 #include "ui/MainWindow.h"
