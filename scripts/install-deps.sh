@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev              # unit tests
     libbenchmark-dev                       # benchmarks
     clang libclang-rt-14-dev               # libFuzzer targets and their sanitizer runtimes
-    clang-format                           # the layout check of every C++ file
+    clang-format clang-tidy                # the layout check of every C++ file, the lint of the sources
     xvfb xauth x11-utils imagemagick       # the screenshot script (xvfb-run, xwininfo, import)
     python3-pil                            # the benchmark comparison scripts
     desktop-file-utils appstream man-db    # checking a staged install: desktop entry, metainfo, man pages

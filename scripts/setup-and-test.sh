@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fresh Debian 12 machine to a full test run:
-#   1. installs what is missing and checks the layout of every C++ file (clang-format),
-#   2. builds build/ (Release, warnings as errors, benchmarks included), runs every test and
-#      checks a staged install of it (scripts/check-install.sh),
+#   1. installs what is missing, checks the layout of every C++ file (clang-format) and the
+#      layer rule of the includes (scripts/check-layers.sh),
+#   2. builds build/ (Release, warnings as errors, benchmarks included), runs every test,
+#      clang-tidy (scripts/check-tidy.sh) and checks a staged install (scripts/check-install.sh),
 #   3. builds build-portable/ (the host layer from POSIX calls only) and runs every test,
 #   4. builds build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test again,
 #   5. replays the fuzzers' corpora under the sanitizers.
@@ -69,13 +70,16 @@ skip() {
 stage "install packages" bash scripts/install-deps.sh || { skip "everything else" "packages missing"; }
 
 if [[ ${stage_results[0]} == ok ]]; then
-    # Every C++ file as .clang-format lays it out.
+    # Every C++ file as .clang-format lays it out, and no include that runs up the layers.
     stage "check format" bash scripts/check-format.sh
+    stage "check layers" bash scripts/check-layers.sh
 
     # Release tree, warnings as errors.
     if stage "configure build" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAT_WERROR=ON &&
         stage "build build" cmake --build build -j"$jobs"; then
         stage "test build" run_tests build --timeout 600
+        # clang-tidy with the checks of .clang-tidy over src/, cli/ and app/.
+        stage "check tidy" env DAT_JOBS="$jobs" bash scripts/check-tidy.sh build
         # What `cmake --install` delivers, in a temporary prefix.
         stage "check staged install" bash scripts/check-install.sh build
     else

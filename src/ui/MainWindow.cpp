@@ -1,10 +1,10 @@
 #include "ui/MainWindow.h"
 
-#include "host/qt/PictureSurface.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/ViewScroller.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QAction>
 #include <QApplication>

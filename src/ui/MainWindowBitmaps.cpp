@@ -7,15 +7,15 @@
 #include "bitmap/BitmapWriter.h"
 #include "bitmap/PictureFileBytes.h"
 #include "bitmap/StoredBitmapName.h"
-#include "bitmap/qt/CollageWindow.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "host/KeptFile.h"
 #include "host/OutputFiles.h"
-#include "host/qt/PictureSurface.h"
 #include "image/ImageDecoder.h"
 #include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
+#include "ui/widgets/CollageWindow.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -258,7 +258,7 @@ void MainWindow::onSaveAllAsBitmapsClick() {
     // the views stay as they are; the files go into place together.
     OutputFileSet files;
     files.keep(KeptFileOf(document_.archiveFile())); // no bitmap may take the archive's place
-    RowBuffer rows; // one for every picture: see RowBuffer
+    RowBuffer rows;                                  // one for every picture: see RowBuffer
     const std::filesystem::path folder = exportFolder();
     int16_t palette = document_.shownPalette();
     // Each name stands for its first entry, as loading shows it; found once for all.

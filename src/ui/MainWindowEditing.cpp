@@ -7,11 +7,11 @@
 #include "archive/PaletteAssignment.h"
 #include "host/DatError.h"
 #include "host/NumberText.h"
-#include "host/qt/PictureSurface.h"
 #include "image/FloodFill.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "ui/MainWindowFiles.h"
 #include "ui/NamedActions.h"
 
-#include "host/qt/PictureSurface.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QAction>
 #include <QDir>

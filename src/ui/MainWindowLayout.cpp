@@ -5,14 +5,14 @@
 #include "ui/NamedActions.h"
 
 #include "host/NumberText.h"
-#include "host/qt/CommandButton.h"
-#include "host/qt/PictureSurface.h"
 #include "image/ZoomedRender.h"
 #include "ui/AboutBox.h"
 #include "ui/Twips.h"
 #include "ui/ViewScroller.h"
 #include "ui/ViewZoom.h"
 #include "ui/WindowGrowth.h"
+#include "ui/widgets/CommandButton.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -3,12 +3,12 @@
 
 #include "archive/EntryLookup.h"
 #include "host/NumberText.h"
-#include "host/qt/PictureSurface.h"
 #include "image/ImageDecoder.h"
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/ViewScroller.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QLabel>
 #include <QLineEdit>

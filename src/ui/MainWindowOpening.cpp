@@ -4,10 +4,10 @@
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
 #include "host/Folders.h"
-#include "host/qt/PictureSurface.h"
 #include "ui/EditorSettings.h"
 #include "ui/FileChooser.h"
 #include "ui/UnsavedChangesGuard.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QDir>
 #include <QLabel>

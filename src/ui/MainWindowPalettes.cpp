@@ -9,9 +9,9 @@
 #include "host/Folders.h"
 #include "host/KeptFile.h"
 #include "host/OutputFiles.h"
-#include "host/qt/PictureSurface.h"
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QAction>
 #include <QColorDialog>

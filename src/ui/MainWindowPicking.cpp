@@ -2,8 +2,8 @@
 #include "ui/MainWindow.h"
 
 #include "host/NumberText.h"
-#include "host/qt/PictureSurface.h"
 #include "image/ZoomedRender.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QLineEdit>
 

@@ -3,9 +3,9 @@
 
 #include "archive/EntryLookup.h"
 #include "host/DatError.h"
-#include "host/qt/PictureSurface.h"
 #include "image/FlipImage.h"
 #include "image/SaveImage.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QLabel>
 #include <QLineEdit>

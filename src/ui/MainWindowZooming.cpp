@@ -3,11 +3,11 @@
 #include "ui/MainWindow.h"
 
 #include "archive/Format.h"
-#include "host/qt/PictureSurface.h"
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"
 #include "ui/ViewScroller.h"
 #include "ui/ViewZoom.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 
 #include "bitmap/CollagePlacement.h"
-#include "bitmap/qt/CollageWindow.h"
+#include "ui/widgets/CollageWindow.h"
 
 #include <QLabel>
 #include <QScrollBar>

@@ -4,12 +4,12 @@
 // boxes caught, and the mouse actions the editing tests drive it with.
 
 #include "archive/Document.h"
-#include "host/qt/PictureSurface.h"
 #include "image/RowEncoder.h"
 #include "support/ArchiveBuilder.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QApplication>
 #include <QComboBox>

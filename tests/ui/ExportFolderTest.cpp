@@ -3,9 +3,9 @@
 // File > "Export Beside the Archive".
 #include "EditorFixture.h"
 
-#include "bitmap/qt/CollageWindow.h"
 #include "host/Folders.h"
 #include "ui/MainWindowFiles.h"
+#include "ui/widgets/CollageWindow.h"
 
 #include <QAction>
 #include <QLabel>

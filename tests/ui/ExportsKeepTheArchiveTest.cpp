@@ -2,7 +2,7 @@
 // target bears its name or is another name (a hard link) of the same file.
 #include "EditorFixture.h"
 
-#include "bitmap/qt/CollageWindow.h"
+#include "ui/widgets/CollageWindow.h"
 
 #include <QAction>
 #include <QLabel>

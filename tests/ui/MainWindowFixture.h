@@ -4,11 +4,11 @@
 // exit caught, and the look-ups the window tests use to reach controls by name.
 
 #include "EditorFixture.h" // TestApplication()
-#include "host/qt/PictureSurface.h"
 #include "support/ArchiveBuilder.h"
 #include "ui/FileChooser.h"
 #include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "bitmap/CollagePlacement.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
-#include "host/qt/PictureSurface.h"
+#include "ui/widgets/PictureSurface.h"
 
 #include <QApplication>
 #include <QLabel>
