@@ -268,6 +268,8 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         std::string picture;
         try {
             picture = EntryPicture(archive, i, format, indexed);
+        } catch (const ReadError&) {
+            throw;
         } catch (const DatError& error) {
             skips.skip(error.what());
             continue;
