@@ -6,6 +6,7 @@
 #include "archive/PaletteRewrite.h"
 #include "bitmap/PictureReplacement.h"
 #include "host/DatError.h"
+#include "host/OtherNames.h"
 #include "image/ArchiveEdit.h"
 #include "image/ChunkCoverage.h"
 #include "image/EntryEditRules.h"
@@ -348,10 +349,13 @@ void EditorDocument::recordWrite(const QString& text, WriteMethod method, WriteK
     else
         write();
     // A rewrite that wrote nothing leaves the same file in place: no change to record.
-    FileChange change = !rewrite ? DescribeChange(before, ReadFileContent(archiveFile()))
-                        : old.identity().sameFile(archiveFile().identity())
-                            ? DescribeChange(old, old)
-                            : DescribeChange(old, archiveFile());
+    const bool replaced = rewrite && !old.identity().sameFile(archiveFile().identity());
+    FileChange change = !rewrite    ? DescribeChange(before, ReadFileContent(archiveFile()))
+                        : !replaced ? DescribeChange(old, old)
+                                    : DescribeChange(old, archiveFile());
+    if (const int otherNames = replaced ? OtherNamesOf(old) : 0; otherNames > 0)
+        emit otherNamesKeptOldFile(
+            QString::fromStdString(OtherNamesNotice(archiveFile().path().filename().string(), otherNames)));
     auto* step =
         new ArchiveWriteCommand(*this, text, std::move(change), method, kind, entry, std::move(renumbering));
     if (step->changesNothing()) {
