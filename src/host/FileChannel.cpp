@@ -130,7 +130,7 @@ int64_t FileChannel::length() const {
         return 0;
     struct stat info {};
     if (::fstat(fd_, &info) != 0)
-        return 0;
+        throw ReadError(describe(path_, "could not be examined")); // not an empty file
     return info.st_size;
 }
 
