@@ -5,14 +5,28 @@
 #include "archive/IndexLoader.h"
 #include "archive/NamePattern.h"
 #include "host/DatError.h"
+#include "host/OtherNames.h"
 
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <ostream>
 #include <system_error>
 #include <unordered_set>
 
 namespace dat::cli {
+
+OtherNamesWarning::OtherNamesWarning(const FileChannel& archive, std::ostream& err)
+    : err_(&err), path_(archive.path()), opened_(archive.identity()), otherNames_(OtherNamesOf(archive)),
+      failuresInFlight_(std::uncaught_exceptions()) {}
+
+OtherNamesWarning::~OtherNamesWarning() {
+    if (!err_ || otherNames_ == 0 || std::uncaught_exceptions() > failuresInFlight_)
+        return;
+    FileIdentity now;
+    if (IdentityAtPath(path_, now) && !now.sameFile(opened_))
+        *err_ << "dat-tool: warning: " << OtherNamesNotice(path_.filename().string(), otherNames_) << '\n';
+}
 
 void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, ArchiveAccess access,
                  std::ostream& err) {
@@ -33,6 +47,8 @@ void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, Arch
         err << "dat-tool: warning: " << warning << '\n';
     archive.doc = std::move(opened.tables);
     archive.channel = std::move(opened.file);
+    if (access == ArchiveAccess::ReadWrite)
+        archive.otherNames = std::make_unique<OtherNamesWarning>(archive.channel, err);
 }
 
 int FindImageEntry(const OpenedArchive& archive, std::string_view typedName, bool last) {

@@ -13,6 +13,24 @@
 
 namespace dat::cli {
 
+// Says on err, when a writing command ends without a failure, that a rewrite gave the
+// archive's path a new file while the old one had other names (hard links): those keep
+// the old bytes. The atomic rewrite cannot write through every name.
+class OtherNamesWarning {
+public:
+    OtherNamesWarning(const FileChannel& archive, std::ostream& err);
+    ~OtherNamesWarning();
+    OtherNamesWarning(const OtherNamesWarning&) = delete;
+    OtherNamesWarning& operator=(const OtherNamesWarning&) = delete;
+
+private:
+    std::ostream* err_ = nullptr;
+    std::filesystem::path path_;
+    FileIdentity opened_;
+    int otherNames_ = 0;
+    int failuresInFlight_ = 0;
+};
+
 // An archive opened for one command, its index and palettes loaded.
 struct OpenedArchive {
     std::unique_ptr<ArchiveWriteLock> lock; // a writing command's, for the whole command
@@ -23,13 +41,15 @@ struct OpenedArchive {
     // palette drawn with last (an image whose palette field names none keeps it).
     int zoom = 1;
     int16_t shownPalette = 0;
+    std::unique_ptr<OtherNamesWarning> otherNames; // a writing command's
 };
 
 enum class ArchiveAccess { ReadOnly, ReadWrite };
 
 // Opens path (never creating it), loads the index and the palettes, and writes the
 // warning about damaged entries to err. A refused archive throws DatError. ReadWrite
-// takes the archive's write lock first and keeps it until the archive is destroyed.
+// takes the archive's write lock first and keeps it until the archive is destroyed, and
+// warns then when a rewrite left other names on the old file (OtherNamesWarning).
 void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, ArchiveAccess access,
                  std::ostream& err);
 

@@ -259,6 +259,8 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         std::string picture;
         try {
             picture = EntryPicture(archive, i, format, indexed, &rows);
+        } catch (const ReadError&) {
+            throw;
         } catch (const DatError& error) {
             skips.skip(error.what());
             continue;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <span>
 #include <system_error>
@@ -117,30 +119,50 @@ int64_t SearchBlock(const FileChannel& archive, uint8_t* buffer, int64_t blockSt
                     : FirstMatch(buffer, static_cast<size_t>(count));
 }
 
+// Lowers value to candidate unless it is already lower.
+void LowerTo(std::atomic<int64_t>& value, int64_t candidate) {
+    int64_t now = value.load(std::memory_order_relaxed);
+    while (candidate < now && !value.compare_exchange_weak(now, candidate, std::memory_order_relaxed)) {
+    }
+}
+
 // The forward search over several threads: blocks are taken in file order, each thread
-// reading and searching its own, and no block is started beyond the first match found,
-// so every block before the earliest match has been searched when the threads finish.
+// reading and searching its own, and no block is started beyond the first match found
+// (or the first block that failed to read), so every block before the earliest match has
+// been searched when the threads finish. A read that failed before the match is thrown,
+// as the search block by block would have met it.
 int64_t SearchForwardInParallel(const FileChannel& archive, int64_t candidates,
                                 const IndexSearchOptions& options) {
     const int64_t blockSize = options.blockSize;
     const int64_t blockCount = (candidates + blockSize - 1) / blockSize;
+    constexpr int64_t None = std::numeric_limits<int64_t>::max();
     std::atomic<int64_t> nextBlock{0};
-    std::atomic<int64_t> firstMatch{std::numeric_limits<int64_t>::max()};
+    std::atomic<int64_t> firstMatch{None};
+    std::atomic<int64_t> firstFailedBlock{None};
+    std::mutex failureGuard;
+    std::exception_ptr firstFailure;
     auto work = [&] {
         const BlockBuffer buffer(static_cast<size_t>(blockSize) + TagLength - 1);
         for (;;) {
             const int64_t block = nextBlock.fetch_add(1, std::memory_order_relaxed);
             const int64_t blockStart = block * blockSize;
-            if (block >= blockCount || blockStart > firstMatch.load(std::memory_order_relaxed))
+            if (block >= blockCount || blockStart > firstMatch.load(std::memory_order_relaxed) ||
+                blockStart > firstFailedBlock.load(std::memory_order_relaxed))
                 return;
-            const int64_t match = SearchBlock(archive, buffer.bytes, blockStart,
-                                              std::min(blockSize, candidates - blockStart), false);
-            if (match < 0)
+            int64_t match = -1;
+            try {
+                match = SearchBlock(archive, buffer.bytes, blockStart,
+                                    std::min(blockSize, candidates - blockStart), false);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failureGuard);
+                if (blockStart < firstFailedBlock.load(std::memory_order_relaxed)) {
+                    firstFailure = std::current_exception();
+                    firstFailedBlock.store(blockStart, std::memory_order_relaxed);
+                }
                 continue;
-            int64_t found = firstMatch.load(std::memory_order_relaxed);
-            while (blockStart + match < found &&
-                   !firstMatch.compare_exchange_weak(found, blockStart + match, std::memory_order_relaxed)) {
             }
+            if (match >= 0)
+                LowerTo(firstMatch, blockStart + match);
         }
     };
     std::vector<std::thread> helpers;
@@ -155,7 +177,9 @@ int64_t SearchForwardInParallel(const FileChannel& archive, int64_t candidates,
     for (std::thread& helper : helpers)
         helper.join();
     const int64_t found = firstMatch.load();
-    return found == std::numeric_limits<int64_t>::max() ? -1 : found;
+    if (firstFailure && firstFailedBlock.load() < found)
+        std::rethrow_exception(firstFailure);
+    return found == None ? -1 : found;
 }
 
 } // namespace

@@ -66,8 +66,9 @@ void ScratchWriter::copyFrom(int sourceFd, int64_t sourceOffset, int64_t offset,
     if (count <= 0)
         return;
     if (int error = ops_.copyRange(sourceFd, sourceOffset, fd_, offset, count))
-        throw DatError(targetName_ + ": the new file " + path_.filename().string() + " could not be written" +
-                       because(error) + afterFailure_);
+        // Reading the old file or writing the new one: the copy cannot tell which failed.
+        throw DatError(targetName_ + ": its bytes could not be copied into the new file " +
+                       path_.filename().string() + because(error) + afterFailure_);
 }
 
 namespace {

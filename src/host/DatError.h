@@ -13,4 +13,12 @@ public:
     explicit DatError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A read the system failed (as opposed to the end of a file, which reads as zeros). It
+// fails the whole command: a batch that leaves out pictures it cannot draw does not
+// leave out one it could not read.
+class ReadError : public DatError {
+public:
+    using DatError::DatError;
+};
+
 } // namespace dat

@@ -76,8 +76,8 @@ FileChannel::~FileChannel() {
 }
 
 FileChannel::FileChannel(FileChannel&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), nextWrite_(other.nextWrite_), path_(std::move(other.path_)),
-      identity_(other.identity_) {
+    : fd_(other.fd_), ops_(other.ops_), writable_(other.writable_), nextWrite_(other.nextWrite_),
+      path_(std::move(other.path_)), identity_(other.identity_) {
     other.fd_ = -1;
 }
 
@@ -85,6 +85,7 @@ FileChannel& FileChannel::operator=(FileChannel&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = other.fd_;
+        ops_ = other.ops_;
         writable_ = other.writable_;
         nextWrite_ = other.nextWrite_;
         path_ = std::move(other.path_);
@@ -104,11 +105,7 @@ void FileChannel::open(const std::filesystem::path& path) {
     }
     if (fd < 0)
         throw DatError(describe(path, "cannot be opened"));
-    fd_ = fd;
-    writable_ = writable;
-    nextWrite_ = 1;
-    path_ = path;
-    refreshIdentity();
+    adopt(fd, writable, path);
 }
 
 void FileChannel::openExisting(const std::filesystem::path& path) {
@@ -116,8 +113,13 @@ void FileChannel::openExisting(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw DatError(describe(path, "cannot be opened"));
+    adopt(fd, false, path);
+}
+
+void FileChannel::adopt(int fd, bool writable, const std::filesystem::path& path) {
     fd_ = fd;
-    writable_ = false;
+    ops_ = &RealFileOps();
+    writable_ = writable;
     nextWrite_ = 1;
     path_ = path;
     refreshIdentity();
@@ -142,7 +144,7 @@ int64_t FileChannel::length() const {
         return 0;
     struct stat info {};
     if (::fstat(fd_, &info) != 0)
-        return 0;
+        throw ReadError(describe(path_, "could not be examined")); // not an empty file
     return info.st_size;
 }
 
@@ -163,15 +165,16 @@ void FileChannel::readInto(int64_t position, std::span<uint8_t> out) const {
     }
     size_t done = skip;
     while (done < out.size()) {
-        ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done - skip));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        const int64_t at = offset + static_cast<int64_t>(done - skip);
+        size_t got = 0;
+        if (int error = ops_->readAt(fd_, at, out.subspan(done), got); error != 0)
+            throw ReadError(path_.filename().string() + ": could not be read at offset " +
+                            std::to_string(at) + " (" + std::strerror(error) + ")");
+        if (got == 0)
             break;
-        done += static_cast<size_t>(got);
+        done += got;
     }
-    // Past the end of the file (or after a failed read) the bytes read as zero.
+    // Past the end of the file the bytes read as zero.
     std::memset(out.data() + done, 0, out.size() - done);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/FileOps.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -25,8 +27,9 @@ bool IdentityOfDescriptor(int fd, FileIdentity& identity);
 bool IdentityAtPath(const std::filesystem::path& path, FileIdentity& identity);
 
 // A binary file open for reading and writing at 1-based byte positions.
-// Reads past the end give zero bytes; a write past the end grows the file with
-// zero bytes; opening a missing file creates it empty.
+// Reads past the end give zero bytes (a read that fails throws ReadError); a write past
+// the end grows the file with zero bytes; opening a missing file creates it empty.
+// Reads go through the operations RealFileOps() gave when the file was opened.
 class FileChannel {
 public:
     FileChannel() = default;
@@ -46,9 +49,11 @@ public:
     bool isWritable() const { return writable_; }
     const std::filesystem::path& path() const { return path_; }
 
+    // Throws ReadError when the system cannot tell it.
     int64_t length() const;
 
-    // Reads count bytes at a 1-based position; the bytes past the end are zero.
+    // Reads count bytes at a 1-based position; the bytes past the end are zero. Throws
+    // ReadError, naming the file, the offset and the error, when the system cannot read them.
     std::string read(int64_t position, int64_t count) const;
     void readInto(int64_t position, std::span<uint8_t> out) const;
     uint8_t readByte(int64_t position) const;
@@ -68,7 +73,10 @@ public:
     void refreshIdentity();
 
 private:
+    void adopt(int fd, bool writable, const std::filesystem::path& path);
+
     int fd_ = -1;
+    FileOps* ops_ = nullptr;
     bool writable_ = false;
     int64_t nextWrite_ = 1;
     std::filesystem::path path_;

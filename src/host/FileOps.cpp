@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace dat {
@@ -51,7 +52,27 @@ int copyByReading(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, in
     return 0;
 }
 
+FileOps& SystemFileOps() {
+    static FileOps ops;
+    return ops;
+}
+
+std::atomic<FileOps*> opsInPlace{nullptr};
+
 } // namespace
+
+int FileOps::readAt(int fd, int64_t offset, std::span<uint8_t> out, size_t& got) {
+    got = 0;
+    for (;;) {
+        ssize_t read = ::pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
+        if (read >= 0) {
+            got = static_cast<size_t>(read);
+            return 0;
+        }
+        if (errno != EINTR)
+            return lastError();
+    }
+}
 
 int FileOps::createExclusive(const std::filesystem::path& path, unsigned mode, int& fd) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -178,8 +199,14 @@ bool SystemCanExchangeNames() {
 }
 
 FileOps& RealFileOps() {
-    static FileOps ops;
-    return ops;
+    FileOps* ops = opsInPlace.load(std::memory_order_acquire);
+    return ops ? *ops : SystemFileOps();
+}
+
+FileOpsInPlace::FileOpsInPlace(FileOps& ops) : previous_(opsInPlace.exchange(&ops)) {}
+
+FileOpsInPlace::~FileOpsInPlace() {
+    opsInPlace.store(previous_);
 }
 
 } // namespace dat

@@ -2,16 +2,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace dat {
 
-// The file operations a save is made of, behind one small interface so that tests can
-// make any one of them fail and check that the archive survives. Every operation
+// The file operations reads and saves are made of, behind one small interface so that
+// tests can make any one of them fail and check that nothing is lost. Every operation
 // returns 0 or the errno value that describes its failure.
 class FileOps {
 public:
     virtual ~FileOps() = default;
+
+    // Reads up to out.size() bytes at offset (0-based); got receives how many, 0 at the
+    // end of the file.
+    virtual int readAt(int fd, int64_t offset, std::span<uint8_t> out, size_t& got);
 
     // Creates path, which must not exist yet (EEXIST otherwise), for writing, with the
     // permission bits mode (not narrowed by the umask). fd receives the descriptor.
@@ -34,8 +39,22 @@ public:
     virtual void remove(const std::filesystem::path& path);
 };
 
-// The operations as the operating system performs them.
+// The operations the programs perform: the operating system's, unless a test has put a
+// layer of its own in their place (FileOpsInPlace).
 FileOps& RealFileOps();
+
+// For its lifetime RealFileOps() gives ops, and the files opened meanwhile read through
+// them: a test makes a whole command meet a failing operation this way.
+class FileOpsInPlace {
+public:
+    explicit FileOpsInPlace(FileOps& ops);
+    ~FileOpsInPlace();
+    FileOpsInPlace(const FileOpsInPlace&) = delete;
+    FileOpsInPlace& operator=(const FileOpsInPlace&) = delete;
+
+private:
+    FileOps* previous_;
+};
 
 // Whether this build can swap two names in one step (renameat2); without it, a save
 // renames over the old file, and a failure after the rename can no longer put it back.

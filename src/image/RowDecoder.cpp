@@ -52,6 +52,11 @@ void RowBytes::waitForReadAhead(int64_t end) {
         filled_.wait(filled, std::memory_order_acquire);
         filled = filled_.load(std::memory_order_acquire);
     }
+    if (readAheadFailure_) {
+        if (readAhead_.joinable())
+            readAhead_.join();
+        std::rethrow_exception(readAheadFailure_);
+    }
     ready_ = filled;
     if (filled == size_ && readAhead_.joinable())
         readAhead_.join();
@@ -65,7 +70,16 @@ void RowBytes::startReadAhead(uint8_t* buffer, int64_t count) {
         readAhead_ = std::thread([this, buffer, count, firstPiece] {
             for (int64_t at = firstPiece; at < count && !stopReadAhead_.load(); at += ReadAheadPiece) {
                 const int64_t piece = std::min(ReadAheadPiece, count - at);
-                file_->readInto(first_ + at, {buffer + at, static_cast<size_t>(piece)});
+                try {
+                    file_->readInto(first_ + at, {buffer + at, static_cast<size_t>(piece)});
+                } catch (...) {
+                    // The whole buffer counts as filled, so that whoever waits wakes and
+                    // meets the failure instead of the bytes.
+                    readAheadFailure_ = std::current_exception();
+                    filled_.store(count, std::memory_order_release);
+                    filled_.notify_all();
+                    return;
+                }
                 filled_.store(at + piece, std::memory_order_release);
                 filled_.notify_all();
             }
@@ -94,6 +108,8 @@ RowBytes::RowBytes(std::span<const uint8_t> source, int64_t firstPosition)
 }
 
 void RowBytes::grow(int64_t end) {
+    if (!readAhead_.joinable() && readAheadFailure_)
+        std::rethrow_exception(readAheadFailure_); // the bytes past the failure were never read
     if (readAhead_.joinable() || filled_.load(std::memory_order_acquire) < size_) {
         if (end <= size_) {
             waitForReadAhead(end);

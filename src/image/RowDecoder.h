@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -54,6 +55,7 @@ public:
     RowBytes& operator=(const RowBytes&) = delete;
 
     // Bytes 0..end - 1 of the rows (byte 0 at the first position); valid until the next call.
+    // Throws the DatError of a read that failed, on whichever thread it was made.
     const uint8_t* reach(int64_t end) {
         if (end > ready_)
             grow(end);
@@ -79,6 +81,8 @@ private:
     // While a read-ahead goes on: the bytes it has put in the buffer so far.
     std::atomic<int64_t> filled_{0};
     std::atomic<bool> stopReadAhead_{false};
+    // Set by the read-ahead before it marks the buffer filled, when a read fails.
+    std::exception_ptr readAheadFailure_;
     std::thread readAhead_;
 };
 

@@ -6,6 +6,7 @@
 #include "archive/PaletteRewrite.h"
 #include "bitmap/PictureReplacement.h"
 #include "host/DatError.h"
+#include "host/OtherNames.h"
 #include "image/ArchiveEdit.h"
 #include "image/ChunkCoverage.h"
 #include "image/EntryEditRules.h"
@@ -346,8 +347,14 @@ void EditorDocument::recordWrite(const QString& text, WriteKind kind, int entry,
                                  EntryRenumbering renumbering) {
     endStroke();
     const int64_t indexPosBefore = archive_.tables.IndexPos;
+    // A rewrite gives the path a new file: names of the old one elsewhere keep its bytes.
+    const FileIdentity fileBefore = isOpen() ? archiveFile().identity() : FileIdentity{};
+    const int otherNames = isOpen() ? OtherNamesOf(archiveFile()) : 0;
     FileChange change;
     write(&change);
+    if (otherNames > 0 && isOpen() && !archiveFile().identity().sameFile(fileBefore))
+        emit otherNamesKeptOldFile(
+            QString::fromStdString(OtherNamesNotice(archiveFile().path().filename().string(), otherNames)));
     auto* step = new ArchiveWriteCommand(*this, text, std::move(change), indexPosBefore, kind, entry,
                                          std::move(renumbering));
     if (step->changesNothing()) {

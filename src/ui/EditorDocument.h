@@ -166,6 +166,9 @@ signals:
     void entriesRenumbered(const std::vector<int>& newNumberOf);
     // An undo or redo of an archive write was refused; the step is dropped.
     void writeFailed(const QString& message);
+    // A write gave the archive's path a new file while the old one had other names (hard
+    // links), which keep the old bytes; notice says so and how many.
+    void otherNamesKeptOldFile(const QString& notice);
 
 private:
     friend class PixelEditCommand;

@@ -230,6 +230,7 @@ private:
     // What the views show when the document changes.
     void onPictureLoaded(EditorDocument::View view);
     void onArchiveWritten();
+    void onOtherNamesKeptOldFile(const QString& notice);
     void onPaletteChanged(int entry);
     void buildPaletteActions();
     void buildEntryListMenu();

@@ -465,6 +465,7 @@ void MainWindow::connectControls() {
     connect(&document_, &EditorDocument::paletteChanged, this, &MainWindow::onPaletteChanged);
     connect(&document_, &EditorDocument::writeFailed, this,
             [this](const QString& text) { showMessage(text); });
+    connect(&document_, &EditorDocument::otherNamesKeptOldFile, this, &MainWindow::onOtherNamesKeptOldFile);
 
     // The colour box is where a colour number is typed or a picked one shown.
     currentColour_ = ColourNumber(c.colourNumberBox->text());

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace dat {
 
@@ -72,6 +73,14 @@ void MainWindow::onFlipImageClick() {
 
 void MainWindow::onArchiveWritten() {
     showPrimaryImage();
+}
+
+void MainWindow::onOtherNamesKeptOldFile(const QString& notice) {
+    // Said once the command that wrote has shown its own status line, after it.
+    QTimer::singleShot(0, this, [this, notice] {
+        const QString shown = statusText();
+        showStatus(shown.isEmpty() ? notice : shown + "; " + notice);
+    });
 }
 
 } // namespace dat

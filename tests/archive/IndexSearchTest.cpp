@@ -3,6 +3,7 @@
 #include "host/DatError.h"
 
 #include "OpenArchive.h"
+#include "support/UnreadableStretch.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,31 @@ TEST(FindIndexPosition, ThreadsAndBlockSizeDoNotChangeTheResult) {
         for (const IndexSearchOptions& options :
              {IndexSearchOptions{3, 1, 0}, IndexSearchOptions{3, 8, 0}, IndexSearchOptions{}}) {
             EXPECT_EQ(FindIndexPosition(channel, options), position) << bytes.substr(0, 12);
+        }
+    }
+}
+
+// A block that cannot be read before the tag fails the search, on one thread or several;
+// one after it is never needed, even where a thread had started on it.
+TEST(FindIndexPosition, AFailedReadBeforeTheTagIsThrownOneAfterItIsNot) {
+    test::TempFolder folder;
+    const std::string bytes = "Head" + std::string(2000, '.') + "Indx" + std::string(2000, '.');
+    test::WriteWholeFile(folder / "ART.DAT", bytes);
+    for (const auto& [badAt, position] :
+         {std::pair{int64_t{1000}, int64_t{0}}, std::pair{int64_t{2002}, int64_t{0}},
+          std::pair{int64_t{3000}, int64_t{2005}}}) {
+        test::UnreadableStretch bad(folder / "ART.DAT", badAt, badAt + 10);
+        const FileOpsInPlace inPlace(bad);
+        FileChannel channel;
+        channel.openExisting(folder / "ART.DAT");
+        for (const IndexSearchOptions& options :
+             {IndexSearchOptions{64, 1, 0}, IndexSearchOptions{64, 4, 0}}) {
+            SCOPED_TRACE("bad byte at " + std::to_string(badAt) + ", threads " +
+                         std::to_string(options.threads));
+            if (position == 0)
+                EXPECT_THROW(FindIndexPosition(channel, options), DatError);
+            else
+                EXPECT_EQ(FindIndexPosition(channel, options), position);
         }
     }
 }

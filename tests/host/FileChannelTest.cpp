@@ -2,10 +2,12 @@
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "support/ArchiveBuilder.h"
+#include "support/UnreadableStretch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -89,6 +91,32 @@ TEST(FileChannel, ReadsAtOneBasedPositionsWithZerosPastTheEnd) {
     std::array<uint8_t, 3> out{9, 9, 9};
     channel.readInto(3, out);
     EXPECT_EQ(out, (std::array<uint8_t, 3>{'C', 0xff, 0}));
+}
+
+// The end of the file reads as zeros; a read the system fails is an error, never zeros,
+// also when the bytes before the bad stretch came back first.
+TEST(FileChannel, AFailedReadThrowsNamingTheFileTheOffsetAndTheError) {
+    TempFolder folder;
+    WriteWholeFile(folder / "ART.DAT", std::string(100, 'A'));
+    test::UnreadableStretch bad(folder / "ART.DAT", 40, 50);
+    const FileOpsInPlace inPlace(bad);
+    FileChannel channel;
+    channel.openExisting(folder / "ART.DAT");
+
+    EXPECT_EQ(channel.read(1, 40), std::string(40, 'A'));
+    EXPECT_EQ(channel.read(51, 60), std::string(50, 'A') + std::string(10, '\0'));
+    for (const auto& [position, count] : {std::pair{30, 20}, std::pair{41, 1}, std::pair{50, 100}}) {
+        SCOPED_TRACE("position " + std::to_string(position) + ", count " + std::to_string(count));
+        try {
+            channel.read(position, count);
+            ADD_FAILURE() << "read";
+        } catch (const DatError& error) {
+            EXPECT_EQ(std::string(error.what()), "ART.DAT: could not be read at offset " +
+                                                     std::to_string(std::max(position - 1, 40)) + " (" +
+                                                     std::strerror(EIO) + ")");
+        }
+    }
+    EXPECT_THROW(channel.readByte(45), DatError);
 }
 
 TEST(FileChannel, ReportsLengthAndClosesQuietly) {

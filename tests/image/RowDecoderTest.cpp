@@ -10,6 +10,7 @@
 #include "host/DatError.h"
 #include "host/FileChannel.h"
 #include "support/ArchiveBuilder.h"
+#include "support/UnreadableStretch.h"
 
 #include <gtest/gtest.h>
 
@@ -181,9 +182,9 @@ TEST(RowDecoder, MatchesTheCodeByCodeReaderOnRandomRows) {
 // A chunk of several mebibytes is read on a thread of its own while its rows decode: the
 // pixels are those of the same chunk decoded from memory, whether the size field is right,
 // too small or too large, and whether the file ends in the middle of the rows.
-TEST(RowDecoder, ALargeChunkReadAheadDecodesAsFromMemory) {
+// Rows of noise: about width x height bytes of records.
+std::string NoiseRows(int width, int height) {
     std::mt19937 random(20261222);
-    constexpr int width = 2200, height = 2000; // noise: about 4.4 MB of rows
     std::string rows;
     std::vector<uint8_t> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
@@ -191,6 +192,18 @@ TEST(RowDecoder, ALargeChunkReadAheadDecodesAsFromMemory) {
             cell = static_cast<uint8_t>(random() % 250);
         rows += EncodeRow(row);
     }
+    return rows;
+}
+
+std::string ImageChunkFile(uint32_t sizeField, int width, int height, const std::string& rows) {
+    return "RLEi" + test::BigEndian32(sizeField) + "nam0pal0" + std::string(4, '\0') +
+           test::BigEndian16(static_cast<uint16_t>(width)) +
+           test::BigEndian16(static_cast<uint16_t>(height)) + test::BigEndian16(0) + rows;
+}
+
+TEST(RowDecoder, ALargeChunkReadAheadDecodesAsFromMemory) {
+    constexpr int width = 2200, height = 2000; // noise: about 4.4 MB of rows
+    const std::string rows = NoiseRows(width, height);
     struct Variant {
         const char* name;
         uint32_t sizeField;
@@ -202,9 +215,8 @@ TEST(RowDecoder, ALargeChunkReadAheadDecodesAsFromMemory) {
           Variant{"size too large", full * 2, rows.size()},
           Variant{"file cut short", full, rows.size() * 3 / 4}}) {
         SCOPED_TRACE(variant.name);
-        const std::string file = "RLEi" + test::BigEndian32(variant.sizeField) + "nam0pal0" +
-                                 std::string(4, '\0') + test::BigEndian16(width) + test::BigEndian16(height) +
-                                 test::BigEndian16(0) + rows.substr(0, variant.keep);
+        const std::string file =
+            ImageChunkFile(variant.sizeField, width, height, rows.substr(0, variant.keep));
         const DecodedImage fromMemory =
             DecodeImageBytes({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
         test::TempFolder folder;
@@ -222,6 +234,36 @@ TEST(RowDecoder, ALargeChunkReadAheadDecodesAsFromMemory) {
                                                 throw DatError("enough");
                                         }),
                      DatError);
+    }
+}
+
+// A read that fails is thrown by the decode, wherever it is made: in the first read, on
+// the read-ahead thread, or in the zeros' stretch past the expected length.
+TEST(RowDecoder, AFailedReadOfALargeChunkIsThrownNotDecodedAsZeros) {
+    constexpr int width = 2200, height = 2000;
+    const std::string rows = NoiseRows(width, height);
+    const std::string file = ImageChunkFile(static_cast<uint32_t>(18 + rows.size()), width, height, rows);
+    const auto length = static_cast<int64_t>(file.size());
+    for (const auto& [where, badAt] :
+         {std::pair{"in the first piece", int64_t{1000}}, std::pair{"on the read-ahead thread", length / 2},
+          std::pair{"in the last bytes", length - 10}}) {
+        SCOPED_TRACE(where);
+        test::TempFolder folder;
+        test::WriteWholeFile(folder / "ART.DAT", file);
+        test::UnreadableStretch bad(folder / "ART.DAT", badAt, badAt + 512);
+        const FileOpsInPlace inPlace(bad);
+        FileChannel archive;
+        archive.openExisting(folder / "ART.DAT");
+        try {
+            DecodeImage(archive, 0);
+            ADD_FAILURE() << "decoded";
+        } catch (const DatError& error) {
+            EXPECT_NE(std::string(error.what()).find("ART.DAT: could not be read at offset"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_THROW(DecodeImageInBands(archive, 0, 64, [](int, int, const uint8_t*) {}), DatError);
+        EXPECT_GE(bad.failures(), 2);
     }
 }
 
