@@ -5,6 +5,7 @@
 #include "archive/IndexSearch.h"
 #include "host/ArchiveLock.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 
 namespace dat {
 
@@ -33,9 +34,8 @@ void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int p
         throw DatError(fileName + ": the palette name \"" + PrintableName(tag) + "\" in the header of " +
                        name +
                        " would spell \"Indx\" where the index is searched for; the palette was not changed.");
-    archive.write(position, tag);
-    archive.flush();
-    archive.refreshIdentity();
+    const InPlaceStretch field{position - 1, tag};
+    WriteInPlace(archive, {&field, 1});
 }
 
 } // namespace dat

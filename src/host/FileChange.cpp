@@ -30,16 +30,21 @@ int64_t LengthOf(const FileChannel& file) {
     return length;
 }
 
-// The digest of a whole file, read a block at a time.
-uint64_t FileDigest(const FileChannel& file, int64_t length, int64_t blockSize) {
-    std::vector<uint8_t> block(static_cast<size_t>(std::min(blockSize, std::max<int64_t>(length, 1))));
-    uint64_t digest = DigestStart;
-    for (int64_t at = 0; at < length; at += blockSize) {
-        const auto count = static_cast<size_t>(std::min(blockSize, length - at));
+// The digest carried on over the file's bytes in [from, to), read a block at a time.
+uint64_t AddFileToDigest(uint64_t digest, const FileChannel& file, int64_t from, int64_t to,
+                         int64_t blockSize) {
+    std::vector<uint8_t> block(static_cast<size_t>(std::min(blockSize, std::max<int64_t>(to - from, 1))));
+    for (int64_t at = from; at < to; at += blockSize) {
+        const auto count = static_cast<size_t>(std::min(blockSize, to - at));
         file.readInto(at + 1, {block.data(), count});
         digest = AddToDigest(digest, {block.data(), count});
     }
     return digest;
+}
+
+// The digest of a whole file.
+uint64_t FileDigest(const FileChannel& file, int64_t length, int64_t blockSize) {
+    return AddFileToDigest(DigestStart, file, 0, length, blockSize);
 }
 
 } // namespace
@@ -107,6 +112,27 @@ FileChange DescribeChange(const FileChannel& before, const FileChannel& after, i
     change.afterLength = afterLength;
     change.beforeDigest = FileDigest(before, beforeLength, blockSize);
     change.afterDigest = FileDigest(after, afterLength, blockSize);
+    return change;
+}
+
+FileChange DescribeInPlaceChange(const FileChannel& file, int64_t start, std::string before,
+                                 int64_t blockSize) {
+    const int64_t length = LengthOf(file);
+    const auto end = start + static_cast<int64_t>(before.size());
+    if (start < 0 || end > length)
+        throw DatError(file.path().filename().string() +
+                       ": the changed stretch lies past the end of the file");
+    FileChange change;
+    change.start = start;
+    change.after = file.read(start + 1, end - start);
+    change.beforeLength = length;
+    change.afterLength = length;
+    change.afterDigest = FileDigest(file, length, blockSize);
+    const uint64_t head = AddFileToDigest(DigestStart, file, 0, start, blockSize);
+    change.beforeDigest =
+        AddFileToDigest(AddToDigest(head, {reinterpret_cast<const uint8_t*>(before.data()), before.size()}),
+                        file, end, length, blockSize);
+    change.before = std::move(before);
     return change;
 }
 

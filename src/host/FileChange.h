@@ -44,6 +44,11 @@ inline constexpr int64_t DigestBlockSize = int64_t{1} << 20;
 FileChange DescribeChange(const FileChannel& before, const FileChannel& after,
                           int64_t blockSize = DigestBlockSize);
 
+// The change an in-place write made to the file open on file, which holds the new version:
+// before holds the old bytes at the 0-based start, as many as changed there.
+FileChange DescribeInPlaceChange(const FileChannel& file, int64_t start, std::string before,
+                                 int64_t blockSize = DigestBlockSize);
+
 // Writes one side of change into the file open on channel: the old version when
 // backwards, the new one otherwise. The file must hold the other side, byte for byte;
 // a file changed since by someone else (or by another program since the channel opened

@@ -6,6 +6,7 @@
 #include "archive/IndexSearch.h"
 #include "host/ArchiveLock.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 #include "image/ArchiveRewrite.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
@@ -173,9 +174,8 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
         // Reversed codes may spell "Indx" where the index is searched for; the rewrite
         // splits such rows differently.
         if (!WriteWouldMisleadIndexSearch(archive, int64_t{doc.IndexPos} - 1, firstRow, newRows)) {
-            archive.write(firstRow + 1, newRows);
-            archive.flush();
-            archive.refreshIdentity();
+            const InPlaceStretch rows{firstRow, std::move(newRows)};
+            WriteInPlace(archive, {&rows, 1}, ops);
             return FlipOutcome::InPlace;
         }
     }

@@ -6,6 +6,7 @@
 #include "archive/PaletteRewrite.h"
 #include "bitmap/PictureReplacement.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 #include "image/ArchiveEdit.h"
 #include "image/ChunkCoverage.h"
 #include "image/EntryEditRules.h"
@@ -181,7 +182,10 @@ std::string EditorDocument::open(const std::filesystem::path& path) {
     shown_ = {NoEntry, NoEntry};
     ++archiveSession_; // the writes into the archive before cannot be undone on this one
     emit archiveOpened();
-    return archive_.damageWarning();
+    const std::string damage = archive_.damageWarning();
+    if (archive_.journalNote.empty() || damage.empty())
+        return archive_.journalNote + damage;
+    return archive_.journalNote + "; " + damage;
 }
 
 void EditorDocument::closeFiles() {
@@ -343,15 +347,24 @@ void EditorDocument::recordWrite(const QString& text, WriteMethod method, WriteK
     } else if (isOpen()) {
         before = ReadFileContent(archiveFile());
     }
+    const InPlaceWriteLog inPlace; // a rewrite whose bytes all kept their place goes in place
     if constexpr (std::is_same_v<decltype(write()), WriteMethod>)
         method = write(); // the operation says how it went in
     else
         write();
+    const bool sameFile = rewrite && old.identity().sameFile(archiveFile().identity());
+    if (sameFile && !inPlace.stretches().empty())
+        method = WriteMethod::InPlace;
     // A rewrite that wrote nothing leaves the same file in place: no change to record.
-    FileChange change = !rewrite ? DescribeChange(before, ReadFileContent(archiveFile()))
-                        : old.identity().sameFile(archiveFile().identity())
-                            ? DescribeChange(old, old)
-                            : DescribeChange(old, archiveFile());
+    FileChange change =
+        !rewrite    ? DescribeChange(before, ReadFileContent(archiveFile()))
+        : !sameFile ? DescribeChange(old, archiveFile())
+        : inPlace.stretches().empty()
+            ? DescribeChange(old, old)
+            : [&] {
+                  WrittenStretch written = inPlace.covering(archiveFile());
+                  return DescribeInPlaceChange(archiveFile(), written.offset, std::move(written.before));
+              }();
     auto* step =
         new ArchiveWriteCommand(*this, text, std::move(change), method, kind, entry, std::move(renumbering));
     if (step->changesNothing()) {

@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](EditorDocumentTest&, EditorDocument& document) {
                                        document.setImagePalette(3, 1);
                                    }},
-                      ArchiveWrite{"ReplaceWithBitmap", true,
+                      // A picture whose coding keeps its length goes in place.
+                      ArchiveWrite{"ReplaceWithBitmap", false,
                                    [](EditorDocumentTest& test, EditorDocument& document) {
                                        const std::filesystem::path bitmap = test.folder / "new.bmp";
                                        std::vector<uint32_t> pixels;
