@@ -44,22 +44,7 @@ struct InPlaceFile {
     // A whole journal beside the untouched archive: the writer killed just before it
     // changed the first byte.
     void leaveJournal() {
-        KillingFileOps counting;
-        {
-            InPlaceFile dry;
-            dry.write(counting);
-        }
-        const auto& calls = counting.calls();
-        int firstArchiveWrite = 0;
-        for (size_t i = 0, writes = 0; i < calls.size() && !firstArchiveWrite; ++i)
-            if (calls[i] == "write" && ++writes == 2)
-                firstArchiveWrite = static_cast<int>(i) + 1;
-        ASSERT_GT(firstArchiveWrite, 1);
-        ASSERT_EQ(StatusOfChild([&] {
-                      KillingFileOps killing(firstArchiveWrite - 1);
-                      write(killing);
-                  }),
-                  KillingFileOps::KilledStatus);
+        ASSERT_EQ(KillBeforeTheFirstChange(path, stretches), KillingFileOps::KilledStatus);
         ASSERT_TRUE(bytes() == original);
         ASSERT_TRUE(journalLeft());
     }

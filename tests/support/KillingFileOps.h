@@ -1,6 +1,8 @@
 #pragma once
 
+#include "host/ArchiveLock.h"
 #include "host/FileOps.h"
+#include "host/RollbackJournal.h"
 
 #include <functional>
 #include <string>
@@ -102,6 +104,36 @@ inline int StatusOfChild(const std::function<void()>& work) {
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Writes stretches into the file at path in a child killed just before the first byte of
+// the file changes: the journal is whole, the file as it was. The child's exit status.
+inline int KillBeforeTheFirstChange(const std::filesystem::path& path,
+                                    const std::vector<InPlaceStretch>& stretches) {
+    auto write = [&](FileOps& ops) {
+        FileChannel file;
+        file.open(path);
+        const ArchiveWriteLock lock(path);
+        WriteInPlace(file, stretches, ops);
+    };
+    // The calls of the write, in a run that is not killed, on a copy of the file.
+    const std::filesystem::path copy = path.string() + ".dry-run";
+    std::filesystem::copy_file(path, copy);
+    KillingFileOps counting;
+    {
+        FileChannel file;
+        file.open(copy);
+        WriteInPlace(file, stretches, counting);
+    }
+    std::filesystem::remove(copy);
+    int killAt = 0;
+    for (size_t i = 0, writes = 0; i < counting.calls().size() && killAt == 0; ++i)
+        if (counting.calls()[i] == "write" && ++writes == 2)
+            killAt = static_cast<int>(i); // the call before: the journal's folder flush
+    return StatusOfChild([&] {
+        KillingFileOps killing(killAt);
+        write(killing);
+    });
 }
 
 } // namespace dat::test
