@@ -1,8 +1,13 @@
 #!/usr/bin/python3
 """Whole dat-tool commands beside the tools a user would run instead, in one run.
 
-    bench/compare_commands.py [BUILD_DIR] [--runs N]
-        [--only info,export,import-png,import-bmp,editor,save-all,export-all,import-all]
+    bench/compare_commands.py [BUILD_DIR] [--runs N] [--xfs-dir DIR]
+        [--only info,export,import-png,import-bmp,editor,save-all,export-all,import-all,
+                in-place,reflink]
+
+    in-place is a rename and a same-length import into 2 GiB with a "Vers" head; reflink
+    the imports on XFS with reflinks (into DIR, or a loop-mounted image when run as root
+    with mkfs.xfs; skipped with a line otherwise). Neither is run unless asked for.
 
 Each case runs the dat-tool process and its peer alternately, N times each (default 9),
 and prints the medians, their ratio, the goal and each side's peak memory (maximum
@@ -23,6 +28,9 @@ The fixtures are made in a temporary folder and removed at the end (about 1.6 GB
                the same names and sizes but other pixels: "Save all as bitmaps" (through
                bench/main_window_ui_bench, which drives the real main window offscreen),
                export-all of many.dat and import-all of its files into a copy of other.dat
+  vers2g.dat   (in-place) 2 GiB less 64 MiB with a "Vers" head: a palette, imga of flat
+               rows, flpa that mirrors in place, filler chunks, the index last; on XFS
+               (reflink) the same at 512 MiB with imga last
 """
 import argparse
 import os
@@ -315,6 +323,8 @@ def compare_editor_steps(build, folder, palette, runs):
     print(f"{'editor undo memory: 5 saves into 256 MiB':48} {added:7.1f}MiB added to the resident set "
           f"(goal <= 32 MiB; {resident['resident_after_open_kib'] / 1024:.1f} MiB after the open) {verdict}",
           flush=True)
+
+
 MANY_COUNT = 5000
 MANY_SIDE = 48
 
@@ -461,6 +471,99 @@ def batch_cases(tool, folder, palette, wanted):
     return cases
 
 
+def make_version_archive(path, palette, total, picture_last=False):
+    """A "Vers" head (the index is searched for from the end), a palette, imga (flat rows,
+    so that another index keeps the coding's length), flpa (two runs a row, mirrored in
+    place), filler chunks and the index last; imga after the fillers with picture_last."""
+    block = random_block(2, MiB)
+    two_runs = struct.pack(">H", 2 + 2 * 3) + bytes([100, 7, 128, 8, 28, 9])
+    picture = (b"imgaRLEi", image_chunk(b"imga", b"pal0", 512, 512))
+    chunks = [(None, b"Vers" + be32(5) + b"abcde"), (b"pal0CPal", palette_chunk(b"pal0", palette)),
+              (b"flpaRLEi", image_chunk(b"flpa", b"pal0", 256, 512, two_runs * 512))]
+    if not picture_last:
+        chunks.insert(2, picture)
+    fillers = max(1, total // (64 * MiB))
+    filler_length = (total - MiB) // fillers
+    for k in range(fillers):
+        chunks.append((b"f%03dDATA" % k, (filler_length, block)))
+    if picture_last:
+        chunks.append(picture)
+    write_archive(path, chunks)
+
+
+def flat_png(path, palette, index):
+    picture = Image.new("P", (512, 512), index)
+    picture.putpalette(flat_palette(palette))
+    picture.save(path)
+
+
+def in_place_cases(tool, path, palette):
+    """rename and a same-length import into 2 GiB with a "Vers" head, beside the in-place
+    mirror of the same archive."""
+    archive = path("vers2g.dat")
+    make_version_archive(archive, palette, 2048 * MiB - 64 * MiB)
+    for index in (7, 8):
+        flat_png(path(f"flat{index}.png"), palette, index)
+    names = ["imga"]
+
+    def renaming(k):
+        old = names[0]
+        names[0] = "imgb" if old == "imga" else "imga"
+        return [[tool, "rename", archive, old, names[0]]]
+
+    def importing(k):
+        return [[tool, "import", archive, names[0], path(f"flat{7 + k % 2}.png")]]
+    flipping = [[tool, "flip", archive, "flpa"]]
+    return [Case("rename in 2 GiB (\"Vers\" head)", 10.0, "< 20 ms", renaming, flipping,
+                 "dat-tool flip, in place", goal_seconds=0.020),
+            Case("import, same length, in 2 GiB (\"Vers\")", 10.0, "< 20 ms", importing, flipping,
+                 "dat-tool flip, in place", goal_seconds=0.020)]
+
+
+def mount_xfs(folder, given):
+    """A folder on XFS with reflinks and how to let it go, or (None, why not)."""
+    if given:
+        return given, lambda: None
+    if os.geteuid() != 0 or not shutil.which("mkfs.xfs"):
+        return None, "not root, or no mkfs.xfs"
+    image = os.path.join(folder, "xfs.img")
+    mount = os.path.join(folder, "xfs")
+    os.makedirs(mount)
+    with open(image, "wb") as out:
+        out.truncate(3 << 30)
+    made = subprocess.run(["mkfs.xfs", "-q", "-f", "-m", "reflink=1", image], capture_output=True)
+    mounted = made.returncode == 0 and subprocess.run(["mount", "-o", "loop", image, mount],
+                                                      capture_output=True).returncode == 0
+    if not mounted:
+        return None, "the XFS image cannot be mounted here"
+    return mount, lambda: subprocess.run(["umount", mount], check=False)
+
+
+def reflink_cases(tool, xfs, palette):
+    """imports into 512 MiB with a "Vers" head on XFS with reflinks, beside cp --reflink
+    + sync of the archive: one that keeps its length (in place) and one that does not (a
+    rewrite that shares the blocks ahead of the picture, which lies last)."""
+    archive = os.path.join(xfs, "vers512.dat")
+    make_version_archive(archive, palette, 512 * MiB, picture_last=True)
+    for index in (7, 8):
+        flat_png(os.path.join(xfs, f"flat{index}.png"), palette, index)
+    for seed in (0, 1):
+        small_indexed_picture(palette, seed).save(os.path.join(xfs, f"small{seed}.png"))
+    copy = os.path.join(xfs, "copy.dat")
+
+    def clear_copy():
+        if os.path.exists(copy):
+            os.remove(copy)
+        subprocess.run(["sync", "-f", xfs], check=True)
+    copying = [["cp", "--reflink=always", archive, copy], ["sync", copy]]
+    same = lambda k: [[tool, "import", archive, "imga", os.path.join(xfs, f"flat{7 + k % 2}.png")]]
+    other = lambda k: [[tool, "import", archive, "imga", os.path.join(xfs, f"small{k % 2}.png")]]
+    return [Case("XFS: import, same length, 512 MiB", 4.0, "<= 4x", same, copying,
+                 "cp --reflink + sync", prepare=clear_copy),
+            Case("XFS: import, other length, 512 MiB", 4.0, "<= 4x", other, copying,
+                 "cp --reflink + sync", prepare=clear_copy)]
+
+
 # ---------------------------------------------------------------- timing
 
 def run_once(argv):
@@ -493,7 +596,7 @@ def run_steps(steps, memory=False):
 
 class Case:
     def __init__(self, label, goal_ratio, goal_text, ours, peer, peer_name, prepare=None,
-                 pillow=False, memory_goal_kib=None):
+                 pillow=False, memory_goal_kib=None, goal_seconds=None):
         self.label = label
         self.goal_ratio = goal_ratio
         self.goal_text = goal_text
@@ -503,6 +606,7 @@ class Case:
         self.prepare = prepare    # called before every timed process
         self.pillow = pillow
         self.memory_goal_kib = memory_goal_kib
+        self.goal_seconds = goal_seconds  # a goal in time rather than as a ratio
 
 
 def measure(case, runs, startup):
@@ -533,6 +637,7 @@ def main():
     parser.add_argument("build", nargs="?", default=None)
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--only", default="info,export,import-png,import-bmp,editor")
+    parser.add_argument("--xfs-dir", default=None)
     options = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = options.build or os.path.join(root, "build")
@@ -549,6 +654,7 @@ def main():
         return seconds
 
     folder = tempfile.mkdtemp(prefix="compare_commands.", dir=os.environ.get("DAT_BENCH_DIR"))
+    releases = []  # mounts to let go of before the folder is removed
     try:
         palette = bench_palette()
         path = lambda name: os.path.join(folder, name)
@@ -621,6 +727,15 @@ def main():
 
         if wanted & {"export-all", "import-all"}:
             cases.extend(batch_cases(tool, folder, palette, wanted))
+        if "in-place" in wanted:
+            cases.extend(in_place_cases(tool, path, palette))
+        if "reflink" in wanted:
+            xfs, release = mount_xfs(folder, options.xfs_dir)
+            if xfs is None:
+                print(f"XFS rows skipped: {release}", flush=True)
+            else:
+                releases.append(release)
+                cases.extend(reflink_cases(tool, xfs, palette))
 
         for _ in range(3):  # warm the page cache and the programs
             pillow_startup()
@@ -631,6 +746,8 @@ def main():
             ours, theirs, our_peak, their_peak = measure(case, options.runs, pillow_startup)
             ratio = ours / theirs
             verdict = "ok" if ratio <= case.goal_ratio else "SHORT"
+            if case.goal_seconds is not None:
+                verdict = "ok" if ours <= case.goal_seconds else "SHORT"
             memory = f"{our_peak / 1024:8.1f}"
             if case.memory_goal_kib:
                 memory += "!" if our_peak > case.memory_goal_kib else " "
@@ -648,6 +765,8 @@ def main():
                   f"'!' marks peak memory above its goal (export: the pixels + 40 MiB; export-all 32 MiB; "
                   f"import-all twice the pixels + 32 MiB)")
     finally:
+        for release in releases:
+            release()
         shutil.rmtree(folder, ignore_errors=True)
 
 

@@ -42,7 +42,10 @@ void OpenArchive(OpenedArchive& archive, const std::filesystem::path& path, Arch
     Archive opened = Archive::Open(path, access == ArchiveAccess::ReadOnly ? Archive::Access::ReadOnly
                                                                            : Archive::Access::ReadWrite);
     if (access == ArchiveAccess::ReadWrite && opened.readOnly())
-        throw DatError(path.string() + ": the archive cannot be written");
+        throw DatError(opened.journalNote.empty() ? path.string() + ": the archive cannot be written"
+                                                  : opened.journalNote);
+    if (!opened.journalNote.empty())
+        err << "dat-tool: warning: " << opened.journalNote << '\n';
     if (std::string warning = opened.damageWarning(); !warning.empty())
         err << "dat-tool: warning: " << warning << '\n';
     archive.doc = std::move(opened.tables);

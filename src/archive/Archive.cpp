@@ -2,6 +2,7 @@
 
 #include "archive/IndexLoader.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 
 #include <system_error>
 
@@ -12,7 +13,9 @@ Archive Archive::Open(const std::filesystem::path& path, Access access) {
     if (!std::filesystem::is_regular_file(path, error))
         throw DatError(path.string() + ": no such archive file");
     Archive archive;
-    if (access == Access::ReadOnly)
+    const JournalRecovery recovery = RecoverFromJournal(path);
+    archive.journalNote = recovery.message;
+    if (access == Access::ReadOnly || !recovery.archiveMayBeWritten())
         archive.file.openExisting(path);
     else
         archive.file.open(path);

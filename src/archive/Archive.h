@@ -21,9 +21,15 @@ struct Archive {
     Document tables;
     FileChannel file;
 
+    // What became of a journal that a killed writer left beside the archive, for the
+    // user; "" when there was none.
+    std::string journalNote;
+
     // Opens the ordinary file at path (never creating one) and reads its index and its
     // palettes. Throws DatError, naming the file and the fault, when it is missing or no
     // readable archive; a damaged archive that can be read opens (see damageWarning).
+    // First a journal that a killed writer left is rolled back (RecoverFromJournal); one
+    // that cannot be leaves the archive open for reading only.
     static Archive Open(const std::filesystem::path& path, Access access = Access::ReadWrite);
 
     bool isOpen() const { return file.isOpen(); }

@@ -5,6 +5,7 @@
 #include "archive/IndexSearch.h"
 #include "host/ArchiveLock.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 
 namespace dat {
 
@@ -35,14 +36,10 @@ void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int p
                        name +
                        " would spell \"Indx\" where the index is searched for; the palette was not changed.");
     const int64_t fileLength = archive.length();
-    std::string oldTag = record ? archive.read(position, 4) : std::string();
-    archive.write(position, tag);
-    archive.flush();
-    archive.refreshIdentity();
-    if (record) {
-        const PatchedStretch field{position - 1, std::move(oldTag), tag};
-        AppendChange(*record, ChangeInPlace(fileLength, {&field, 1}));
-    }
+    const InPlaceStretch field{position - 1, tag};
+    const std::vector<PatchedStretch> written = WriteInPlace(archive, {&field, 1});
+    if (record)
+        AppendChange(*record, ChangeInPlace(fileLength, written));
 }
 
 } // namespace dat

@@ -7,8 +7,8 @@
 namespace dat {
 
 // Makes image entry `entry` use palette `paletteNumber`: the first four characters of the
-// palette's entry name go into the image's palette field (offset + 13), in one positioned
-// write of four bytes that is flushed to disk before the function returns. Nothing else
+// palette's entry name go into the image's palette field (offset + 13), written in place
+// through the rollback journal (WriteInPlace) and flushed before the function returns. Nothing else
 // in the file or in memory changes. Throws DatError, writing nothing, when no archive is
 // open, the archive is read-only or has changed on disk since it was opened, another
 // program is writing it, the field lies past the end of the file, the entry's chunk is

@@ -5,8 +5,8 @@
 #include "archive/Format.h"
 #include "archive/IndexLoader.h"
 #include "host/ArchiveLock.h"
-#include "host/AtomicReplace.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 
 #include <algorithm>
 
@@ -98,52 +98,29 @@ bool ReplacePaletteColours(Document& doc, FileChannel& archive, int paletteNumbe
                            " would spell \"Indx\" where the index is searched for" + refused);
     }
 
-    const int sourceFd = archive.fileDescriptor();
-    auto writeNewArchive = [&](ScratchWriter& out) {
-        out.copyFrom(sourceFd, 0, 0, fileLength);
-        out.write(recordsOffset, records);
-    };
+    // The colours keep their place: written where they lie, through the journal.
     Document loaded;
-    auto readBack = [&](const std::filesystem::path& scratch) {
-        const std::string fault = fileName + ": the new file did not read back as written";
+    auto readBack = [&] {
+        const std::string fault = fileName + ": the colours did not read back as written";
         FileChannel check;
-        check.openExisting(scratch);
+        check.openExisting(archive.path());
         try {
-            LoadIndex(loaded, check);
+            LoadIndexAt(loaded, check, doc.IndexPos);
             LoadPalettes(loaded, check);
         } catch (const DatError& error) {
             throw DatError(fault + " (" + error.what() + ")" + refused);
         }
-        if (loaded.IndexPos != doc.IndexPos || loaded.EntryCount != count ||
-            loaded.IndexTable != doc.IndexTable || check.length() != fileLength ||
-            check.read(recordsOffset + 1, RecordBytes) != records)
+        if (loaded.EntryCount != count || loaded.IndexTable != doc.IndexTable ||
+            check.length() != fileLength || check.read(recordsOffset + 1, RecordBytes) != records)
             throw DatError(fault + refused);
     };
-    // The file at the path must still be the one read from when its name is taken.
-    auto verifyAndCheck = [&](const std::filesystem::path& scratch) {
-        readBack(scratch);
-        CheckUnchangedOnDisk(archive);
-    };
-    FileChange done;
-    if (record) {
-        // Only the records change; the old ones are read before the file is replaced.
-        std::vector<SplicePiece> pieces(3);
-        pieces[0] = {0, recordsOffset, 0, {}};
-        pieces[1] = {recordsOffset, RecordBytes, -1, records};
-        pieces[2] = {recordsOffset + RecordBytes,
-                     fileLength - recordsOffset - RecordBytes,
-                     recordsOffset + RecordBytes,
-                     {}};
-        done = ChangeOfRewrite(archive, std::move(pieces), fileLength);
-    }
-    ReplaceFileAtomically(archive.path(), writeNewArchive, verifyAndCheck, ops, &lock);
+    const InPlaceStretch newRecords{recordsOffset, records};
+    const std::vector<PatchedStretch> written = WriteInPlace(archive, {&newRecords, 1}, ops, readBack);
 
-    const std::filesystem::path path = archive.path();
-    archive.open(path);
     doc.PaletteNames = std::move(loaded.PaletteNames);
     doc.PaletteRGB = std::move(loaded.PaletteRGB);
     if (record)
-        AppendChange(*record, std::move(done));
+        AppendChange(*record, ChangeInPlace(fileLength, written));
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "BackgroundFlush.h"
 #include "DatError.h"
+#include "RollbackJournal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -65,10 +67,35 @@ void ScratchWriter::write(int64_t offset, std::string_view bytes) {
 void ScratchWriter::copyFrom(int sourceFd, int64_t sourceOffset, int64_t offset, int64_t count) {
     if (count <= 0)
         return;
-    if (int error = ops_.copyRange(sourceFd, sourceOffset, fd_, offset, count))
-        // Reading the old file or writing the new one: the copy cannot tell which failed.
-        throw DatError(targetName_ + ": its bytes could not be copied into the new file " +
-                       path_.filename().string() + because(error) + afterFailure_);
+    auto copy = [&](int64_t from, int64_t to, int64_t length) {
+        if (length <= 0)
+            return;
+        if (int error = ops_.copyRange(sourceFd, from, fd_, to, length))
+            // Reading the old file or writing the new one: the copy cannot tell which failed.
+            throw DatError(targetName_ + ": its bytes could not be copied into the new file " +
+                           path_.filename().string() + because(error) + afterFailure_);
+    };
+    if (blockSize_ == 0) {
+        struct stat info {};
+        const bool usable = ::fstat(fd_, &info) == 0 && info.st_blksize >= 512 &&
+                            (info.st_blksize & (info.st_blksize - 1)) == 0;
+        blockSize_ = usable ? static_cast<int64_t>(info.st_blksize) : 4096;
+    }
+    // Blocks are shared only where both files have them at the same place within a block.
+    int64_t head = count;
+    int64_t shared = 0;
+    if (mayClone_ && sourceOffset % blockSize_ == offset % blockSize_) {
+        head = std::min(count, (blockSize_ - offset % blockSize_) % blockSize_);
+        shared = (count - head) / blockSize_ * blockSize_;
+        if (shared == 0)
+            head = count;
+    }
+    copy(sourceOffset, offset, head);
+    if (shared > 0 && ops_.cloneRange(sourceFd, sourceOffset + head, fd_, offset + head, shared) != 0) {
+        mayClone_ = false; // not on this file system: copied, as before
+        copy(sourceOffset + head, offset + head, shared);
+    }
+    copy(sourceOffset + head + shared, offset + head + shared, count - head - shared);
 }
 
 namespace {
@@ -139,8 +166,14 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
         throw DatError(name + ": is not an ordinary file; nothing was written");
     const std::filesystem::path folder = resolved.parent_path();
     const unsigned mode = static_cast<unsigned>(info.st_mode) & 07777u;
-    if (lock)
+    if (lock) {
+        // A killed in-place writer's journal must not undo this rewrite later, nor be left
+        // describing the file this one replaces.
+        const JournalRecovery left = RecoverFromJournal(resolved, ops);
+        if (!left.archiveMayBeWritten())
+            throw DatError(left.message + "; nothing was written");
         RemoveStaleScratchFiles(resolved);
+    }
 
     std::filesystem::path scratch;
     int fd = -1;

@@ -24,7 +24,9 @@ public:
     // Each write is reported to flusher, which makes the data durable on a thread of its own
     // while the rest is written.
     void flushWhileWriting(class BackgroundFlush* flusher) { flusher_ = flusher; }
-    // Copies count bytes of the open file sourceFd, from sourceOffset, to offset.
+    // Copies count bytes of the open file sourceFd, from sourceOffset, to offset. Where the
+    // two offsets agree within a block of the file system, the whole blocks between are
+    // shared with the source (cloned) on file systems that can, and only the edges copied.
     void copyFrom(int sourceFd, int64_t sourceOffset, int64_t offset, int64_t count);
     const std::filesystem::path& path() const { return path_; }
 
@@ -35,6 +37,8 @@ private:
     std::string targetName_;
     std::string afterFailure_;
     class BackgroundFlush* flusher_ = nullptr;
+    int64_t blockSize_ = 0; // of the scratch file's file system, once asked
+    bool mayClone_ = true;  // until a clone fails: then everything is copied
 };
 
 // The scratch file for a new version of target: beside it, target's name followed by

@@ -3,6 +3,7 @@
 #include "host/ArchiveLock.h"
 #include "host/AtomicReplace.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 
 #include <algorithm>
 
@@ -85,13 +86,18 @@ bool HoldsOwnBytes(const FileChannel& file, const FileSplice& splice) {
 }
 
 // The one place where a recorded change goes into the file in place: only its own
-// bytes are written, every other byte is where it belongs already.
-void WriteOwnBytesInPlace(FileChannel& channel, const FileSplice& target) {
+// bytes are written, every other byte is where it belongs already. Through the journal,
+// so that an undo or redo killed midway leaves the old version or the new one.
+void WriteOwnBytesInPlace(FileChannel& channel, const FileSplice& target, FileOps& ops,
+                          const std::string& fault) {
+    std::vector<InPlaceStretch> stretches;
     for (const SplicePiece& piece : target.pieces)
         if (!piece.copied())
-            channel.write(piece.start + 1, piece.bytes);
-    channel.flush();
-    channel.refreshIdentity();
+            stretches.push_back({piece.start, piece.bytes});
+    WriteInPlace(channel, stretches, ops, [&] {
+        if (!HoldsOwnBytes(channel, target))
+            throw DatError(fault);
+    });
 }
 
 } // namespace
@@ -247,7 +253,8 @@ void WriteChange(FileChannel& channel, const FileChange& change, bool backwards,
         throw DatError(fileName + ": the archive has changed since this program wrote it" + refused);
 
     if (target.keepsPlaces(current.length)) {
-        WriteOwnBytesInPlace(channel, target);
+        WriteOwnBytesInPlace(channel, target, ops,
+                             fileName + ": the archive did not read back as written" + refused);
         return;
     }
     const int sourceFd = channel.fileDescriptor();

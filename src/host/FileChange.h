@@ -71,7 +71,8 @@ void AppendChange(FileChange& change, FileChange later);
 // version's length and holding its own bytes where the change put them. A file changed
 // since is refused, as is a failed write: both throw DatError and leave the file as it
 // was. The archive's write lock is held throughout. A version whose every byte keeps its
-// place is written in place; any other through a new file, which the channel reopens on.
+// place is written in place through the rollback journal (WriteInPlace); any other
+// through a new file, which the channel reopens on.
 void WriteChange(FileChannel& channel, const FileChange& change, bool backwards,
                  FileOps& ops = RealFileOps());
 

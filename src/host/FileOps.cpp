@@ -9,6 +9,10 @@
 #ifdef DAT_HAVE_RENAMEAT2
 #include <sys/syscall.h>
 #endif
+#ifdef DAT_HAVE_FICLONERANGE
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -142,6 +146,28 @@ int FileOps::copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffse
 #endif
 }
 
+int FileOps::cloneRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
+#ifdef DAT_HAVE_FICLONERANGE
+    file_clone_range range{};
+    range.src_fd = fromFd;
+    range.src_offset = static_cast<uint64_t>(fromOffset);
+    range.src_length = static_cast<uint64_t>(count);
+    range.dest_offset = static_cast<uint64_t>(toOffset);
+    while (::ioctl(toFd, FICLONERANGE, &range) != 0) {
+        if (errno != EINTR)
+            return lastError();
+    }
+    return 0;
+#else
+    (void)fromFd;
+    (void)fromOffset;
+    (void)toFd;
+    (void)toOffset;
+    (void)count;
+    return EOPNOTSUPP;
+#endif
+}
+
 int FileOps::flush(int fd) {
     return ::fsync(fd) == 0 ? 0 : lastError();
 }
@@ -179,6 +205,10 @@ int FileOps::flushFolder(const std::filesystem::path& folder) {
     int error = ::fsync(fd) == 0 ? 0 : lastError();
     ::close(fd);
     return error;
+}
+
+int FileOps::removeFile(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : lastError();
 }
 
 void FileOps::close(int fd) {

@@ -25,6 +25,9 @@ public:
     // Copies count bytes from fromFd at fromOffset to toFd at toOffset (0-based), inside
     // the kernel where it can.
     virtual int copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count);
+    // Makes count bytes of toFd at toOffset share fromFd's blocks at fromOffset (offsets and
+    // count whole blocks of the file system); EOPNOTSUPP, EXDEV or EINVAL where it cannot.
+    virtual int cloneRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count);
     virtual int flush(int fd);
     // Flushes everything written to the file system that holds the open file or folder fd
     // (syncfs): one flush for many files. ENOSYS where the system cannot.
@@ -33,6 +36,8 @@ public:
     virtual int exchange(const std::filesystem::path& first, const std::filesystem::path& second);
     virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to);
     virtual int flushFolder(const std::filesystem::path& folder);
+    // Removes the name; unlike remove, for a removal the operation depends on.
+    virtual int removeFile(const std::filesystem::path& path);
 
     // Clean-up never fails the operation it cleans up after.
     virtual void close(int fd);

@@ -7,6 +7,7 @@
 #include "host/ArchiveLock.h"
 #include "host/AtomicReplace.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 #include "host/Stretches.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
@@ -212,6 +213,7 @@ private:
     void checkVersionHead() const;
     void write(ScratchWriter& out) const;
     FileChange change() const;
+    bool keepsEveryBytePlace() const;
     void readBack(const std::filesystem::path& scratch, Document& loaded) const;
 
     static constexpr const char* Refused = "; nothing was written";
@@ -858,6 +860,14 @@ void EditPlan::write(ScratchWriter& out) const {
     }
 }
 
+// True when the new file is the old one with new bytes over some of its own: every byte
+// copied stays where it was.
+bool EditPlan::keepsEveryBytePlace() const {
+    return newLength_ == fileLength_ && std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& piece) {
+               return !piece.copied || piece.sourceOffset == piece.start;
+           });
+}
+
 // True when the image chunk at offset decodes, as the file holds it, to exactly the grid's
 // pixels, every pixel reached by a code. The rows are decoded a band at a time, without a
 // second whole picture.
@@ -1024,22 +1034,34 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
     assembleWithoutFalseIndex();
 
     FileChange done;
-    if (record)
-        done = change(); // read while the old file is the archive
-    Document loaded;     // the new file's index, as LoadIndex reads it
-    // The file at the path must still be the one read from when its name is taken.
-    ReplaceFileAtomically(
-        archive_.path(), [&](ScratchWriter& out) { write(out); },
-        [&](const std::filesystem::path& scratch) {
-            readBack(scratch, loaded);
-            CheckUnchangedOnDisk(archive_);
-        },
-        ops, &lock);
+    Document loaded; // the new file's index, as LoadIndex reads it
+    if (keepsEveryBytePlace()) {
+        // Only new bytes where old ones were: written where they go, through the journal.
+        std::vector<InPlaceStretch> stretches;
+        for (const Piece& piece : pieces_)
+            if (!piece.copied && piece.length > 0)
+                stretches.push_back({piece.start, std::string(cutBytes(piece.cut))});
+        const std::vector<PatchedStretch> written =
+            WriteInPlace(archive_, stretches, ops, [&] { readBack(archive_.path(), loaded); });
+        if (record)
+            done = ChangeInPlace(fileLength_, written);
+    } else {
+        if (record)
+            done = change(); // read while the old file is the archive
+        // The file at the path must still be the one read from when its name is taken.
+        ReplaceFileAtomically(
+            archive_.path(), [&](ScratchWriter& out) { write(out); },
+            [&](const std::filesystem::path& scratch) {
+                readBack(scratch, loaded);
+                CheckUnchangedOnDisk(archive_);
+            },
+            ops, &lock);
+        const std::filesystem::path path = archive_.path();
+        archive_.open(path);
+    }
 
     // The archive is the new file now; its index is what LoadIndex read from it before the
     // rename, which spares a second search through the whole file.
-    const std::filesystem::path path = archive_.path();
-    archive_.open(path);
     AdoptIndexTables(doc_, std::move(loaded));
     if (!edits_.additions.empty() || !edits_.removals.empty() || !edits_.renames.empty())
         LoadPalettes(doc_, archive_);

@@ -61,7 +61,10 @@ struct ArchiveEdits {
 // is refused. The new file replaces the archive atomically once it reads back (its index
 // loads to the expected table, each new image decodes to its grid, renamed headers hold
 // their names); then the channel is reopened and the document takes the new index
-// tables (and the palettes again when entries were added, removed or renamed).
+// tables (and the palettes again when entries were added, removed or renamed). When every
+// byte keeps its place (a rename, a picture whose new coding has the old length), only
+// the new bytes are written, in place through the rollback journal (WriteInPlace), read
+// back the same way, and the channel stays on the file.
 //
 // Throws DatError, leaving the archive byte for byte as it was and still open, for an
 // edit that cannot be made: no archive open or read-only, damaged entries that are not

@@ -6,6 +6,7 @@
 #include "archive/IndexSearch.h"
 #include "host/ArchiveLock.h"
 #include "host/DatError.h"
+#include "host/RollbackJournal.h"
 #include "image/ArchiveRewrite.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
@@ -180,13 +181,10 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
         // Reversed codes may spell "Indx" where the index is searched for; the rewrite
         // splits such rows differently.
         if (!WriteWouldMisleadIndexSearch(archive, int64_t{doc.IndexPos} - 1, firstRow, newRows)) {
-            archive.write(firstRow + 1, newRows);
-            archive.flush();
-            archive.refreshIdentity();
-            if (record) {
-                const PatchedStretch rows{firstRow, std::move(oldRows), std::move(newRows)};
-                AppendChange(*record, ChangeInPlace(fileLength, {&rows, 1}));
-            }
+            const InPlaceStretch rows{firstRow, std::move(newRows)};
+            const std::vector<PatchedStretch> written = WriteInPlace(archive, {&rows, 1}, ops);
+            if (record)
+                AppendChange(*record, ChangeInPlace(fileLength, written));
             return FlipOutcome::InPlace;
         }
     }

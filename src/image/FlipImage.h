@@ -18,8 +18,8 @@ enum class FlipOutcome {
 
 // Mirrors the image whose chunk starts at the 0-based offset from left to right, rows
 // keeping their order. Where reversing each row's codes gives exactly the mirrored row,
-// the archive is changed in place and flushed; otherwise (or when the reversed codes would
-// spell "Indx" where the index is searched for) the image is decoded, mirrored and
+// the archive is changed in place through the rollback journal (WriteInPlace); otherwise (or when the
+// reversed codes would spell "Indx" where the index is searched for) the image is decoded, mirrored and
 // written back through ReplaceImageChunk.
 // Throws DatError, changing nothing, when no archive is open, it is read-only, or the
 // image can be mirrored neither way (a damaged archive, for instance). With record, what

@@ -198,7 +198,10 @@ std::string EditorDocument::open(const std::filesystem::path& path) {
     discardEdits();
     ++archiveSession_; // the writes into the archive before cannot be undone on this one
     emit archiveOpened();
-    return archive_.damageWarning();
+    const std::string damage = archive_.damageWarning();
+    if (archive_.journalNote.empty() || damage.empty())
+        return archive_.journalNote + damage;
+    return archive_.journalNote + "; " + damage;
 }
 
 void EditorDocument::closeFiles() {

@@ -65,7 +65,8 @@ public:
     // Reads the archive at path into tables of its own and, when that succeeds, makes it
     // the open archive; the views' pictures (and their unsaved edits) go with the one
     // before. Throws DatError (or another std::exception) and changes nothing when the
-    // file is refused. Returns the warning about damaged entries, or "".
+    // file is refused. Returns the note about a journal a killed writer left (see
+    // Archive::Open) and the warning about damaged entries, or "".
     std::string open(const std::filesystem::path& path);
     // Closes the archive's file; the tables and pictures stay as they are.
     void closeFiles();

@@ -74,7 +74,6 @@ TEST(ReadFaults, ACommandThatMeetsABadBlockFailsWithOneLineAndWritesNothing) {
         {"export-all", "export-all", {"all"}, "u001", "could not be read"},
         {"collage", "collage", {"c.bmp"}, "u001", "could not be read"},
         {"flip in place", "flip", {"u002"}, "u002", "could not be read"},
-        {"flip by a rewrite, the copy of another picture failing", "flip", {"u000"}, "u001", "ART.DAT"},
         {"delete, the copy of another picture failing", "delete", {"u000"}, "u001", "ART.DAT"},
     };
     for (const Case& c : cases) {
@@ -116,6 +115,9 @@ TEST(ReadFaults, ABadBlockElsewhereLeavesTheCommandsThatDoNotNeedIt) {
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
     const ToolRun flipped = RunTool({"flip", archive.string(), "u002"});
     EXPECT_EQ(flipped.exitCode, 0) << flipped.err;
+    // u000's mirror is encoded anew but keeps its length: it goes in place, past u001 unread.
+    const ToolRun reencoded = RunTool({"flip", archive.string(), "u000"});
+    EXPECT_EQ(reencoded.exitCode, 0) << reencoded.err;
     EXPECT_EQ(bad.failures(), 0);
     EXPECT_TRUE(std::filesystem::exists(temp / "u000.png"));
 }

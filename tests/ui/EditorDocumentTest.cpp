@@ -219,7 +219,7 @@ const ArchiveWrite Writes[] = {
          static_cast<ArchiveWriteUndoTest&>(test).paint([](int, int) { return std::optional<uint8_t>(4); });
          document.saveSecondaryPicture(test.entry("u000RLEi"));
      }},
-    {"SaveSameLength", true, false,
+    {"SaveSameLength", false, false,
      [](EditorDocumentTest& test, EditorDocument& document) {
          static_cast<ArchiveWriteUndoTest&>(test).paint(
              [](int x, int y) { return x == 2 && y == 3 ? std::optional<uint8_t>(77) : std::nullopt; });
@@ -233,11 +233,11 @@ const ArchiveWrite Writes[] = {
      [](EditorDocumentTest& test, EditorDocument& document) {
          document.deleteEntry(test.entry("u001RLEi"));
      }},
-    {"Rename", true, false,
+    {"Rename", false, false,
      [](EditorDocumentTest& test, EditorDocument& document) {
          document.renameEntry(test.entry("u000RLEi"), "r000");
      }},
-    {"PaletteColours", true, false,
+    {"PaletteColours", false, false,
      [](EditorDocumentTest&, EditorDocument& document) {
          document.setPaletteColours(1, SomeColours(), "Import palette");
      }},
@@ -249,7 +249,8 @@ const ArchiveWrite Writes[] = {
      [](EditorDocumentTest& test, EditorDocument& document) {
          EXPECT_EQ(document.mirrorEntries({test.entry("u000RLEi")}), 1);
      }},
-    {"ReplaceWithBitmap", true, false,
+    // A picture whose coding keeps its length goes in place.
+    {"ReplaceWithBitmap", false, false,
      [](EditorDocumentTest& test, EditorDocument& document) {
          const std::filesystem::path bitmap = test.folder / "new.bmp";
          std::vector<uint32_t> pixels;

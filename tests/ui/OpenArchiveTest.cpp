@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "support/KillingFileOps.h"
 
 namespace dat::test {
 namespace {
@@ -168,6 +169,21 @@ TEST_F(MainWindowTest, DamagedArchiveOpensWithOneWarning) {
     EXPECT_TRUE(archiveOpen());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(text("primaryNameBox"), "u000RLEi");
+}
+
+TEST_F(MainWindowTest, OpeningRollsBackAKilledWriteAndSaysSo) {
+    TwoImageArchive().writeTo(folder / "ART.DAT");
+    const std::string original = ReadWholeFile(folder / "ART.DAT");
+    ASSERT_EQ(KillBeforeTheFirstChange(folder / "ART.DAT", {{30, "torn"}}), KillingFileOps::KilledStatus);
+    std::string mixed = original;
+    mixed.replace(30, 2, "to");
+    WriteWholeFile(folder / "ART.DAT", mixed);
+    openFromMenu("ART.DAT");
+    EXPECT_TRUE(archiveOpen());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("rolled back")) << messages[0].toStdString();
+    EXPECT_TRUE(ReadWholeFile(folder / "ART.DAT") == original);
+    EXPECT_FALSE(std::filesystem::exists(folder / "ART.DAT.journal"));
 }
 
 TEST_F(MainWindowTest, ArchiveWithoutImagesOpensAndShowsNothing) {

@@ -30,7 +30,9 @@ TEST_F(OtherNamesTest, ARewriteSaysTheOtherNameKeepsTheOldBytesAWriteInPlaceDoes
     EXPECT_EQ(ReadWholeFile(folder / "LINK.DAT"), flipped);
 
     loadSecondary("u000");
-    QTest::mouseClick(form->controls().saveImageButton, Qt::LeftButton); // always a rewrite
+    // One run in place of three different pixels: the coding gets shorter, so a rewrite.
+    form->document().paintCells({{2, 1, 2, 3}, {3, 1, 1, 3}}, "Pen point"); // 3 2 1 since the mirror
+    QTest::mouseClick(form->controls().saveImageButton, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(form->statusText().startsWith("Saved u000RLEi into ")) << form->statusText().toStdString();
