@@ -191,9 +191,11 @@ static StoreResult StorePrimaryView(MainWindow& form, const std::string& name) {
     const QImage picture = form.controls().primaryView->image().convertToFormat(QImage::Format_RGB32);
     try {
         const std::filesystem::path path = StoredBitmapPath(form.exportFolder(), name);
-        RefuseReplacingKeptFile(path, KeptFileOf(form.document().archiveFile()));
+        const KeptFile archive = KeptFileOf(form.document().archiveFile());
+        RefuseReplacingKeptFile(path, archive);
         WriteBitmap24(path, picture.width(), picture.height(),
-                      reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4);
+                      reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4,
+                      archive);
         return {path, {}};
     } catch (const DatError& error) {
         return {{}, QString::fromStdString(error.what())};
@@ -258,7 +260,7 @@ void MainWindow::onSaveAllAsBitmapsClick() {
     // the views stay as they are; the files go into place together.
     OutputFileSet files;
     files.keep(KeptFileOf(document_.archiveFile())); // no bitmap may take the archive's place
-    RowBuffer rows; // one for every picture: see RowBuffer
+    RowBuffer rows;                                  // one for every picture: see RowBuffer
     const std::filesystem::path folder = exportFolder();
     int16_t palette = document_.shownPalette();
     // Each name stands for its first entry, as loading shows it; found once for all.
