@@ -60,10 +60,10 @@ std::string EncodeBitmap24File(int width, int height, const uint32_t* argbPixels
 }
 
 void WriteBitmap24(const std::filesystem::path& path, int width, int height, const uint32_t* argbPixels,
-                   int64_t strideInPixels) {
+                   int64_t strideInPixels, const KeptFile& kept) {
     const std::string bytes = EncodeBitmap24File(width, height, argbPixels, strideInPixels);
     try {
-        WriteFileAtomically(path, bytes);
+        WriteFileAtomically(path, bytes, kept);
     } catch (const DatError& error) {
         throw DatError(path.filename().string() + ": the bitmap could not be written (" + error.what() + ")");
     }

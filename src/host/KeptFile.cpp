@@ -10,11 +10,15 @@ KeptFile KeptFileOf(const FileChannel& channel) {
     return {channel.identity(), channel.path().filename().string()};
 }
 
-void RefuseReplacingKeptFile(const std::filesystem::path& target, const KeptFile& kept) {
+bool IsKeptFile(const std::filesystem::path& path, const KeptFile& kept) {
     if (kept.identity.device == 0 && kept.identity.inode == 0)
-        return;
+        return false;
     FileIdentity now;
-    if (IdentityAtPath(target, now) && now.sameFile(kept.identity))
+    return IdentityAtPath(path, now) && now.sameFile(kept.identity);
+}
+
+void RefuseReplacingKeptFile(const std::filesystem::path& target, const KeptFile& kept) {
+    if (IsKeptFile(target, kept))
         throw DatError(
             target.filename().string() + ": that is the archive " + kept.name +
             " (the same file); an export never replaces the archive it reads; nothing was written");

@@ -18,6 +18,9 @@ struct KeptFile {
 // The file open on channel (nothing when none is open).
 KeptFile KeptFileOf(const FileChannel& channel);
 
+// Whether path leads (through links as well) to the kept file.
+bool IsKeptFile(const std::filesystem::path& path, const KeptFile& kept);
+
 // Throws DatError naming target's file when target leads (through links as well) to the
 // kept file, before anything is written.
 void RefuseReplacingKeptFile(const std::filesystem::path& target, const KeptFile& kept);

@@ -96,8 +96,11 @@ void OutputFileSet::add(const std::filesystem::path& target,
     Folder& folder = folderOf(target);
     if (auto leftovers = folder.leftovers.find(target.filename().string());
         leftovers != folder.leftovers.end()) {
+        // An archive may bear a scratch file's name: the one it is drawn from stays.
         for (const std::filesystem::path& scratch : leftovers->second)
-            RemoveScratchFileIfStale(scratch);
+            if (std::none_of(kept_.begin(), kept_.end(),
+                             [&](const KeptFile& kept) { return IsKeptFile(scratch, kept); }))
+                RemoveScratchFileIfStale(scratch);
         folder.leftovers.erase(leftovers);
     }
     std::filesystem::path scratch;
@@ -282,6 +285,13 @@ void OutputFileSet::undoMoves() {
 
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, FileOps& ops) {
     OutputFileSet files(ops);
+    files.add(target, bytes);
+    files.commit();
+}
+
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, const KeptFile& kept) {
+    OutputFileSet files;
+    files.keep(kept);
     files.add(target, bytes);
     files.commit();
 }

@@ -83,8 +83,9 @@ private:
     bool committed_ = false;
 };
 
-// One output file, written as a set of one.
+// One output file, written as a set of one (that keeps kept).
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          FileOps& ops = RealFileOps());
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, const KeptFile& kept);
 
 } // namespace dat

@@ -26,7 +26,8 @@ std::string EntryEditRules::entryName(std::string_view typed) const {
     std::string name = CompleteEntryName(typed);
     if (name.size() != static_cast<size_t>(EntryNameLength))
         throw DatError(fileName + ": \"" + shown(name) + "\" is not an entry name (" +
-                       std::to_string(EntryNameLength) + " characters at most)");
+                       std::to_string(name.size()) + " characters; entry names have " +
+                       std::to_string(EntryNameLength) + ")");
     return name;
 }
 

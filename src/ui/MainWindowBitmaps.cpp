@@ -191,9 +191,11 @@ static StoreResult StorePrimaryView(MainWindow& form, const std::string& name) {
     const QImage picture = form.controls().primaryView->image().convertToFormat(QImage::Format_RGB32);
     try {
         const std::filesystem::path path = StoredBitmapPath(form.exportFolder(), name);
-        RefuseReplacingKeptFile(path, KeptFileOf(form.document().archiveFile()));
+        const KeptFile archive = KeptFileOf(form.document().archiveFile());
+        RefuseReplacingKeptFile(path, archive);
         WriteBitmap24(path, picture.width(), picture.height(),
-                      reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4);
+                      reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4,
+                      archive);
         return {path, {}};
     } catch (const DatError& error) {
         return {{}, QString::fromStdString(error.what())};

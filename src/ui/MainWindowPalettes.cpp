@@ -111,10 +111,12 @@ void MainWindow::onExportPaletteClick() {
         return;
     }
     try {
-        RefuseReplacingKeptFile(pathOf(chosen), KeptFileOf(document_.archiveFile()));
+        const KeptFile archive = KeptFileOf(document_.archiveFile());
+        RefuseReplacingKeptFile(pathOf(chosen), archive);
         WriteFileAtomically(
             pathOf(chosen),
-            WritePaletteFile(*format, PaletteColours(document_.tables(), palette), PrintableName(name)));
+            WritePaletteFile(*format, PaletteColours(document_.tables(), palette), PrintableName(name)),
+            archive);
     } catch (const DatError& error) {
         showError(error);
         return;

@@ -214,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"AddTakenName", {"add", "{A}", "u001", "{T}/pic.png"}, "u001RLEi is taken"},
         RefusalCase{"AddOtherType", {"add", "{A}", "n000DATA", "{T}/pic.png"}, "ends in \"RLEi\""},
-        RefusalCase{"AddLongName", {"add", "{A}", "n000RLEix", "{T}/pic.png"}, "8 characters"},
+        RefusalCase{
+            "AddLongName", {"add", "{A}", "n000RLEix", "{T}/pic.png"}, "(9 characters; entry names have 8"},
+        RefusalCase{"AddShortName", {"add", "{A}", "zz", "{T}/pic.png"}, "(6 characters; entry names have 8"},
         RefusalCase{"AddUnknownPalette", {"add", "{A}", "n000", "{T}/pic.png", "--palette", "7"}, "palette"},
         RefusalCase{"AddMissingFile", {"add", "{A}", "n000", "{T}/none.png"}, "none.png"},
         RefusalCase{"AddBrokenFile", {"add", "{A}", "n000", "{T}/broken.png"}, "broken.png"},

@@ -342,6 +342,32 @@ TEST(ExportCommands, NeverReplaceTheArchiveTheyRead) {
     }
 }
 
+// An archive named as an output's scratch file would be is not taken for a killed export's
+// leftover and removed.
+TEST(ExportCommands, KeepAnArchiveNamedLikeTheirScratchFile) {
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"export", "{T}/o.bmp.saving-0.out", "u000", "{T}/o.bmp"},
+             {"export-all", "{T}/u000RLEi.bmp.saving-0.out", "{T}"},
+             {"collage", "{T}/o.bmp.saving-0.out", "{T}/o.bmp"},
+             {"palette-export", "{T}/o.gpl.saving-0.out", "0", "{T}/o.gpl"},
+         }) {
+        TempFolder temp;
+        std::vector<std::string> run;
+        for (std::string arg : args) {
+            if (arg.rfind("{T}", 0) == 0)
+                arg = temp.path().string() + arg.substr(3);
+            run.push_back(arg);
+        }
+        SmallArchive().writeTo(run[1]);
+        const std::string before = ReadWholeFile(run[1]);
+        ToolRun result = RunTool(run);
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_TRUE(std::filesystem::exists(run[1]));
+        EXPECT_TRUE(ReadWholeFile(run[1]) == before);
+    }
+}
+
 TEST(ExportAllCommand, BlockedTargetLeavesTheFolderAsItWas) {
     TempFolder temp;
     SmallArchive().writeTo(temp / "ART.DAT");

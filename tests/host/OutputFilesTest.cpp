@@ -257,5 +257,26 @@ TEST(OutputFileSet, NeverReplacesTheKeptFile) {
     EXPECT_EQ(ReadWholeFile(folder / "free.bmp"), "picture");
 }
 
+// An archive whose name is a scratch name of a target is no killed writer's leftover:
+// the set drawn from it keeps it, as every other set removes such a file.
+TEST(OutputFileSet, KeepsAKeptFileNamedLikeALeftover) {
+    TempFolder folder;
+    const std::filesystem::path archivePath = ScratchPathFor(folder / "a.bmp", 0);
+    WriteWholeFile(archivePath, "archive");
+    FileChannel archive;
+    archive.openExisting(archivePath);
+    OutputFileSet files;
+    files.keep(KeptFileOf(archive));
+    files.add(folder / "a.bmp", "picture");
+    files.commit();
+    EXPECT_EQ(ReadWholeFile(archivePath), "archive");
+    EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "picture");
+
+    WriteFileAtomically(folder / "a.bmp", "again", KeptFileOf(archive));
+    EXPECT_EQ(ReadWholeFile(archivePath), "archive");
+    WriteFileAtomically(folder / "a.bmp", "third");
+    EXPECT_FALSE(std::filesystem::exists(archivePath)) << "without the kept file, a leftover";
+}
+
 } // namespace
 } // namespace dat

@@ -54,6 +54,19 @@ TEST_F(ExportsKeepTheArchiveTest, StoreAndSaveAllRefuseABitmapThatIsTheArchive) 
     expectRefused(link, "Save all as bitmaps");
 }
 
+// An archive named as a bitmap's scratch file would be is no leftover to remove.
+TEST_F(ExportsKeepTheArchiveTest, StoreKeepsAnArchiveNamedLikeItsScratchFile) {
+    const std::filesystem::path named = folder / "u000RLEi.bmp.saving-0.out";
+    std::filesystem::copy_file(archivePath, named);
+    ASSERT_TRUE(form->openArchive(named.string()));
+    loadPrimary("u000");
+    QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder / "u000RLEi.bmp"));
+    ASSERT_TRUE(std::filesystem::exists(named));
+    EXPECT_TRUE(ReadWholeFile(named) == before);
+}
+
 TEST_F(ExportsKeepTheArchiveTest, CollageSaveRefusesACollageFileThatIsTheArchive) {
     const std::filesystem::path link = linkNamed("collage.bmp");
     QTest::mouseClick(form->controls().appendToCollageButton, Qt::LeftButton);

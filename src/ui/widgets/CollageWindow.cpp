@@ -123,10 +123,11 @@ void CollageWindow::saveCollage() {
     const QImage& picture = canvas_->image();
     const std::filesystem::path file = (outputFolder ? outputFolder() : ProgramFolder()) / "collage.bmp";
     try {
-        if (keptFile)
-            RefuseReplacingKeptFile(file, keptFile());
+        const KeptFile archive = keptFile ? keptFile() : KeptFile{};
+        RefuseReplacingKeptFile(file, archive);
         WriteBitmap24(file, picture.width(), picture.height(),
-                      reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4);
+                      reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4,
+                      archive);
         if (statusSink)
             statusSink("Saved the collage as " + QString::fromStdString(file.string()));
     } catch (const DatError& error) {
