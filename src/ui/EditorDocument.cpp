@@ -2,22 +2,25 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
-#include "archive/PaletteAssignment.h"
-#include "archive/PaletteRewrite.h"
-#include "bitmap/PictureReplacement.h"
 #include "host/DatError.h"
 #include "host/OtherNames.h"
 #include "image/ArchiveEdit.h"
 #include "image/ChunkCoverage.h"
 #include "image/EntryEditRules.h"
-#include "image/FlipImage.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
-#include "image/SaveImage.h"
-
-#include <QUndoCommand>
+#include "ui/commands/EditorCommand.h"
+#include "ui/commands/EntriesCommand.h"
+#include "ui/commands/MirrorCommand.h"
+#include "ui/commands/PaletteColoursCommand.h"
+#include "ui/commands/PaletteFieldCommand.h"
+#include "ui/commands/PixelEditCommand.h"
+#include "ui/commands/ReplaceFromBitmapCommand.h"
+#include "ui/commands/SaveImageCommand.h"
+#include "ui/commands/StepText.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace dat {
@@ -28,149 +31,7 @@ size_t viewIndex(EditorDocument::View view) {
     return view == EditorDocument::View::Primary ? 0 : 1;
 }
 
-// An entry's name as a step's text names it; "" for none.
-QString entryText(const Document& tables, int entry) {
-    if (entry < 0 || static_cast<size_t>(entry) >= tables.EntryNames.size())
-        return {};
-    const std::string& name = tables.EntryNames[static_cast<size_t>(entry)];
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-// A step of this editor: it knows when it no longer applies (its picture or its archive
-// is gone), and then undo and redo pass over it.
-class EditorCommand : public QUndoCommand {
-public:
-    using QUndoCommand::QUndoCommand;
-    virtual bool stale() const = 0;
-};
-
 } // namespace
-
-// A step of painting in the secondary view: the cells it changed, before and after.
-class PixelEditCommand : public EditorCommand {
-public:
-    PixelEditCommand(EditorDocument& document, const QString& text)
-        : EditorCommand(text), document_(document), session_(document.pictureSession_) {}
-
-    bool stale() const override { return session_ != document_.pictureSession_; }
-
-    // Applies changes and keeps them, folding a cell the drag passes again.
-    void extend(const std::vector<EditorDocument::CellChange>& changes) {
-        for (const EditorDocument::CellChange& change : changes) {
-            if (!changes_.empty() && changes_.back().x == change.x && changes_.back().y == change.y)
-                changes_.back().after = change.after;
-            else
-                changes_.push_back(change);
-        }
-        document_.applyCells(changes, false);
-    }
-
-    void redo() override {
-        if (stale()) {
-            setObsolete(true);
-            return;
-        }
-        if (firstRedo_) { // the cells were set as they were painted
-            firstRedo_ = false;
-            document_.countEdit(+1);
-            return;
-        }
-        document_.applyCells(changes_, false);
-        document_.countEdit(+1);
-        emit document_.pictureEdited(EditorDocument::View::Secondary);
-    }
-    void undo() override {
-        if (stale()) {
-            setObsolete(true);
-            return;
-        }
-        if (document_.openStep_ == this)
-            document_.openStep_ = nullptr; // a drag that goes on after Ctrl+Z starts a new step
-        document_.applyCells(changes_, true);
-        document_.countEdit(-1);
-        emit document_.pictureEdited(EditorDocument::View::Secondary);
-    }
-
-private:
-    EditorDocument& document_;
-    int session_;
-    std::vector<EditorDocument::CellChange> changes_;
-    bool firstRedo_ = true;
-};
-
-// A write into the archive, kept as what it did: the bytes it replaced and wrote, and
-// where the index lies before and after it.
-class ArchiveWriteCommand : public EditorCommand {
-public:
-    ArchiveWriteCommand(EditorDocument& document, const QString& text, FileChange change,
-                        int64_t indexPosBefore, EditorDocument::WriteKind kind, int entry,
-                        EntryRenumbering renumbering = {})
-        : EditorCommand(text), document_(document), change_(std::move(change)),
-          indexPosBefore_(indexPosBefore), indexPosAfter_(document.tables().IndexPos), kind_(kind),
-          entry_(entry), archiveSession_(document.archiveSession_), pictureSession_(document.pictureSession_),
-          savedBefore_(document.savedEdits_), savedAfter_(document.appliedEdits_),
-          renumbering_(std::move(renumbering)) {}
-
-    bool stale() const override { return archiveSession_ != document_.archiveSession_; }
-    bool changesNothing() const { return change_.changesNothing(); }
-
-    void redo() override {
-        if (firstRedo_) {
-            firstRedo_ = false;
-            finish(false);
-            return;
-        }
-        apply(false);
-    }
-    void undo() override { apply(true); }
-
-private:
-    void apply(bool backwards) {
-        if (stale()) {
-            setObsolete(true);
-            return;
-        }
-        try {
-            document_.applyWrite(change_, backwards, backwards ? indexPosBefore_ : indexPosAfter_);
-        } catch (const std::exception& error) {
-            setObsolete(true); // the file is not the one this step knows: it is dropped
-            emit document_.writeFailed(QString::fromStdString(error.what()));
-            return;
-        }
-        finish(backwards);
-    }
-    void finish(bool backwards) {
-        if (kind_ == EditorDocument::WriteKind::SecondaryPicture &&
-            pictureSession_ == document_.pictureSession_)
-            document_.setSavedEdits(backwards ? savedBefore_ : savedAfter_);
-        // A palette field or palette colours leave every picture's pixels as they are: the
-        // views take the new palette without reading their pictures again.
-        if (kind_ == EditorDocument::WriteKind::PaletteField) {
-            emit document_.paletteChanged(entry_);
-            return;
-        }
-        if (kind_ == EditorDocument::WriteKind::PaletteColours) {
-            emit document_.paletteColoursChanged(entry_);
-            return;
-        }
-        if (kind_ == EditorDocument::WriteKind::Entries)
-            document_.renumberEntries(renumbering_, backwards);
-        emit document_.archiveWritten();
-    }
-
-    EditorDocument& document_;
-    FileChange change_;
-    int64_t indexPosBefore_;
-    int64_t indexPosAfter_;
-    EditorDocument::WriteKind kind_;
-    int entry_;
-    int archiveSession_;
-    int pictureSession_;
-    int savedBefore_;
-    int savedAfter_;
-    EntryRenumbering renumbering_;
-    bool firstRedo_ = true;
-};
 
 EditorDocument::EditorDocument(QObject* parent) : QObject(parent) {
     undoStack_.setUndoLimit(MaxUndoSteps);
@@ -284,7 +145,6 @@ void EditorDocument::setSecondaryPaletteNumber(int palette) {
 
 void EditorDocument::beginStroke() {
     endStroke();
-    strokeOpen_ = true;
 }
 
 bool EditorDocument::paintCells(const std::vector<CellChange>& changes, const QString& stepName) {
@@ -294,37 +154,39 @@ bool EditorDocument::paintCells(const std::vector<CellChange>& changes, const QS
             real.push_back(change);
     if (real.empty())
         return false;
-    const bool extendable = openStep_ && undoStack_.index() == undoStack_.count() &&
-                            undoStack_.command(undoStack_.index() - 1) == openStep_;
-    if (strokeOpen_ && extendable) {
-        openStep_->extend(real);
-        return true;
-    }
-    strokeOpen_ = true;
-    auto* step = new PixelEditCommand(*this, stepName);
-    step->extend(real);
-    undoStack_.push(step); // may delete the oldest step, never this one
-    openStep_ = step;
+    undoStack_.push(new PixelEditCommand(*this, stepName, stroke_, std::move(real)));
     return true;
 }
 
 void EditorDocument::endStroke() {
-    strokeOpen_ = false;
-    openStep_ = nullptr;
+    ++stroke_;
 }
 
 void EditorDocument::applyCells(const std::vector<CellChange>& changes, bool backwards) {
     PixelGrid& grid = pictures_[1];
+    int left = grid.width() + 1;
+    int top = grid.height() + 1;
+    int right = 0;
+    int bottom = 0;
+    const auto set = [&](const CellChange& change, uint8_t value) {
+        if (!grid.contains(change.x, change.y))
+            return;
+        grid.set(change.x, change.y, value);
+        left = std::min<int>(left, change.x);
+        top = std::min<int>(top, change.y);
+        right = std::max<int>(right, change.x);
+        bottom = std::max<int>(bottom, change.y);
+    };
     if (backwards) {
         // A cell changed twice in one step gets its first value back.
         for (auto change = changes.rbegin(); change != changes.rend(); ++change)
-            if (grid.contains(change->x, change->y))
-                grid.set(change->x, change->y, change->before);
+            set(*change, change->before);
     } else {
         for (const CellChange& change : changes)
-            if (grid.contains(change.x, change.y))
-                grid.set(change.x, change.y, change.after);
+            set(change, change.after);
     }
+    if (right > 0)
+        emit cellsChanged(View::Secondary, QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 void EditorDocument::countEdit(int step) {
@@ -345,27 +207,19 @@ void EditorDocument::updateModified() {
     emit modifiedChanged(modified_);
 }
 
-template <typename Write>
-void EditorDocument::recordWrite(const QString& text, WriteKind kind, int entry, Write&& write,
-                                 EntryRenumbering renumbering) {
+void EditorDocument::runWrite(ArchiveWriteCommand* step) {
     endStroke();
-    const int64_t indexPosBefore = archive_.tables.IndexPos;
     // A rewrite gives the path a new file: names of the old one elsewhere keep its bytes.
     const FileIdentity fileBefore = isOpen() ? archiveFile().identity() : FileIdentity{};
     const int otherNames = isOpen() ? OtherNamesOf(archiveFile()) : 0;
-    FileChange change;
-    write(&change);
+    std::exception_ptr failure;
+    step->reportFailureTo(&failure);
+    undoStack_.push(step); // makes the write
+    if (failure)
+        std::rethrow_exception(failure);
     if (otherNames > 0 && isOpen() && !archiveFile().identity().sameFile(fileBefore))
         emit otherNamesKeptOldFile(
             QString::fromStdString(OtherNamesNotice(archiveFile().path().filename().string(), otherNames)));
-    auto* step = new ArchiveWriteCommand(*this, text, std::move(change), indexPosBefore, kind, entry,
-                                         std::move(renumbering));
-    if (step->changesNothing()) {
-        step->redo(); // what a write does after it, without a step to undo
-        delete step;
-        return;
-    }
-    undoStack_.push(step);
 }
 
 void EditorDocument::applyWrite(const FileChange& change, bool backwards, int64_t indexPos) {
@@ -379,44 +233,29 @@ void EditorDocument::applyWrite(const FileChange& change, bool backwards, int64_
 }
 
 void EditorDocument::saveSecondaryPicture(int entry) {
-    recordWrite("Save Image " + entryText(archive_.tables, entry), WriteKind::SecondaryPicture, entry,
-                [&](FileChange* record) {
-                    SaveImage(archive_.tables, archiveFile(), entry, pictures_[1], RealFileOps(), record);
-                });
+    runWrite(new SaveImageCommand(*this, entry));
 }
 
 int EditorDocument::mirrorEntries(const std::vector<int>& entries) {
     int mirrored = 0;
-    const QString name = entries.empty() ? QString() : entryText(archive_.tables, entries.front());
-    recordWrite("flip image " + name, WriteKind::Bytes, 0, [&](FileChange* record) {
-        mirrored = FlipEntries(archive_.tables, archiveFile(), entries, RealFileOps(), record);
-    });
+    runWrite(new MirrorCommand(*this, entries, &mirrored));
     return mirrored;
 }
 
 void EditorDocument::setImagePalette(int entry, int palette) {
-    recordWrite(
-        "Change the palette of " + entryText(archive_.tables, entry), WriteKind::PaletteField, entry,
-        [&](FileChange* record) { SetImagePalette(archive_.tables, archiveFile(), entry, palette, record); });
+    runWrite(new PaletteFieldCommand(*this, entry, palette));
 }
 
 bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap, const Palette& palette,
                                        std::string* colourNote) {
     bool replaced = false;
-    const QString text = "Replace " + entryText(archive_.tables, entry) + " with " +
-                         QString::fromStdString(bitmap.filename().string());
-    recordWrite(text, WriteKind::Bytes, entry, [&](FileChange* record) {
-        replaced =
-            ReplaceWithPicture(archive_.tables, archiveFile(), entry, bitmap, palette, colourNote, record);
-    });
+    runWrite(new ReplaceFromBitmapCommand(*this, entry, bitmap, palette, colourNote, &replaced));
     return replaced;
 }
 
 void EditorDocument::setPaletteColours(int palette, const std::vector<Rgb>& colours,
                                        const QString& stepName) {
-    recordWrite(stepName, WriteKind::PaletteColours, palette, [&](FileChange* record) {
-        ReplacePaletteColours(archive_.tables, archiveFile(), palette, colours, RealFileOps(), record);
-    });
+    runWrite(new PaletteColoursCommand(*this, stepName, palette, colours));
 }
 
 namespace {
@@ -440,13 +279,8 @@ void EditorDocument::addPicture(const std::string& typedName, int palette, const
     EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount + 1};
     for (int i = 0; i < tables.EntryCount; ++i)
         renumbering.survivors.push_back(i);
-    recordWrite(
-        "Add picture " + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-        WriteKind::Entries, 0,
-        [&](FileChange* record) {
-            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
-        },
-        std::move(renumbering));
+    runWrite(new EntriesCommand(*this, "Add picture " + StepNameText(name), std::move(edits),
+                                std::move(renumbering)));
 }
 
 void EditorDocument::deleteEntry(int entry) {
@@ -461,12 +295,8 @@ void EditorDocument::deleteEntry(int entry) {
     for (int i = 0; i < tables.EntryCount; ++i)
         if (i != entry)
             renumbering.survivors.push_back(i);
-    recordWrite(
-        "Delete " + entryText(tables, entry), WriteKind::Entries, 0,
-        [&](FileChange* record) {
-            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
-        },
-        std::move(renumbering));
+    const QString text = "Delete " + StepEntryText(tables, entry);
+    runWrite(new EntriesCommand(*this, text, std::move(edits), std::move(renumbering)));
 }
 
 void EditorDocument::renameEntry(int entry, const std::string& typedName) {
@@ -483,31 +313,15 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
     EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount};
     for (int i = 0; i < tables.EntryCount; ++i)
         renumbering.survivors.push_back(i);
-    recordWrite(
-        "Rename " + entryText(tables, entry) + " to " +
-            QString::fromLatin1(newName.data(), static_cast<qsizetype>(newName.size())),
-        WriteKind::Entries, 0,
-        [&](FileChange* record) {
-            ApplyArchiveEdits(archive_.tables, archiveFile(), edits, RealFileOps(), record);
-        },
-        std::move(renumbering));
+    const QString text = "Rename " + StepEntryText(tables, entry) + " to " + StepNameText(newName);
+    runWrite(new EntriesCommand(*this, text, std::move(edits), std::move(renumbering)));
 }
 
-void EditorDocument::renumberEntries(const EntryRenumbering& renumbering, bool backwards) {
-    const int count = backwards ? renumbering.countAfter : renumbering.countBefore;
-    std::vector<int> newNumberOf(static_cast<size_t>(std::max(count, 0)), NoEntry);
-    for (size_t i = 0; i < renumbering.survivors.size(); ++i) {
-        const int before = renumbering.survivors[i];
-        const int after = static_cast<int>(i);
-        const int from = backwards ? after : before;
-        if (from >= 0 && static_cast<size_t>(from) < newNumberOf.size())
-            newNumberOf[static_cast<size_t>(from)] = backwards ? before : after;
-    }
+void EditorDocument::renumberShownEntries(const std::vector<int>& newNumberOf) {
     for (int& shown : shown_)
         shown = shown >= 0 && static_cast<size_t>(shown) < newNumberOf.size()
                     ? newNumberOf[static_cast<size_t>(shown)]
                     : NoEntry;
-    emit entriesRenumbered(newNumberOf);
 }
 
 bool EditorDocument::topIsStale(bool undoSide) const {

@@ -5,6 +5,7 @@
 #include "host/FileChange.h"
 
 #include <QObject>
+#include <QRect>
 #include <QUndoStack>
 
 #include <array>
@@ -16,24 +17,20 @@
 
 namespace dat {
 
+class ArchiveWriteCommand;
+class EntriesCommand;
 class PixelEditCommand;
-
-// Which entries of the index before an edit are left after it, in order (an edit adds
-// entries at the end only), and how many entries there are before and after.
-struct EntryRenumbering {
-    std::vector<int> survivors;
-    int countBefore = 0;
-    int countAfter = 0;
-};
+class SaveImageCommand;
 
 // The editor's document: the open archive (its tables and its file), the pictures of the
 // two views, the undo stack and whether the secondary view holds unsaved edits. Windows
 // call it and follow its signals; it knows nothing of widgets.
 //
-// Every change goes through the undo stack: painting in the secondary view (a step from a
-// press to its release, keeping only the cells it changed) and every write into the
-// archive (keeping what the write did, see FileChange: undo puts the earlier version back,
-// redo the later, in place where every byte keeps its place and by a rewrite otherwise).
+// Every change is a command of the undo stack (src/ui/commands) that does its work when
+// pushed: painting in the secondary view (a step from a press to the next, keeping only the
+// cells it changed) and every write into the archive (keeping what the write did, see
+// FileChange: undo puts the earlier version back, redo the later, in place where every
+// byte keeps its place and by a rewrite otherwise).
 class EditorDocument : public QObject {
     Q_OBJECT
 public:
@@ -100,10 +97,11 @@ public:
     int16_t readPaletteFieldAgain(View view);
 
     // --- Editing the secondary picture ---
-    // A press: ends the step before it; the changes until endStroke() are one step.
+    // A press: ends the step before it; the changes until the next press, endStroke(),
+    // undo, redo or write are one step.
     void beginStroke();
-    // Sets the cells of the open step (opening one when none is open); changes that
-    // change nothing are dropped. True when some cell changed.
+    // Sets the cells as a step of the stroke; changes that change nothing are dropped.
+    // True when some cell changed.
     bool paintCells(const std::vector<CellChange>& changes, const QString& stepName);
     void endStroke();
 
@@ -150,8 +148,9 @@ signals:
     void archiveClosed();
     // A new picture was decoded into the view.
     void pictureLoaded(dat::EditorDocument::View view);
-    // Cells of the view's picture changed by undo or redo.
-    void pictureEdited(dat::EditorDocument::View view);
+    // Cells of the view's picture changed, by painting, undo or redo: cells is the
+    // rectangle they lie in, in 1-based cells of the picture.
+    void cellsChanged(dat::EditorDocument::View view, const QRect& cells);
     // The archive's bytes changed by a write, its undo or its redo (the index is reloaded).
     // A palette field or palette colours changed announce themselves with paletteChanged
     // or paletteColoursChanged instead: no picture's pixels change with them.
@@ -174,17 +173,19 @@ signals:
 private:
     friend class PixelEditCommand;
     friend class ArchiveWriteCommand;
+    friend class SaveImageCommand;
+    friend class EntriesCommand;
 
-    enum class WriteKind { SecondaryPicture, PaletteField, Bytes, PaletteColours, Entries };
-    // Runs write (one core operation on the archive, given the record to fill) and keeps
-    // what it did as an undo step; nothing is kept when write throws or changes nothing.
-    template <typename Write>
-    void recordWrite(const QString& text, WriteKind kind, int entry, Write&& write,
-                     EntryRenumbering renumbering = {});
-    void renumberEntries(const EntryRenumbering& renumbering, bool backwards);
+    // Pushes step, which makes its write; throws what the write threw. A step whose write
+    // throws or changes nothing is not kept.
+    void runWrite(ArchiveWriteCommand* step);
+    // The entries the views show, after entries came or went (newNumberOf: see entriesRenumbered).
+    void renumberShownEntries(const std::vector<int>& newNumberOf);
     // Puts one side of a recorded change into the archive and reloads its index, which
     // that side has at the 1-based indexPos.
     void applyWrite(const FileChange& change, bool backwards, int64_t indexPos);
+    // Sets the secondary picture's cells to their values after (before: backwards) and
+    // announces them with cellsChanged.
     void applyCells(const std::vector<CellChange>& changes, bool backwards);
     void countEdit(int step);           // +1 a pixel step applied, -1 one undone
     void setSavedEdits(int savedEdits); // the picture as the archive holds it
@@ -200,8 +201,7 @@ private:
     std::array<std::array<std::string, 10>, 2> headerTexts_;
 
     QUndoStack undoStack_;
-    PixelEditCommand* openStep_ = nullptr; // the step a drag extends, while it is the top one
-    bool strokeOpen_ = false;
+    int stroke_ = 0; // steps of one stroke merge
     // Steps belong to the secondary picture and the archive they were made on: another
     // one makes them stale, and undo passes over them.
     int pictureSession_ = 0;

@@ -186,7 +186,10 @@ public slots:
     void onStoreAsBitmapClick();    // Store as Bitmap
     void onSaveAllAsBitmapsClick(); // Save all as bitmaps
     void onAppendToCollageClick();  // Append to Collage
+    // Every cell of the secondary picture drawn again, in its own palette.
     void redrawSecondaryView();
+    // Cells of a view's picture changed: the screen follows, in the picture's own palette.
+    void onCellsChanged(EditorDocument::View view, const QRect& cells);
     // Palettes (MainWindowPalettes.cpp) and the entry list's menu (EntryListMenu.cpp).
     void onExportPaletteClick();
     void onImportPaletteClick();

@@ -45,15 +45,20 @@ std::optional<Edit> EditAtCell(const PixelGrid& pixels, QPoint at, std::optional
     return Edit{{at.x(), at.y()}, *colour};
 }
 
-// Sets the zoom x zoom square of pixel (x, y) on the surface, cut off at its edges.
-void PaintSquare(PictureSurface& surface, Cell cell, int zoom, uint32_t argb) {
+// Sets the zoom x zoom squares of the cells (1-based) of pixels on the surface as it is
+// (not cleared, not resized), in colours, cut off at its edges.
+void PaintSquares(PictureSurface& surface, const PixelGrid& pixels, const QRect& cells, int zoom,
+                  const std::array<QRgb, 256>& colours) {
     QImage& image = surface.image();
-    const int left = zoom * (cell.x - 1);
-    const int top = zoom * (cell.y - 1);
-    for (int row = std::max(0, top); row < std::min(image.height(), top + zoom); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int column = std::max(0, left); column < std::min(image.width(), left + zoom); ++column)
-            line[column] = argb;
+    const int64_t top = int64_t{zoom} * (cells.top() - 1);
+    const int64_t left = int64_t{zoom} * (cells.left() - 1);
+    const int64_t bottom = std::min<int64_t>(image.height(), int64_t{zoom} * cells.bottom());
+    const int64_t right = std::min<int64_t>(image.width(), int64_t{zoom} * cells.right());
+    for (int64_t row = top; row < bottom; ++row) {
+        const uint8_t* cellRow = pixels.row(static_cast<int>(row / zoom) + 1);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row)));
+        for (int64_t column = left; column < right; ++column)
+            line[column] = colours[cellRow[column / zoom]];
     }
     surface.update();
 }
@@ -110,7 +115,6 @@ void MainWindow::onFillClick() {
 
 void MainWindow::onSecondaryCellPressed(const CellEvent& event) {
     document_.beginStroke(); // every press ends the step before it, one beyond the image too
-    const Document& tables = document_.tables();
     const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
     const Cell pressed{event.cell.x(), event.cell.y()};
     // The eyedropper: the right button, or the left one with Alt, takes the colour under
@@ -139,14 +143,6 @@ void MainWindow::onSecondaryCellPressed(const CellEvent& event) {
     if (penMode_) {
         document_.paintCells({{static_cast<uint16_t>(cell.x), static_cast<uint16_t>(cell.y), old, colour}},
                              "Pen point");
-        if (controls_.secondaryView->hasIndexedPicture()) {
-            // One byte of the indexed picture: shown in the picture's own palette.
-            controls_.secondaryView->setIndexedPixel(cell.x - 1, cell.y - 1, colour);
-        } else {
-            // Over a bitmap preview the pen draws with the palette of the last decode or pick.
-            const Palette& colours = PaletteColours(tables, document_.shownPalette());
-            PaintSquare(*controls_.secondaryView, cell, secondaryZoom_, ArgbColour(colours[colour]));
-        }
     } else if (replaceMode_) {
         std::vector<EditorDocument::CellChange> changes;
         for (int i = 1; i <= pixels.width(); ++i)
@@ -155,15 +151,13 @@ void MainWindow::onSecondaryCellPressed(const CellEvent& event) {
                     changes.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(j), old, colour});
         document_.paintCells(changes, "Replace Color");
         document_.endStroke(); // a replacement is one step: a drag after it starts its own
-        redrawSecondaryView();
     } else if (fillMode_) {
         std::vector<EditorDocument::CellChange> changes;
         for (const GridCell& filled : FloodFillArea(pixels, cell.x, cell.y))
             changes.push_back(
                 {static_cast<uint16_t>(filled.x), static_cast<uint16_t>(filled.y), old, colour});
         dragFrom_.reset(); // a fill is one step: a drag after it paints nothing
-        if (document_.paintCells(changes, "Fill"))
-            redrawSecondaryView();
+        document_.paintCells(changes, "Fill");
         document_.endStroke();
     }
 }
@@ -184,7 +178,6 @@ void MainWindow::onSecondaryCellMoved(const CellEvent& event) {
     // Every pixel on the straight line from the last position, so that a quick drag leaves
     // no gaps; those beyond the image are passed over.
     std::vector<EditorDocument::CellChange> changes;
-    bool reached = false;
     ForEachCellOnLine(from, QPoint(to.x, to.y), [&](int cellX, int cellY) {
         if (!pixels.contains(cellX, cellY))
             return;
@@ -192,12 +185,9 @@ void MainWindow::onSecondaryCellMoved(const CellEvent& event) {
         if (cellX == to.x && cellY == to.y)
             controls_.penColourBox->setText(QString::fromStdString(NumberText(old)));
         changes.push_back({static_cast<uint16_t>(cellX), static_cast<uint16_t>(cellY), old, colour});
-        reached = true;
     });
     // A line may cross a cell twice only at its ends: the values read before are still true.
     document_.paintCells(changes, "Pen point");
-    if (reached)
-        redrawSecondaryView();
 }
 
 void MainWindow::onSecondaryCellReleased(const CellEvent&) {
@@ -207,33 +197,35 @@ void MainWindow::onSecondaryCellReleased(const CellEvent&) {
 }
 
 void MainWindow::redrawSecondaryView() {
-    Document& tables = document_.tables();
     const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
-    if (!pixels.decoded())
+    onCellsChanged(EditorDocument::View::Secondary, QRect(1, 1, pixels.width(), pixels.height()));
+}
+
+void MainWindow::onCellsChanged(EditorDocument::View view, const QRect& cells) {
+    if (view != EditorDocument::View::Secondary)
+        return; // only the secondary picture is edited
+    const PixelGrid& pixels = document_.picture(view);
+    const QRect changed = cells & QRect(1, 1, pixels.width(), pixels.height());
+    if (!pixels.decoded() || changed.isEmpty())
         return;
-    if (!controls_.secondaryView->hasBackgroundPicture()) {
+    PictureSurface& surface = *controls_.secondaryView;
+    document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
+    if (surface.hasIndexedPicture()) {
+        // Bytes of the indexed picture, whose colour table is the picture's palette.
+        surface.setIndexedPixels(changed.left() - 1, changed.top() - 1, changed.width(), changed.height(),
+                                 pixels.row(changed.top()) + (changed.left() - 1), pixels.width());
+        return;
+    }
+    if (!surface.hasBackgroundPicture()) {
         drawSecondaryPicture(false); // every cell, in the picture's own palette
         return;
     }
-    document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-    const Palette& palette = PaletteColours(tables, document_.shownPalette());
+    // Over a bitmap preview: squares drawn into the preview as it is.
+    const Palette& palette = PaletteColours(document_.tables(), pixels.paletteNumber());
     std::array<QRgb, 256> colours;
     for (size_t c = 0; c < colours.size(); ++c)
         colours[c] = ArgbColour(palette[c]);
-
-    // The squares go into the surface as it is (not cleared, not resized): whatever of
-    // the zoomed image lies beyond its picture is cut off.
-    const int zoom = secondaryZoom_ > 0 ? secondaryZoom_ : 1;
-    QImage& image = controls_.secondaryView->image();
-    const int64_t drawnWidth = std::min<int64_t>(image.width(), int64_t{zoom} * pixels.width());
-    const int64_t drawnHeight = std::min<int64_t>(image.height(), int64_t{zoom} * pixels.height());
-    for (int row = 0; row < drawnHeight; ++row) {
-        const uint8_t* cells = pixels.row(row / zoom + 1);
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int column = 0; column < drawnWidth; ++column)
-            line[column] = colours[cells[column / zoom]];
-    }
-    controls_.secondaryView->update();
+    PaintSquares(surface, pixels, changed, secondaryZoom_ > 0 ? secondaryZoom_ : 1, colours);
 }
 
 void MainWindow::undo() {

@@ -460,7 +460,7 @@ void MainWindow::connectControls() {
     const MainWindowControls& c = controls_;
     // The views follow the document.
     connect(&document_, &EditorDocument::pictureLoaded, this, &MainWindow::onPictureLoaded);
-    connect(&document_, &EditorDocument::pictureEdited, this, [this] { redrawSecondaryView(); });
+    connect(&document_, &EditorDocument::cellsChanged, this, &MainWindow::onCellsChanged);
     connect(&document_, &EditorDocument::archiveWritten, this, &MainWindow::onArchiveWritten);
     connect(&document_, &EditorDocument::paletteChanged, this, &MainWindow::onPaletteChanged);
     connect(&document_, &EditorDocument::writeFailed, this,

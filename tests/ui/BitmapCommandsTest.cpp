@@ -187,6 +187,33 @@ TEST_F(BitmapCommandsTest, ReplaceKeepsAPaletteFilesIndexesWhereItsColoursAgree)
 
 // Over a preview, "Save Image" would write the picture the user no longer sees: it is
 // refused until a picture of the archive is loaded again.
+// Over a previewed bitmap, the pen and the drag draw the squares of the cells they change
+// and leave the rest of the preview; undo draws those cells' old values.
+TEST_F(BitmapCommandsTest, PaintingOverAPreviewDrawsTheSquaresOfTheChangedCellsOnly) {
+    loadSecondary("u000"); // 4 x 3, cell (x, y) holds x + 4 y
+    setSecondaryZoom(2);
+    const std::filesystem::path bitmap = folder / "preview.bmp";
+    WriteRampBitmap(bitmap, 20, 20, [](int, int) { return 200; });
+    openBitmap(bitmap.string());
+    ASSERT_TRUE(form->controls().secondaryView->hasBackgroundPicture());
+    ASSERT_EQ(secondaryPixel(0, 0), RampColour(200));
+
+    QTest::mouseClick(form->controls().penPointButton, Qt::LeftButton);
+    form->controls().colourNumberBox->setText("9");
+    press(2, 2); // cell (2, 2)
+    release(2, 2);
+    drag(Qt::LeftButton, {QPoint(0, 4), QPoint(3, 4)}); // cells (1, 3) and (2, 3)
+    for (const QPoint& square : {QPoint(2, 2), QPoint(3, 3), QPoint(0, 4), QPoint(3, 5)})
+        EXPECT_EQ(secondaryPixel(square.x(), square.y()), RampColour(9)) << square.x() << "," << square.y();
+    for (const QPoint& left : {QPoint(0, 0), QPoint(4, 2), QPoint(4, 4), QPoint(10, 10)})
+        EXPECT_EQ(secondaryPixel(left.x(), left.y()), RampColour(200)) << left.x() << "," << left.y();
+
+    form->undo();
+    EXPECT_EQ(secondaryPixel(0, 4), RampColour(13));
+    EXPECT_EQ(secondaryPixel(3, 5), RampColour(14));
+    EXPECT_EQ(secondaryPixel(2, 2), RampColour(9));
+}
+
 TEST_F(BitmapCommandsTest, SaveImageIsRefusedWhileABitmapIsPreviewed) {
     loadSecondary("u001");
     const std::filesystem::path path = folder / "new.bmp";

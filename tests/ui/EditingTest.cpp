@@ -385,6 +385,32 @@ TEST_F(EditingTest, APressBeyondTheImageEndsTheStepBeforeIt) {
     EXPECT_EQ(cell(1, 1), 11); // the pen press before it stays
 }
 
+// Pixels no code reaches show the background; painting shows the cells it changed, and
+// only those, and its undo shows their old values there.
+TEST_F(EditingTest, PaintingAndItsUndoShowTheChangedCellsAndLeaveUnreachedOnesHidden) {
+    // Row 1: a run of three 5s; row 2: a literal group 7, 8, and pixel 3 unreached.
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette()).image("part", "pal0", 3, 2, Bytes({0, 4, 3, 5, 0, 5, 0x82, 7, 8}));
+    open(archive);
+    loadSecondary("part");
+    setSecondaryZoom(2);
+    const QRgb hidden = secondaryPixel(2 * 2, 2 * 1);
+    ASSERT_NE(hidden, RampColour(cell(3, 2)));
+    form->controls().colourNumberBox->setText("9");
+    drag(Qt::LeftButton, {QPoint(0, 2), QPoint(3, 2)}); // cells (1, 2) and (2, 2)
+    for (const QPoint& square : {QPoint(0, 2), QPoint(3, 3)})
+        EXPECT_EQ(secondaryPixel(square.x(), square.y()), RampColour(9)) << square.x() << "," << square.y();
+    EXPECT_EQ(secondaryPixel(0, 0), RampColour(5));
+    EXPECT_EQ(secondaryPixel(5, 3), hidden);
+
+    form->undo();
+    EXPECT_EQ(secondaryPixel(0, 2), RampColour(7));
+    EXPECT_EQ(secondaryPixel(3, 3), RampColour(8));
+    EXPECT_EQ(secondaryPixel(5, 3), hidden);
+    form->redo();
+    EXPECT_EQ(secondaryPixel(3, 3), RampColour(9));
+}
+
 // --- The palette list ---
 
 class PaletteListTest : public EditingTest {

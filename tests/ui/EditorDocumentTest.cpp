@@ -300,7 +300,7 @@ TEST_F(EditorDocumentTest, EditsOfAPictureNoLongerShownArePassedOverByUndo) {
 
 TEST_F(EditorDocumentTest, SignalsFireOncePerChange) {
     QSignalSpy loaded(&document, &EditorDocument::pictureLoaded);
-    QSignalSpy edited(&document, &EditorDocument::pictureEdited);
+    QSignalSpy edited(&document, &EditorDocument::cellsChanged);
     QSignalSpy written(&document, &EditorDocument::archiveWritten);
     QSignalSpy palette(&document, &EditorDocument::paletteChanged);
     QSignalSpy modified(&document, &EditorDocument::modifiedChanged);
@@ -309,12 +309,12 @@ TEST_F(EditorDocumentTest, SignalsFireOncePerChange) {
     document.showEntry(View::Primary, entry("u001RLEi"), 1);
     ASSERT_EQ(loaded.count(), 1);
     EXPECT_EQ(loaded.front().front().value<View>(), View::Primary);
-    stroke({{1, 1}, {2, 1}}, 99);
-    EXPECT_EQ(edited.count(), 0); // the window draws its own strokes
+    stroke({{1, 1}, {2, 1}}, 99); // one step, each of its cells announced as it is painted
+    EXPECT_EQ(edited.count(), 2);
     EXPECT_EQ(modified.count(), 1);
     document.undo();
     document.redo();
-    EXPECT_EQ(edited.count(), 2);
+    EXPECT_EQ(edited.count(), 4);
     EXPECT_EQ(modified.count(), 3);
     document.setImagePalette(3, 1);
     document.undo();

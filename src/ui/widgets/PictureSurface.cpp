@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace dat {
@@ -236,15 +237,22 @@ void PictureSurface::setIndexedColours(const QList<QRgb>& colours) {
     update();
 }
 
-void PictureSurface::setIndexedPixel(int x, int y, uint8_t index) {
-    if (indexed_.isNull() || x < 0 || y < 0 || x >= indexed_.width() || y >= indexed_.height())
+void PictureSurface::setIndexedPixels(int x, int y, int width, int height, const uint8_t* indexes,
+                                      int stride) {
+    const QRect area = QRect(x, y, width, height) & indexed_.rect();
+    if (indexed_.isNull() || area.isEmpty())
         return;
-    indexed_.scanLine(y)[x] = index;
-    if (!hidden_.isNull())
-        reinterpret_cast<QRgb*>(hidden_.scanLine(y))[x] = 0;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        const uint8_t* from = indexes + static_cast<std::ptrdiff_t>(row - y) * stride + (area.left() - x);
+        std::copy(from, from + area.width(), indexed_.scanLine(row) + area.left());
+        if (!hidden_.isNull())
+            std::fill_n(reinterpret_cast<QRgb*>(hidden_.scanLine(row)) + area.left(), area.width(), 0u);
+    }
     imageStale_ = true;
     const double cell = cellSize(zoom_);
-    update(QRectF(border_ + x * cell, border_ + y * cell, cell, cell).toAlignedRect());
+    update(QRectF(border_ + area.left() * cell, border_ + area.top() * cell, area.width() * cell,
+                  area.height() * cell)
+               .toAlignedRect());
 }
 
 void PictureSurface::setPixelGridShown(bool shown) {

@@ -75,8 +75,9 @@ public:
     // A new zoom or colour table: nothing is decoded again.
     void setIndexedZoom(int zoom, QSize minimum = {});
     void setIndexedColours(const QList<QRgb>& colours);
-    // Sets picture pixel (x, y), 0-based, to palette index (shown, whatever hid it before).
-    void setIndexedPixel(int x, int y, uint8_t index);
+    // Sets the width x height picture pixels from (x, y), 0-based, to palette indexes (rows
+    // of stride bytes), clipped to the picture; they are shown, whatever hid them before.
+    void setIndexedPixels(int x, int y, int width, int height, const uint8_t* indexes, int stride);
     void removeIndexedPicture();
     // Lines between the pixels of the indexed picture from zoom GridFromZoom up, one
     // device pixel wide along the left and top edge of each pixel's square. Drawn on
