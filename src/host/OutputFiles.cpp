@@ -93,16 +93,17 @@ void OutputFileSet::add(const std::filesystem::path& target,
     const unsigned mode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
                               ? static_cast<unsigned>(info.st_mode) & 0777u
                               : newFileMode_;
+    // The first file a set writes into a folder clears what killed writers left there, of
+    // every target: a killed export of other pictures or another format leaves its scratch
+    // files beside the ones this set makes. Only files of the scratch pattern that no live
+    // writer holds go, and never an archive the set is drawn from that bears such a name.
     Folder& folder = folderOf(target);
-    if (auto leftovers = folder.leftovers.find(target.filename().string());
-        leftovers != folder.leftovers.end()) {
-        // An archive may bear a scratch file's name: the one it is drawn from stays.
-        for (const std::filesystem::path& scratch : leftovers->second)
+    for (const auto& [targetName, scratchFiles] : folder.leftovers)
+        for (const std::filesystem::path& scratch : scratchFiles)
             if (std::none_of(kept_.begin(), kept_.end(),
                              [&](const KeptFile& kept) { return IsKeptFile(scratch, kept); }))
                 RemoveScratchFileIfStale(scratch);
-        folder.leftovers.erase(leftovers);
-    }
+    folder.leftovers.clear();
     std::filesystem::path scratch;
     int fd = -1;
     int error = EEXIST;

@@ -252,12 +252,14 @@ TEST(ImportAllCommand, ScratchFilesOfAKilledExportAreGoneAfterTheNextExport) {
     std::filesystem::create_directory(out);
     WriteWholeFile(out / "u001RLEi.bmp.saving-0.out", "half a bitmap");
     WriteWholeFile(out / "manifest.json.saving-1.out", "{");
+    WriteWholeFile(out / "u001RLEi.png.saving-0.out", "half a PNG"); // a killed export of another format
     ASSERT_EQ(RunTool({"export-all", archive, out.string()}).exitCode, 0);
 
     ToolRun run = RunTool({"import-all", archive, out.string(), "--strict"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(std::filesystem::exists(out / "u001RLEi.bmp.saving-0.out"));
     EXPECT_FALSE(std::filesystem::exists(out / "manifest.json.saving-1.out"));
+    EXPECT_FALSE(std::filesystem::exists(out / "u001RLEi.png.saving-0.out"));
 }
 
 // One bad file among good ones: the whole command is refused and the archive stays.

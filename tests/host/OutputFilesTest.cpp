@@ -181,6 +181,8 @@ TEST(OutputFileSet, WithoutAFileSystemFlushEachFileIsFlushedEvenPastTheDescripto
 
 // A killed writer's scratch file of a target the set writes goes; a live writer's
 // (locked), another target's and a file that only looks similar stay.
+// Every stale scratch file of the folder goes, of whatever target (a killed export of
+// other pictures or another format); a live writer's and files of other names stay.
 TEST(OutputFileSet, RemovesScratchFilesAKilledWriterLeftButNoLiveWritersNorAnyoneElses) {
     TempFolder folder;
     const std::filesystem::path killed = ScratchPathFor(folder / "a.bmp", 0);
@@ -203,16 +205,16 @@ TEST(OutputFileSet, RemovesScratchFilesAKilledWriterLeftButNoLiveWritersNorAnyon
     EXPECT_TRUE(std::filesystem::exists(ScratchPathFor(folder / "b.bmp", 0))) << "the live writer's";
     live.commit();
     EXPECT_EQ(ReadWholeFile(folder / "b.bmp"), "live b");
-    EXPECT_EQ(ReadWholeFile(otherTarget), "left");
+    EXPECT_FALSE(std::filesystem::exists(otherTarget));
     EXPECT_EQ(ReadWholeFile(lookalike), "left");
-    EXPECT_EQ(FilesIn(folder.path()), 4u);
+    EXPECT_EQ(FilesIn(folder.path()), 3u);
 
     // A set given up before its commit leaves nothing of its own.
     {
         OutputFileSet abandoned;
         abandoned.add(folder / "d.bmp", "d");
     }
-    EXPECT_EQ(FilesIn(folder.path()), 4u);
+    EXPECT_EQ(FilesIn(folder.path()), 3u);
 }
 
 // The kept file (an archive the outputs are drawn from) is never a target: not by its own
