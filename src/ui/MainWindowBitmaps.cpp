@@ -168,9 +168,7 @@ DrawnStore AddDrawnPicture(OutputFileSet& files, RowBuffer& rows, const std::fil
     try {
         files.add(target, EncodeBitmap24File(width, pixels.height() * zoom, drawn.data(), width));
     } catch (const DatError& error) {
-        return {DrawnStore::Outcome::Failed,
-                QString::fromStdString(target.filename().string() + ": the bitmap could not be written (" +
-                                       error.what() + ")")};
+        return {DrawnStore::Outcome::Failed, QString::fromStdString(error.what())}; // it names the file
     }
     return {};
 }
