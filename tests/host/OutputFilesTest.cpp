@@ -128,7 +128,9 @@ TEST(OutputFileSet, FlushesTheSetOnceAndEachFolderOnce) {
             files.add(folder / name, name);
         files.commit();
     }
-    EXPECT_EQ(ops.files, 0);
+    // Where the system has no flush of a whole file system, each file is flushed instead.
+    const bool wholeFileSystem = FileOps().flushFileSystem(-1) != ENOSYS;
+    EXPECT_EQ(ops.files, wholeFileSystem ? 0 : 4);
     EXPECT_EQ(ops.fileSystems, 1) << "both folders lie on one file system";
     EXPECT_EQ(ops.folders, 2);
     EXPECT_EQ(ReadWholeFile(folder / "sub/d.bmp"), "sub/d.bmp");
