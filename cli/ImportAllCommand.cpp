@@ -179,6 +179,10 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         if (!reason.empty())
             leftAlone.push_back(PrintableText(file.string()) + ": " + reason);
     }
+    // Let go before the pictures are read: a folder of thousands of files holds megabytes
+    // of paths here.
+    std::vector<fs::directory_entry>().swap(items);
+    entryOfStem.clear();
     if (!leftAlone.empty() && arguments.has("--strict"))
         throw DatError(leftAlone.front() + " (--strict: nothing was written)");
 
