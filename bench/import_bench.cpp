@@ -128,8 +128,7 @@ void Import(benchmark::State& state, const char* fileName) {
     }
     for (auto _ : state) {
         const dat::MatchedBitmap bitmap = dat::ReadAndMatchBitmap(path, palette);
-        const std::vector<std::string> rows =
-            dat::EncodeBitmapRows(bitmap.indexes, bitmap.width, bitmap.height);
+        const std::string rows = dat::EncodeBitmapRows(bitmap.indexes, bitmap.width, bitmap.height);
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * Side * Side);

@@ -89,9 +89,9 @@ int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, 
 
 struct Replacement {
     int entry = 0;
-    fs::path file;
+    const fs::path* file = nullptr; // the mapping's
     PixelGrid grid;
-    std::vector<std::string> rows; // matched colours: the rows import writes for them
+    std::string rows; // matched colours: the rows import writes for them, end to end
 };
 
 } // namespace
@@ -144,6 +144,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
             used.insert(entry);
             mapping.add(entry, file, palette);
         }
+        manifest.reset(); // all it says is in the mapping now
     }
 
     // Files named as export-all names them, in any format import reads, numbered over the
@@ -178,6 +179,10 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         if (!reason.empty())
             leftAlone.push_back(PrintableText(file.string()) + ": " + reason);
     }
+    // Let go before the pictures are read: a folder of thousands of files holds megabytes
+    // of paths here.
+    std::vector<fs::directory_entry>().swap(items);
+    entryOfStem.clear();
     if (!leftAlone.empty() && arguments.has("--strict"))
         throw DatError(leftAlone.front() + " (--strict: nothing was written)");
 
@@ -196,7 +201,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         const Palette& colours = PaletteColours(doc, palette);
         PaletteMatcher& matcher = matchers.try_emplace(palette, colours).first->second;
         const std::string shown = PrintableText(item.file.string());
-        const ImportedPicture picture = ReadPictureForImport(
+        ImportedPicture picture = ReadPictureForImport(
             item.file, [&] { return colours; },
             [&](int width, int height) {
                 if (width != header.width || height != header.height)
@@ -235,8 +240,8 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
             ++unchanged;
             continue;
         }
-        Replacement replacement{item.entry, item.file, GridOfPicture(picture), ImportedRows(picture)};
-        replacements.push_back(std::move(replacement));
+        std::string rows = ImportedRows(picture);
+        replacements.push_back({item.entry, &item.file, GridOfPicture(std::move(picture)), std::move(rows)});
     }
 
     // Entries sharing one chunk take one picture.
@@ -247,15 +252,14 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         auto [at, fresh] = byChunk.emplace(offset, &replacement);
         if (!fresh) {
             if (at->second->grid != replacement.grid)
-                throw DatError(PrintableText(at->second->file.string()) + " and " +
-                               PrintableText(replacement.file.string()) + " differ, but " +
+                throw DatError(PrintableText(at->second->file->string()) + " and " +
+                               PrintableText(replacement.file->string()) + " differ, but " +
                                PrintableText(doc.EntryNames[at->second->entry]) + " and " +
                                PrintableText(doc.EntryNames[replacement.entry]) +
                                " share one chunk; nothing was written");
             continue;
         }
-        edits.replacements.push_back(
-            {replacement.entry, &replacement.grid, replacement.rows.empty() ? nullptr : &replacement.rows});
+        edits.replacements.push_back({replacement.entry, &replacement.grid, replacement.rows});
     }
     if (!edits.empty())
         ApplyArchiveEdits(archive.doc, archive.channel, edits);
@@ -266,7 +270,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         ReportColourNote(note, streams.err);
     for (const Replacement& replacement : replacements)
         streams.out << PrintableText(doc.EntryNames[replacement.entry]) << ": replaced from "
-                    << PrintableText(replacement.file.string()) << '\n';
+                    << PrintableText(replacement.file->string()) << '\n';
     streams.out << replacements.size() << (replacements.size() == 1 ? " picture" : " pictures")
                 << " replaced, " << unchanged << " unchanged";
     if (listedMissing > 0)

@@ -88,7 +88,7 @@ PixelGrid GridOfPicture(ImportedPicture&& picture) {
     return grid;
 }
 
-std::vector<std::string> ImportedRows(const ImportedPicture& picture) {
+std::string ImportedRows(const ImportedPicture& picture) {
     // A 24-bit BMP is encoded as "Replace Image with bmp" encodes it; every other picture
     // as "Save Image" does, so that an exported picture brought back unchanged gives the
     // archive's bytes back (Qt writes a palette of 256 greys as a greyscale PNG, which
@@ -124,7 +124,7 @@ void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
                                std::to_string(header.width) + " x " + std::to_string(header.height));
         },
         options);
-    const std::vector<std::string> rows = ImportedRows(picture);
+    const std::string rows = ImportedRows(picture);
     const std::string colourNote = picture.colourNote;
     ReplaceImageChunk(archive.doc, archive.channel, entry, GridOfPicture(std::move(picture)), rows);
     ReportColourNote(colourNote, streams.err);

@@ -62,8 +62,8 @@ void ReportColourNote(const std::string& colourNote, std::ostream& err);
 PixelGrid GridOfPicture(const ImportedPicture& picture);
 PixelGrid GridOfPicture(ImportedPicture&& picture);
 
-// The rows the new chunk holds: a 24-bit BMP's as "Replace Image with bmp" encodes them;
+// The rows the new chunk holds, end to end: a 24-bit BMP's as "Replace Image with bmp" encodes them;
 // empty for every other picture, which is encoded as "Save Image" encodes.
-std::vector<std::string> ImportedRows(const ImportedPicture& picture);
+std::string ImportedRows(const ImportedPicture& picture);
 
 } // namespace dat::cli

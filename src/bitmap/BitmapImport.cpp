@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace dat {
@@ -59,18 +61,33 @@ MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palett
     return matched;
 }
 
-std::vector<std::string> EncodeBitmapRows(std::span<const uint8_t> indexes, int width, int height) {
-    std::vector<std::string> records(static_cast<size_t>(std::max(height, 0)));
+std::string EncodeBitmapRows(std::span<const uint8_t> indexes, int width, int height) {
     const auto rowWidth = static_cast<size_t>(width);
+    // Each stretch gathers its records, and they are joined in order into a buffer of just
+    // their length: an import-all holds one for every picture until the archive is written.
+    std::mutex gathered;
+    std::map<int64_t, std::string> stretches;
     RunInStretches(height, RowsPerStretch, [&](int64_t first, int64_t end) {
         std::vector<uint8_t> scratch(BitmapRowRecordRoom(rowWidth));
+        std::string records;
         for (int64_t y = first; y < end; ++y) {
             const size_t length = EncodeBitmapRowInto(
                 indexes.subspan(static_cast<size_t>(y) * rowWidth, rowWidth), scratch.data());
-            records[static_cast<size_t>(y)].assign(reinterpret_cast<const char*>(scratch.data()), length);
+            records.append(reinterpret_cast<const char*>(scratch.data()), length);
         }
+        const std::lock_guard lock(gathered);
+        stretches.emplace(first, std::move(records));
     });
-    return records;
+    size_t total = 0;
+    for (const auto& [first, records] : stretches)
+        total += records.size();
+    std::string joined;
+    joined.reserve(total);
+    for (auto& [first, records] : stretches) {
+        joined += records;
+        std::string().swap(records);
+    }
+    return joined;
 }
 
 bool ReplaceWithBitmap(Document& doc, FileChannel& archive, int entry,
@@ -98,7 +115,7 @@ bool ReplaceWithBitmap(Document& doc, FileChannel& archive, int entry,
         }
     });
 
-    const std::vector<std::string> rows = EncodeBitmapRows(bitmap.indexes, bitmap.width, bitmap.height);
+    const std::string rows = EncodeBitmapRows(bitmap.indexes, bitmap.width, bitmap.height);
     PixelGrid grid(bitmap.width, bitmap.height, 0, std::move(bitmap.indexes));
     grid.markDecoded();
     ReplaceImageChunk(doc, archive, target, grid, rows);

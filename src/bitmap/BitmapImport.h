@@ -43,7 +43,7 @@ MatchedBitmap ReadAndMatchBitmap(const std::filesystem::path& path, const Palett
                                  class PaletteMatcher* matcher = nullptr);
 
 // The rows of an index picture (width x height, top row first) as the new chunk holds
-// them: one EncodeBitmapRow record per row, top row first.
-std::vector<std::string> EncodeBitmapRows(std::span<const uint8_t> indexes, int width, int height);
+// them: one EncodeBitmapRow record per row, top row first, end to end in one buffer.
+std::string EncodeBitmapRows(std::span<const uint8_t> indexes, int width, int height);
 
 } // namespace dat

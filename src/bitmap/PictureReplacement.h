@@ -18,7 +18,7 @@ namespace dat {
 // "Save Image" encodes).
 struct PictureContent {
     PixelGrid grid;
-    std::vector<std::string> rowRecords;
+    std::string rowRecords; // end to end
 };
 PictureContent ContentOfPicture(const PictureIndexes& picture);
 

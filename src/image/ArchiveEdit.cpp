@@ -52,30 +52,48 @@ const std::array<RowEncoding, 8> AlternativeEncodings = {{
     {7, 3, 50},
 }};
 
+// Calls each(record) for the row records laid end to end in records, in order; false when
+// they do not end where records ends (a length field below 2 or past the end).
+template <class Each> bool ForEachRowRecord(std::string_view records, Each each) {
+    size_t at = 0;
+    while (records.size() - at >= 2) {
+        const size_t length = BigEndian16At(records, at);
+        if (length < 2 || length > records.size() - at)
+            return false;
+        each(records.substr(at, length));
+        at += length;
+    }
+    return at == records.size();
+}
+
 // A new image chunk: its fixed 26-byte head, then the row records.
 class NewChunk {
 public:
-    // givenRows, when not null or empty, are the row records to write.
-    NewChunk(std::string head26, const PixelGrid& grid, const std::vector<std::string>* givenRows)
+    // givenRows, when not empty, are the row records to write, end to end.
+    NewChunk(std::string head26, const PixelGrid& grid, std::string_view givenRows)
         : head_(std::move(head26)), grid_(&grid), givenRows_(givenRows) {}
 
     // The rows are encoded once every check has passed. Given rows are used where they
-    // are, not copied: rows_ holds only those encoded here.
+    // are, not copied: rows_ holds rows only once one is encoded here.
     void encodeRows() {
-        given_ = givenRows_ && !givenRows_->empty();
+        if (!givenRows_.empty())
+            return;
         const auto height = static_cast<size_t>(std::max(grid_->height(), 0));
         rows_.resize(height);
-        if (!given_)
-            for (size_t y = 0; y < height; ++y)
-                rows_[y] = encode(static_cast<int>(y) + 1, RowEncoding{});
-        choices_.assign(height, 0);
+        for (size_t y = 0; y < height; ++y)
+            rows_[y] = encode(static_cast<int>(y) + 1, RowEncoding{});
     }
 
     // Encodes row y (1-based) the next alternative way; false when none is left.
     bool splitDifferently(int y) {
+        const auto height = static_cast<size_t>(std::max(grid_->height(), 0));
+        if (choices_.empty())
+            choices_.assign(height, 0);
         int& choice = choices_[static_cast<size_t>(y - 1)];
         if (choice >= static_cast<int>(AlternativeEncodings.size()))
             return false;
+        if (rows_.empty()) // the given rows, each kept until it is encoded again here
+            ForEachRowRecord(givenRows_, [&](std::string_view record) { rows_.emplace_back(record); });
         rows_[static_cast<size_t>(y - 1)] = encode(y, AlternativeEncodings[static_cast<size_t>(choice)]);
         ++choice;
         return true;
@@ -83,22 +101,16 @@ public:
 
     int64_t rowBytes() const {
         int64_t total = 0;
-        for (size_t y = 0; y < rows_.size(); ++y)
-            total += static_cast<int64_t>(row(y).size());
+        forEachRow([&](std::string_view row) { total += static_cast<int64_t>(row.size()); });
         return total;
     }
 
-    // The whole chunk with its size field; rowEnds gets where each row ends within it.
-    std::string assemble(std::vector<int64_t>& rowEnds) const {
+    // The whole chunk with its size field.
+    std::string assemble() const {
         std::string chunk = head_;
         chunk.reserve(static_cast<size_t>(ImageHeaderLength + rowBytes()));
         PutBigEndian32(chunk, 4, static_cast<uint32_t>(rowBytes() + ImageHeaderLength - 8));
-        rowEnds.clear();
-        rowEnds.reserve(rows_.size());
-        for (size_t y = 0; y < rows_.size(); ++y) {
-            chunk += row(y);
-            rowEnds.push_back(static_cast<int64_t>(chunk.size()));
-        }
+        forEachRow([&](std::string_view row) { chunk += row; });
         return chunk;
     }
 
@@ -106,9 +118,13 @@ public:
     const PixelGrid& grid() const { return *grid_; }
 
 private:
-    // Row y (0-based): a given record until it has been encoded again here.
-    std::string_view row(size_t y) const {
-        return given_ && choices_[y] == 0 ? std::string_view((*givenRows_)[y]) : std::string_view(rows_[y]);
+    // The rows in order: the given records until one of them has been encoded again here.
+    template <class Each> void forEachRow(Each each) const {
+        if (rows_.empty())
+            ForEachRowRecord(givenRows_, each);
+        else
+            for (const std::string& row : rows_)
+                each(std::string_view(row));
     }
 
     std::string encode(int y, const RowEncoding& encoding) const {
@@ -119,11 +135,22 @@ private:
 
     std::string head_;
     const PixelGrid* grid_;
-    const std::vector<std::string>* givenRows_;
-    bool given_ = false;
+    std::string_view givenRows_;
     std::vector<std::string> rows_;
-    std::vector<int> choices_;
+    std::vector<int> choices_; // per row: how many alternatives were tried
 };
+
+// Where each row of a new chunk ends within it, read from the rows' length fields: not
+// kept beside the chunk, which a batch of many small pictures would pay for.
+std::vector<int64_t> RowEnds(std::string_view chunk) {
+    std::vector<int64_t> ends;
+    int64_t at = ImageHeaderLength;
+    ForEachRowRecord(chunk.substr(static_cast<size_t>(ImageHeaderLength)), [&](std::string_view row) {
+        at += static_cast<int64_t>(row.size());
+        ends.push_back(at);
+    });
+    return ends;
+}
 
 // A stretch of the old file that the new file holds otherwise: a replaced or removed
 // chunk, a patched name field, the index, or (oldLength 0) a place where a new chunk goes.
@@ -235,7 +262,6 @@ private:
     std::map<int, std::string> renamed_;
     std::vector<NewChunk> chunks_;
     std::vector<std::string> chunkBytes_;
-    std::vector<std::vector<int64_t>> rowEnds_;
     std::vector<std::string> chunkFaults_; // what a false "Indx" in a chunk's name field is
     std::vector<Cut> cuts_;
     std::vector<NewEntry> newEntries_;
@@ -275,8 +301,7 @@ void EditPlan::planReplacements() {
         const int entry = edit.entry;
         const std::string entryName = nameOf(entry);
         const PixelGrid& grid = *edit.grid;
-        const std::vector<std::string> noRows;
-        const std::vector<std::string>& rows = edit.rowRecords ? *edit.rowRecords : noRows;
+        const std::string_view rows = edit.rowRecords;
         const int64_t chunkOffset = rowOf(entry).offset;
         const ImageHeader header = ReadImageHeader(archive_, chunkOffset);
         if (!IsImageEntryName(nameAt(entry)) || header.tag != ImageTag)
@@ -284,17 +309,17 @@ void EditPlan::planReplacements() {
         if (header.width != grid.width() || header.height != grid.height())
             refuse(entryName + " is " + SizeText(header.width, header.height) +
                    " pixels but the image to save is " + SizeText(grid.width(), grid.height()));
-        if (!rows.empty() && rows.size() != static_cast<size_t>(grid.height()))
-            refuse(std::to_string(rows.size()) + " rows were encoded for an image of " +
+        size_t rowCount = 0;
+        if (!ForEachRowRecord(rows, [&](std::string_view) { ++rowCount; }))
+            refuse("an encoded row of the new image is malformed");
+        if (!rows.empty() && rowCount != static_cast<size_t>(grid.height()))
+            refuse(std::to_string(rowCount) + " rows were encoded for an image of " +
                    std::to_string(grid.height()));
         const int64_t oldChunkLength = int64_t{header.size} + 8;
         if (chunkOffset < 0 || chunkOffset + oldChunkLength > fileLength_)
             refuse("the chunk of " + entryName + " runs past the end of the file");
         if (!replacedOffsets.insert(chunkOffset).second)
             refuse(entryName + " shares its chunk with another image replaced at the same time");
-        for (const std::string& record : rows)
-            if (record.size() < 2 || size_t{BigEndian16At(record, 0)} != record.size())
-                refuse("an encoded row of the new image is malformed");
         Cut cut;
         cut.kind = Cut::Kind::Image;
         cut.start = chunkOffset;
@@ -417,7 +442,7 @@ void EditPlan::planAdditions() {
         cut.chunk = static_cast<int>(chunks_.size());
         cut.order = order++;
         cuts_.push_back(cut);
-        chunks_.emplace_back(head, grid, nullptr);
+        chunks_.emplace_back(head, grid, std::string_view());
         chunkFaults_.push_back(addition.entryName);
     }
 }
@@ -728,10 +753,9 @@ void EditPlan::assembleWithoutFalseIndex() {
                " would spell \"Indx\" where the index is searched for" + Refused;
     };
     chunkBytes_.resize(chunks_.size());
-    rowEnds_.resize(chunks_.size());
     for (int round = 0; round < MaxRounds; ++round) {
         for (size_t k = 0; k < chunks_.size(); ++k)
-            chunkBytes_[k] = chunks_[k].assemble(rowEnds_[k]);
+            chunkBytes_[k] = chunks_[k].assemble();
         layOut();
         checkVersionHead();
         if (newLength_ > MaxOffsetOrLength)
@@ -783,17 +807,18 @@ void EditPlan::assembleWithoutFalseIndex() {
                     const int64_t first = at - piece.start; // within the piece
                     if (cut.kind == Cut::Kind::Image || cut.kind == Cut::Kind::Insertion) {
                         const auto chunk = static_cast<size_t>(cut.chunk);
+                        const std::vector<int64_t> rowEnds = RowEnds(chunkBytes_[chunk]);
                         int64_t rowStart = ImageHeaderLength;
                         bool touchedHere = false;
-                        for (size_t y = 0; y < rowEnds_[chunk].size(); ++y) {
-                            if (first < rowEnds_[chunk][y] && first + TagLength > rowStart) {
+                        for (size_t y = 0; y < rowEnds.size(); ++y) {
+                            if (first < rowEnds[y] && first + TagLength > rowStart) {
                                 rowsToSplit.emplace_back(cut.chunk, static_cast<int>(y) + 1);
                                 touchedHere = true;
                             }
-                            rowStart = rowEnds_[chunk][y];
+                            rowStart = rowEnds[y];
                         }
                         // Only the size field: a first row of another length changes it.
-                        if (!touchedHere && first < 8 && first + TagLength > 4 && !rowEnds_[chunk].empty()) {
+                        if (!touchedHere && first < 8 && first + TagLength > 4 && !rowEnds.empty()) {
                             rowsToSplit.emplace_back(cut.chunk, 1);
                             touchedHere = true;
                         }
@@ -986,7 +1011,7 @@ void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) 
         const auto chunk = static_cast<size_t>(cut.chunk);
         if (header.width != grid.width() || header.height != grid.height())
             throw DatError(fault + " (the new image decodes to other pixels)" + Refused);
-        const std::optional<bool> same = RowsDecodeTo(chunkBytes_[chunk], rowEnds_[chunk], grid);
+        const std::optional<bool> same = RowsDecodeTo(chunkBytes_[chunk], RowEnds(chunkBytes_[chunk]), grid);
         if (!(same ? *same : DecodesTo(check, offset, grid)))
             throw DatError(fault + " (the new image decodes to other pixels)" + Refused);
     }

@@ -7,6 +7,7 @@
 #include "host/FileOps.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dat {
@@ -20,9 +21,10 @@ struct ArchiveEdits {
     struct ImageReplacement {
         int entry = 0;
         const PixelGrid* grid = nullptr;
-        // One complete row record per row, top row first, drawing grid; empty: every
+        // One complete row record per row, top row first, drawing grid, laid end to end
+        // in one buffer (each record's length field says where it ends); empty: every
         // row is encoded with EncodeRow.
-        const std::vector<std::string>* rowRecords = nullptr;
+        std::string_view rowRecords;
     };
     // A new "RLEi" chunk, after the last chunk before the index, and its entry at the end
     // of the index. Its header names the first four characters of entryName, the given

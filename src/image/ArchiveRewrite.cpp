@@ -5,9 +5,9 @@
 namespace dat {
 
 void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const PixelGrid& grid,
-                       const std::vector<std::string>& rowRecords, FileOps& ops, FileChange* record) {
+                       std::string_view rowRecords, FileOps& ops, FileChange* record) {
     ArchiveEdits edits;
-    edits.replacements.push_back({entry, &grid, rowRecords.empty() ? nullptr : &rowRecords});
+    edits.replacements.push_back({entry, &grid, rowRecords});
     ApplyArchiveEdits(doc, archive, edits, ops, record);
 }
 

@@ -6,8 +6,7 @@
 #include "host/FileChannel.h"
 #include "host/FileOps.h"
 
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace dat {
 
@@ -21,7 +20,7 @@ namespace dat {
 // archive channel is reopened and LoadIndex rerun (the palettes are not reloaded).
 //
 // entry is the 0-based number of the target entry (messages count from 1). rowRecords, when given, are the
-// encoded rows (one complete row record per row, top row first) and must draw grid;
+// encoded rows (one complete row record per row, top row first, end to end) and must draw grid;
 // otherwise every row of grid is encoded with EncodeRow. Rows whose bytes would spell
 // "Indx" where the index search would take them for the index are encoded again with
 // codes split differently.
@@ -35,7 +34,7 @@ namespace dat {
 // the end of the file or into the index or another chunk, or the new file cannot be written.
 // With record, what the rewrite did is added to it.
 void ReplaceImageChunk(Document& doc, FileChannel& archive, int entry, const PixelGrid& grid,
-                       const std::vector<std::string>& rowRecords = {}, FileOps& ops = RealFileOps(),
+                       std::string_view rowRecords = {}, FileOps& ops = RealFileOps(),
                        FileChange* record = nullptr);
 
 } // namespace dat

@@ -252,8 +252,8 @@ void CheckRenamed(const RewriteArchive& before, const RewriteArchive& after) {
 
 ArchiveEdits ReplaceBothImages(const Document& doc) {
     ArchiveEdits edits;
-    edits.replacements.push_back({EntryNamed(doc, "ddddRLEi"), &NewD(), nullptr});
-    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewB(), nullptr});
+    edits.replacements.push_back({EntryNamed(doc, "ddddRLEi"), &NewD(), {}});
+    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewB(), {}});
     return edits;
 }
 
@@ -269,7 +269,7 @@ ArchiveEdits EverythingAtOnce(const Document& doc) {
     ArchiveEdits edits = AddPicture(doc);
     edits.removals.push_back(EntryNamed(doc, "ccccDATA"));
     edits.renames.push_back({EntryNamed(doc, "ddddRLEi"), "eeeeRLEi"});
-    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewB(), nullptr});
+    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewB(), {}});
     return edits;
 }
 
@@ -341,7 +341,7 @@ TEST(ArchiveEdit, RenamingAnEntryWhoseChunkIsReplacedPutsTheNameIntoTheNewHead) 
     RewriteArchive file(Chunks(ArchiveBuilder()).build());
     ArchiveEdits edits;
     const int b = EntryNamed(file.doc, "bbbbRLEi");
-    edits.replacements.push_back({b, &NewB(), nullptr});
+    edits.replacements.push_back({b, &NewB(), {}});
     edits.renames.push_back({b, "qqqqRLEi"});
     ApplyArchiveEdits(file.doc, file.archive, edits);
     EXPECT_EQ(ReadImageHeader(file.archive, file.entry(b).offset).name, "qqqq");
@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ReplaceOfWrongSize", PlainArchive,
                     [](const Document& doc) {
                         ArchiveEdits edits;
-                        edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewD(), nullptr});
+                        edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewD(), {}});
                         return edits;
                     },
                     "6 x 3"},

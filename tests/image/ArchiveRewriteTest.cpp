@@ -419,25 +419,75 @@ TEST(ArchiveRewrite, TakenScratchNameIsLeftAlone) {
 TEST(ArchiveRewrite, GivenRowRecordsAreWrittenAsTheyAre) {
     RewriteArchive file(Abc().build());
     const PixelGrid grid = LongerImage();
-    std::vector<std::string> records;
-    for (int y = 1; y <= grid.height(); ++y) // split at three-pixel groups, as another encoder might
-        records.push_back(EncodeRow({grid.row(y), 10}, RowEncoding{128, 3, 255}));
-    ReplaceImageChunk(file.doc, file.archive, 1, grid, records);
     std::string rows;
-    for (const std::string& record : records)
-        rows += record;
+    for (int y = 1; y <= grid.height(); ++y) // split at three-pixel groups, as another encoder might
+        rows += EncodeRow({grid.row(y), 10}, RowEncoding{128, 3, 255});
+    ReplaceImageChunk(file.doc, file.archive, 1, grid, rows);
     EXPECT_EQ(file.bytes().substr(79, rows.size()), rows);
     EXPECT_TRUE(test::SamePixels(file.decoded(1), grid));
+}
+
+// The records lie end to end; a buffer that does not split into one whole record a row
+// is refused before anything is written.
+TEST(ArchiveRewrite, GivenRowRecordsMustBeOneWholeRecordARow) {
+    const PixelGrid grid = LongerImage();
+    std::string rows;
+    for (int y = 1; y <= grid.height(); ++y)
+        rows += EncodeRow({grid.row(y), 10});
+    const std::string lastRecord = EncodeRow({grid.row(6), 10});
+    const std::string withoutLast = rows.substr(0, rows.size() - lastRecord.size());
+    const struct {
+        const char* what;
+        std::string records;
+        const char* message;
+    } cases[] = {
+        {"length field below 2", withoutLast + std::string("\0\1", 2), "malformed"},
+        {"last record cut short", rows.substr(0, rows.size() - 1), "malformed"},
+        {"a byte after the last record", rows + 'x', "malformed"},
+        {"a row missing", withoutLast, "5 rows were encoded for an image of 6"},
+    };
+    for (const auto& c : cases) {
+        RewriteArchive file(Abc().build());
+        try {
+            ReplaceImageChunk(file.doc, file.archive, 1, grid, c.records);
+            ADD_FAILURE() << c.what << ": taken";
+        } catch (const DatError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.what << ": " << error.what();
+        }
+        EXPECT_EQ(file.bytes(), file.original) << c.what;
+    }
+}
+
+// A given row that spells "Indx" ahead of the index is encoded again; the other given
+// rows are written as they were given.
+TEST(ArchiveRewrite, AGivenRowSpellingIndxIsSplitAwayAndTheOthersKept) {
+    const PixelGrid grid = test::GridOf({{5, 5, 5, 5}, {73, 110, 100, 120}});
+    const std::string firstRow = EncodeRow({grid.row(1), 4}, RowEncoding{2, 126, 255}); // two runs of 2
+    const std::string rows = firstRow + EncodeRow({grid.row(2), 4});
+    ASSERT_NE(rows.find("Indx"), std::string::npos) << "the given rows must spell it";
+    RewriteArchive file(
+        ArchiveBuilder()
+            .image("bbbb", "pal0", 4, 2, test::RowsOf(GridFrom(4, 2, [](int, int) { return 7; })))
+            .chunk("ccccDATA", PlainChunk("CCCC", 20))
+            .build());
+    ReplaceImageChunk(file.doc, file.archive, 0, grid, rows);
+    RewriteArchive reopened(file.bytes());
+    EXPECT_EQ(file.bytes().find("Indx"), static_cast<size_t>(reopened.doc.IndexPos - 1));
+    EXPECT_EQ(
+        file.bytes().substr(static_cast<size_t>(reopened.doc.IndexTable[0].offset) + 26, firstRow.size()),
+        firstRow);
+    EXPECT_TRUE(test::SamePixels(reopened.decoded(0), grid));
 }
 
 // Given rows are checked against the image they stand for, as the file will decode
 // them: a last code that spills past the chunk takes its second byte from the next one.
 TEST(ArchiveRewrite, GivenRowRecordsMustDecodeToTheImageAsTheFileHoldsThem) {
     const PixelGrid longer = LongerImage();
-    std::vector<std::string> spilling;
+    std::string spilling;
     for (int y = 1; y <= 5; ++y)
-        spilling.push_back(EncodeRow({longer.row(y), 10}));
-    spilling.push_back(std::string("\0\3\x0A", 3)); // a run of 10 whose index is the next chunk's 'C'
+        spilling += EncodeRow({longer.row(y), 10});
+    spilling += std::string("\0\3\x0A", 3); // a run of 10 whose index is the next chunk's 'C'
     const PixelGrid withCs = GridFrom(10, 6, [&](int x, int y) { return y < 6 ? longer.at(x, y) : 'C'; });
     {
         RewriteArchive file(Abc().build());
@@ -445,9 +495,9 @@ TEST(ArchiveRewrite, GivenRowRecordsMustDecodeToTheImageAsTheFileHoldsThem) {
         EXPECT_TRUE(test::SamePixels(file.decoded(1), withCs));
     }
     const PixelGrid same = SameLengthImage();
-    std::vector<std::string> others;
+    std::string others;
     for (int y = 1; y <= 6; ++y)
-        others.push_back(EncodeRow({same.row(y), 10}));
+        others += EncodeRow({same.row(y), 10});
     for (const auto& [grid, records] : {std::pair{longer, others}, std::pair{longer, spilling}}) {
         RewriteArchive file(Abc().build());
         try {
@@ -475,22 +525,20 @@ TEST(ArchiveRewrite, TallPicturesAreReadBackRowForRow) {
                                     test::RowsOf(test::GridFrom(10, Height, [](int, int) { return 1; }))))
             .chunk("ccccDATA", PlainChunk("CCCC", 60));
     };
-    std::vector<std::string> rows;
-    for (int y = 1; y <= Height; ++y)
-        rows.push_back(EncodeRow({tall.row(y), 10}));
-
-    std::vector<std::string> wrongRow = rows;
     PixelGrid other = tall;
     other.set(4, 700, static_cast<uint8_t>(other.at(4, 700) + 1));
-    wrongRow[699] = EncodeRow({other.row(700), 10});
+    std::string wrongRow;
+    std::string spilling; // the last row a run of 10 whose index is the next chunk's 'C'
+    for (int y = 1; y <= Height; ++y) {
+        wrongRow += EncodeRow({(y == 700 ? other : tall).row(y), 10});
+        spilling += y < Height ? EncodeRow({tall.row(y), 10}) : std::string("\0\3\x0A", 3);
+    }
     {
         RewriteArchive file(tallArchive().build());
         EXPECT_THROW(ReplaceImageChunk(file.doc, file.archive, 0, tall, wrongRow), DatError);
         EXPECT_EQ(file.bytes(), file.original);
     }
 
-    std::vector<std::string> spilling = rows;
-    spilling.back() = std::string("\0\3\x0A", 3); // a run of 10 whose index is the next chunk's 'C'
     PixelGrid withCs = tall;
     for (int x = 1; x <= 10; ++x)
         withCs.set(x, Height, 'C');
