@@ -59,7 +59,7 @@ ArchiveEdits Renaming(const Document& doc, const std::string& from, const std::s
 
 ArchiveEdits Replacing(const Document& doc, const PixelGrid& grid) {
     ArchiveEdits edits;
-    edits.replacements.push_back({FindFirstEntry(doc, "bbbbRLEi"), &grid, nullptr});
+    edits.replacements.push_back({FindFirstEntry(doc, "bbbbRLEi"), &grid, {}});
     return edits;
 }
 
