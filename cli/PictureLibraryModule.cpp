@@ -30,7 +30,7 @@ PictureLibrary& LoadPictureLibraryModule() {
         candidates.push_back(folder / DAT_PICTURE_MODULE_FROM_BINDIR / DAT_PICTURE_MODULE_NAME);
         candidates.push_back(folder / DAT_PICTURE_MODULE_NAME);
     } else {
-        candidates.push_back(DAT_PICTURE_MODULE_NAME); // the dynamic loader's own search
+        candidates.emplace_back(DAT_PICTURE_MODULE_NAME); // the dynamic loader's own search
     }
     std::string faults;
     for (const std::filesystem::path& candidate : candidates) {

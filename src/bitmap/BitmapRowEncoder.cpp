@@ -90,7 +90,7 @@ private:
 
 size_t EncodeBitmapRowInto(std::span<const uint8_t> row, uint8_t* record) {
     const size_t count = row.size();
-    uint64_t rowEnds[EndWords];
+    uint64_t rowEnds[EndWords];        // FindRunEnds sets every word the row reaches
     std::vector<uint64_t> longRowEnds; // rows too wide for a record still encode
     uint64_t* ends = rowEnds;
     if (count > MaxRowPixels) {
@@ -101,6 +101,7 @@ size_t EncodeBitmapRowInto(std::span<const uint8_t> row, uint8_t* record) {
     CodeWriter writer(record + 2);
     size_t start = 0;
     for (size_t w = 0; w * 64 < count; ++w) {
+        // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): set for every word the row reaches
         for (uint64_t bits = ends[w]; bits != 0; bits &= bits - 1) {
             const size_t last = 64 * w + static_cast<size_t>(std::countr_zero(bits));
             writer.stretch(row[start], last + 1 - start);

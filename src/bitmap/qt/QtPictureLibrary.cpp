@@ -106,7 +106,7 @@ public:
         reader_.setFileName(name);
     }
 
-    explicit QtPictureReader(std::string pngBytes)
+    explicit QtPictureReader(const std::string& pngBytes)
         : messages_(LibraryMessageCollector::Scope::CaptureStandardError),
           bytes_(QByteArray::fromStdString(pngBytes)), buffer_(&bytes_) {
         buffer_.open(QIODevice::ReadOnly);
@@ -166,7 +166,7 @@ public:
     }
 
     std::unique_ptr<LibraryPictureReader> openPng(std::string bytes) override {
-        return std::make_unique<QtPictureReader>(std::move(bytes));
+        return std::make_unique<QtPictureReader>(bytes);
     }
 
     bool encodeColour(LibraryFormat format, int width, int height, const uint32_t* rgb, std::string& bytes,
