@@ -5,7 +5,6 @@
 #include "archive/PaletteRewrite.h"
 #include "host/FileChannel.h"
 #include "image/ChunkCoverage.h"
-#include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/RowDecoder.h"
 
@@ -17,10 +16,20 @@ namespace dat {
 std::vector<PalettePicture> PicturesDrawnWith(const Document& doc, const FileChannel& archive,
                                               int paletteNumber) {
     std::vector<PalettePicture> pictures;
-    const int paletteEntry = PaletteEntryNumber(doc, paletteNumber);
-    if (paletteEntry == NoEntry)
+    if (PaletteEntryNumber(doc, paletteNumber) == NoEntry)
         return pictures;
-    const int32_t paletteChunk = doc.IndexTable[static_cast<size_t>(paletteEntry)].offset;
+    // The chunk of each palette number, and the palette a name part selects: the first
+    // that bears it, as the views select it.
+    std::vector<int32_t> paletteChunks;
+    std::map<std::string, int, std::less<>> selected;
+    for (int entry = 0; entry < doc.EntryCount; ++entry) {
+        const std::string& name = doc.EntryNames[static_cast<size_t>(entry)];
+        if (!IsPaletteEntryName(name))
+            continue;
+        selected.try_emplace(name.substr(0, 4), static_cast<int>(paletteChunks.size()));
+        paletteChunks.push_back(doc.IndexTable[static_cast<size_t>(entry)].offset);
+    }
+    const int32_t paletteChunk = paletteChunks[static_cast<size_t>(paletteNumber)];
     std::map<int32_t, size_t> pictureAt; // chunk offset -> pictures element
     for (int entry = 0; entry < doc.EntryCount; ++entry) {
         const IndexRow& row = doc.IndexTable[static_cast<size_t>(entry)];
@@ -29,10 +38,9 @@ std::vector<PalettePicture> PicturesDrawnWith(const Document& doc, const FileCha
         const ImageHeader header = ReadImageHeader(archive, row.offset);
         if (header.tag != ImageTag)
             continue;
-        const int drawnWith = SelectPalette(doc, header.palette, -1);
-        const int drawnWithEntry = drawnWith < 0 ? NoEntry : PaletteEntryNumber(doc, drawnWith);
-        if (drawnWithEntry == NoEntry ||
-            doc.IndexTable[static_cast<size_t>(drawnWithEntry)].offset != paletteChunk)
+        const auto drawnWith = selected.find(header.palette);
+        if (drawnWith == selected.end() ||
+            paletteChunks[static_cast<size_t>(drawnWith->second)] != paletteChunk)
             continue;
         auto [at, fresh] = pictureAt.try_emplace(row.offset, pictures.size());
         if (fresh)
