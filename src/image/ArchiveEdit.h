@@ -40,7 +40,7 @@ struct ArchiveEdits {
     };
 
     // The 256 colour records of a palette entry's chunk (from byte 22, 8 bytes each) get
-    // new bytes; nothing else of the chunk changes.
+    // new bytes; nothing else of the chunk changes. The palettes are loaded again after.
     struct PaletteRecords {
         int entry = 0;
         std::string records; // 2048 bytes
@@ -77,8 +77,7 @@ struct ArchiveEdits {
 // is refused. The new file replaces the archive atomically once it reads back (its index
 // loads to the expected table, each new image decodes to its grid, renamed headers hold
 // their names); then the channel is reopened and the document takes the new index
-// tables (and the palettes again when entries were added, removed or renamed, or palette
-// records changed).
+// tables (and the palettes again when entries were added, removed or renamed).
 //
 // Throws DatError, leaving the archive byte for byte as it was and still open, for an
 // edit that cannot be made: no archive open or read-only, damaged entries that are not

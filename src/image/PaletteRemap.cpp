@@ -90,7 +90,7 @@ RemapOutcome RemapPalette(Document& doc, FileChannel& archive, const PaletteRema
             throw DatError(fileName + ": " + RefusalOfInexact(doc, outcome.left, remap.remedy) +
                            NothingWritten);
         for (size_t i = 0; i < entries.size(); ++i)
-            edits.replacements.push_back({entries[i], &grids[i], nullptr});
+            edits.replacements.push_back({entries[i], &grids[i], {}});
         outcome.remapped = std::move(entries);
     }
     if (remap.recordOrder && *remap.recordOrder != IdentityOrder()) {
