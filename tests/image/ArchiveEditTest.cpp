@@ -308,7 +308,7 @@ ArchiveEdits PaletteWorkAtOnce(const Document& doc) {
     ArchiveEdits edits = AddPicture(doc);
     edits.paletteRecords.push_back({EntryNamed(doc, "pal0CPal"), reversed});
     edits.newPalettes.push_back({"npalCPal", test::PaletteChunk(BluePalette())});
-    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewB(), nullptr});
+    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewB(), {}});
     return edits;
 }
 
