@@ -148,18 +148,22 @@ TEST_F(PaletteWork, ReordersWithRemapKeepEveryPicturesLookAndTouchNoOtherPalette
         SCOPED_TRACE(command[0] + " " + command[2] + " " + command[3]);
         write(WorkArchive());
         const auto looks = Looks(path);
+        // Read before the command: a write in place changes the file an open channel reads.
         const Opened before(path);
+        const std::string otherPicture = before.chunk("v000RLEi");
+        const std::string otherPalette = before.chunk("p001CPal");
+        const std::string palette = before.chunk("p000CPal");
         const ToolRun result = run(command);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out + result.err, "");
         EXPECT_EQ(Looks(path), looks);
         const Opened after(path);
-        EXPECT_TRUE(after.chunk("v000RLEi") == before.chunk("v000RLEi")) << "p001's picture byte for byte";
-        EXPECT_TRUE(after.chunk("p001CPal") == before.chunk("p001CPal"));
+        EXPECT_TRUE(after.chunk("v000RLEi") == otherPicture) << "p001's picture byte for byte";
+        EXPECT_TRUE(after.chunk("p001CPal") == otherPalette);
         EXPECT_EQ(after.doc.IndexTable[static_cast<size_t>(after.entry("a002RLEi"))],
                   after.doc.IndexTable[static_cast<size_t>(after.entry("u002RLEi"))])
             << "the alias still shares its picture's chunk";
-        EXPECT_NE(after.chunk("p000CPal"), before.chunk("p000CPal"));
+        EXPECT_TRUE(after.chunk("p000CPal") != palette);
     }
 }
 
@@ -286,14 +290,14 @@ TEST_F(PaletteWork, PicturesThatCannotBeRemappedExactlyAreRefusedByNameUnlessFor
                           "exactly; --force leaves such pictures as they are; nothing was written\n");
     EXPECT_TRUE(bytes() == original);
 
-    const Opened before(path);
+    const std::string shortPicture = Opened(path).chunk("s000RLEi");
     auto looks = Looks(path);
     result = run({"palette-swap", "0", "100", "7", "--remap", "--force"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err,
               "dat-tool: warning: s000RLEi was left as it is (its rows stop short of its width)\n");
     const Opened after(path);
-    EXPECT_TRUE(after.chunk("s000RLEi") == before.chunk("s000RLEi"));
+    EXPECT_TRUE(after.chunk("s000RLEi") == shortPicture);
     looks.erase("s000RLEi");
     auto remapped = Looks(path);
     remapped.erase("s000RLEi");
