@@ -31,5 +31,11 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams);
 void RunAdd(const ParsedArguments& arguments, CommandStreams& streams);
 void RunDelete(const ParsedArguments& arguments, CommandStreams& streams);
 void RunRename(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteSwap(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteMove(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteSort(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteMerge(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteUsage(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPaletteAdd(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

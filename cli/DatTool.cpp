@@ -31,6 +31,8 @@ struct Command {
     size_t minimumPositional;
     size_t maximumPositional;
     void (*run)(const ParsedArguments&, CommandStreams&);
+    std::string_view nameRule = {}; // how NAME is completed, when not as a picture's name
+    std::string_view notes = {};    // more of the description, shared by several commands
 };
 
 constexpr size_t Unbounded = static_cast<size_t>(-1);
@@ -54,12 +56,28 @@ constexpr std::array AddOptions{OptionDefinition{"--palette", true}, OptionDefin
                                 OptionDefinition{"--keep-indexes", false}};
 constexpr std::array DeleteOptions{OptionDefinition{"--all", false}, OptionDefinition{"--force", false}};
 constexpr std::array RenameOptions{OptionDefinition{"--retype", false}};
+constexpr std::array ReorderOptions{OptionDefinition{"--remap", false}, OptionDefinition{"--force", false}};
+constexpr std::array SortOptions{OptionDefinition{"--by", true}, OptionDefinition{"--remap", false},
+                                 OptionDefinition{"--force", false}};
+constexpr std::array ForceOption{OptionDefinition{"--force", false}};
+constexpr std::array PaletteAddOptions{OptionDefinition{"--from", true}, OptionDefinition{"--file", true}};
 
 constexpr std::string_view NameRule =
     "A NAME shorter than 8 characters gets \"RLEi\" appended; an 8-character name is used as given.\n";
 constexpr std::string_view PaletteRule =
     "PALETTE is a palette number (0-based, in index order) or a palette entry name such as p000CPal\n"
     "(or its first four characters).\n";
+constexpr std::string_view PaletteNameRule =
+    "A NAME shorter than 8 characters gets \"CPal\" appended; an 8-character name is used as given.\n";
+constexpr std::string_view ReorderNotes =
+    "Colours are numbered 0 to 255. The palette's colour records move whole (all 8 bytes).\n"
+    "  --remap  rewrite the pixels of every picture drawn with the palette (an alias once), so\n"
+    "           that each shows exactly the colours it showed; without it only the palette\n"
+    "           changes and its pictures change colour. Pictures of other palettes stay byte\n"
+    "           for byte. One rewrite of the archive, swapped in at once.\n"
+    "  --force  a picture whose rows do not hold exactly its pixels (rows that stop short of\n"
+    "           its width or run past its chunk) cannot be remapped exactly and refuses the\n"
+    "           command; --force leaves it as it is, with a warning line\n";
 
 const std::array Commands{
     Command{"info", "ARCHIVE [--json]",
@@ -178,6 +196,63 @@ const std::array Commands{
         "A file of fewer than 256 colours changes the first ones only; more than 256 are refused.\n"
         "The archive is rewritten whole and swapped in at once; colours it already holds write nothing.\n",
         NoOptions, 3, 3, cli::RunPaletteImport},
+    Command{"palette-swap",
+            "ARCHIVE PALETTE A B [--remap] [--force]",
+            "Exchanges colours A and B of the palette.\n",
+            ReorderOptions,
+            4,
+            4,
+            cli::RunPaletteSwap,
+            {},
+            ReorderNotes},
+    Command{"palette-move",
+            "ARCHIVE PALETTE FROM TO [--remap] [--force]",
+            "Takes colour FROM out of the palette and puts it in at TO; the colours between move up\n"
+            "or down by one.\n",
+            ReorderOptions,
+            4,
+            4,
+            cli::RunPaletteMove,
+            {},
+            ReorderNotes},
+    Command{"palette-sort",
+            "ARCHIVE PALETTE FIRST LAST --by lightness|hue|use [--remap] [--force]",
+            "Sorts colours FIRST to LAST (FIRST before LAST); colours that tie keep their order.\n"
+            "  --by lightness  dark to light (relative luminance)\n"
+            "  --by hue        greys first, dark to light, then round the colour wheel from red\n"
+            "  --by use        the colour most pixels of the palette's pictures use first\n",
+            SortOptions,
+            4,
+            4,
+            cli::RunPaletteSort,
+            {},
+            ReorderNotes},
+    Command{"palette-merge", "ARCHIVE PALETTE [--force]",
+            "Remaps every picture drawn with the palette so that each colour that an earlier entry\n"
+            "has too is drawn with the first entry of that colour (red, green and blue alike); the\n"
+            "palette itself does not change. Prints the entries no picture uses then, the ones\n"
+            "freed: \"freed: 17 40-42\" (\"freed: none\").\n"
+            "  --force  a picture whose rows do not hold exactly its pixels is left as it is, with a\n"
+            "           warning line, instead of refusing the command\n",
+            ForceOption, 2, 2, cli::RunPaletteMerge},
+    Command{"palette-usage", "ARCHIVE PALETTE [--json]",
+            "Prints which pictures use each colour of the palette and with how many pixels: a line\n"
+            "\"INDEX: PIXELS pixels, NAME ...\" for each colour used, then the colours no picture\n"
+            "uses. The pictures are those drawn with the palette; an alias (another entry of a\n"
+            "picture's chunk) is listed with it and its pixels counted once. Pixels that no code\n"
+            "reaches are not counted.\n"
+            "  --json  one JSON object: palette, counts (256 pixel counts, by index), pictures (name\n"
+            "          and indexes, the colours the picture uses)\n",
+            JsonOption, 2, 2, cli::RunPaletteUsage},
+    Command{"palette-add", "ARCHIVE NAME (--from PALETTE | --file FILE)",
+            "Adds a palette NAME: its chunk after the last chunk before the index, its entry at the end\n"
+            "of the index, so that it is the last palette. NAME must be taken by no entry, must not\n"
+            "spell \"Indx\", and its first four characters (the name pictures name it by) must be no\n"
+            "other palette's. set-palette then gives it to a picture.\n"
+            "  --from PALETTE  a copy of that palette's chunk\n"
+            "  --file FILE     the colours of a .gpl, .pal or .act file (by its ending) in a copy of\n"
+            "                  the first palette's chunk; colours past the file's are black\n",
+            PaletteAddOptions, 2, 2, cli::RunPaletteAdd, PaletteNameRule},
     Command{"collage", "ARCHIVE OUT.bmp [NAME ...] [--zoom N] [--strict]",
             "Tiles the named images (default: all images) as the editor's collage window does on a\n"
             "white 960 x 800 canvas, and saves the canvas (OUT ends in .bmp or .png). Each tile goes\n"
@@ -204,9 +279,10 @@ std::string OneLine(std::string_view message) {
 }
 
 void PrintCommandHelp(const Command& command, std::ostream& out) {
-    out << "usage: dat-tool " << command.name << ' ' << command.synopsis << "\n\n" << command.description;
+    out << "usage: dat-tool " << command.name << ' ' << command.synopsis << "\n\n"
+        << command.description << command.notes;
     if (command.synopsis.find("NAME") != std::string_view::npos)
-        out << NameRule;
+        out << (command.nameRule.empty() ? NameRule : command.nameRule);
     if (command.synopsis.find("PALETTE") != std::string_view::npos)
         out << PaletteRule;
 }

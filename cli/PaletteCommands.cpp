@@ -1,6 +1,7 @@
 // palette-export, palette-import: palettes as files other editors read.
 #include "ArchiveAccess.h"
 #include "Commands.h"
+#include "PaletteFileArgument.h"
 
 #include "archive/PaletteRewrite.h"
 #include "bitmap/PaletteFiles.h"
@@ -14,14 +15,14 @@
 
 namespace dat::cli {
 
-namespace {
-
 PaletteFileFormat PaletteFileFormatArgument(const std::filesystem::path& path, const char* role) {
     if (auto format = PaletteFileFormatOf(path))
         return *format;
     throw UsageError(std::string(role) +
                      " must end in .gpl (GIMP), .pal (JASC) or .act (Adobe colour table)");
 }
+
+namespace {
 
 // The palette's number, refused when its chunk is damaged (its colours would read as zeros).
 int UsablePalette(const OpenedArchive& archive, std::string_view text) {

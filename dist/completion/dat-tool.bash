@@ -28,6 +28,12 @@ _dat_tool_files() { # [DIRECTORIES_ONLY]
     fi
 }
 
+# USAGE OPTION: the value word USAGE gives OPTION, if any. Options show as "[--zoom N]",
+# "[--format bmp|png]", "--by lightness|hue|use" or "(--from PALETTE | --file FILE)".
+_dat_tool_option_value() {
+    sed -nE "s/(^|.*[[(| ])${2} ([A-Za-z][^] )]*).*/\2/p" <<<"$1"
+}
+
 _dat_tool() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     local _dat_tool_program=${COMP_WORDS[0]}
@@ -48,13 +54,13 @@ _dat_tool() {
     [[ -n $usage ]] || return 0
 
     # Which positional argument is being typed: count the ones before it, stepping over
-    # options and the values of those that take one ("[--zoom N]", "[--format bmp|png]").
+    # options and the values of those that take one.
     local -a positional=()
     local word i
     for ((i = 2; i < COMP_CWORD; ++i)); do
         word=${COMP_WORDS[i]}
         if [[ $word == --* ]]; then
-            [[ $usage == *"[$word "[A-Za-z]* ]] && ((++i))
+            [[ -n $(_dat_tool_option_value "$usage" "$word") ]] && ((++i))
             continue
         fi
         positional+=("$word")
@@ -63,13 +69,14 @@ _dat_tool() {
 
     if [[ $prev == --* ]]; then
         local value
-        value=$(sed -nE "s/.*\[${prev} ([A-Za-z][^]]*)\].*/\1/p" <<<"$usage")
+        value=$(_dat_tool_option_value "$usage" "$prev")
         case $value in
         "") ;; # an option without a value: a positional argument or an option follows
         *"|"*) _dat_tool_words ${value//|/ }; return 0 ;;
         PALETTE) _dat_tool_words $(_dat_tool_entries "$archive" CPal); return 0 ;;
         NAME | PATTERN) _dat_tool_words $(_dat_tool_entries "$archive"); return 0 ;;
         DIR) _dat_tool_files dirs; return 0 ;;
+        FILE) _dat_tool_files; return 0 ;;
         *) return 0 ;; # a number or another free value
         esac
     fi
@@ -80,7 +87,7 @@ _dat_tool() {
     fi
 
     local -a slots
-    read -r -a slots <<<"$(sed -E 's/\[--[^]]*\]//g; s/[][]//g; s/\.\.\.//g' <<<"$usage")"
+    read -r -a slots <<<"$(sed -E 's/\[--[^]]*\]//g; s/\(--[^)]*\)//g; s/--[a-z-]+ [^ ]+//g; s/[][]//g; s/\.\.\.//g' <<<"$usage")"
     ((${#slots[@]} > 0)) || return 0
     local slot
     if ((${#positional[@]} < ${#slots[@]})); then

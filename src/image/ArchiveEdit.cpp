@@ -153,17 +153,19 @@ std::vector<int64_t> RowEnds(std::string_view chunk) {
 }
 
 // A stretch of the old file that the new file holds otherwise: a replaced or removed
-// chunk, a patched name field, the index, or (oldLength 0) a place where a new chunk goes.
+// chunk, a patched name field or palette records, the index, or (oldLength 0) a place
+// where a new chunk goes.
 struct Cut {
-    enum class Kind { Index, Image, Removal, NamePatch, Insertion };
+    enum class Kind { Index, Image, Removal, NamePatch, Insertion, PaletteRecords, PaletteInsertion };
     Kind kind = Kind::Image;
     int64_t start = 0;
     int64_t oldLength = 0;
     int chunk = -1;    // Image, Insertion: the new chunk
-    std::string bytes; // NamePatch: the 4 new bytes
+    std::string bytes; // NamePatch, PaletteRecords, PaletteInsertion: the new bytes
     int entry = 0;     // whose chunk it is, for messages
     int order = 0;     // insertions at one place keep the order they were asked in
     int64_t end() const { return start + oldLength; }
+    bool inserts() const { return kind == Kind::Insertion || kind == Kind::PaletteInsertion; }
 };
 
 // A stretch of the new file, in file order: bytes of the old file or new bytes.
@@ -179,6 +181,7 @@ struct NewEntry {
     std::string name;
     int oldEntry = 0; // 0: added
     int addition = -1;
+    int newPalette = -1;
 };
 
 struct EntryBlock {
@@ -209,6 +212,8 @@ private:
             ++entry;
         for (ArchiveEdits::Rename& rename : edits.renames)
             ++rename.entry;
+        for (ArchiveEdits::PaletteRecords& records : edits.paletteRecords)
+            ++records.entry;
         return edits;
     }
     const IndexRow& rowOf(int entry) const { return doc_.IndexTable[static_cast<size_t>(entry - 1)]; }
@@ -225,6 +230,7 @@ private:
     void planReplacements();
     void planRemovals();
     void planRenames();
+    void planPaletteRecords();
     void planAdditions();
     void planNames();
     void checkCuts();
@@ -413,7 +419,7 @@ void EditPlan::planRenames() {
 }
 
 void EditPlan::planAdditions() {
-    if (edits_.additions.empty())
+    if (edits_.additions.empty() && edits_.newPalettes.empty())
         return;
     // After the last chunk that lies before the index (before the index itself when none does).
     int64_t insertAt = -1;
@@ -445,6 +451,44 @@ void EditPlan::planAdditions() {
         chunks_.emplace_back(head, grid, std::string_view());
         chunkFaults_.push_back(addition.entryName);
     }
+    for (const ArchiveEdits::NewPalette& palette : edits_.newPalettes) {
+        if (palette.chunk.size() < static_cast<size_t>(PaletteChunkMinimumLength) ||
+            palette.chunk.compare(0, TagLength, PaletteTag) != 0)
+            refuse("the new palette " + PrintableName(palette.entryName) + " is not a whole \"CPal\" chunk");
+        Cut cut;
+        cut.kind = Cut::Kind::PaletteInsertion;
+        cut.start = insertAt;
+        cut.bytes = palette.chunk;
+        cut.order = order++;
+        cuts_.push_back(cut);
+    }
+}
+
+void EditPlan::planPaletteRecords() {
+    std::set<int64_t> patched;
+    for (const ArchiveEdits::PaletteRecords& edit : edits_.paletteRecords) {
+        const int entry = edit.entry;
+        checkEntryNumber(entry, "change the colours of");
+        if (removed_[static_cast<size_t>(entry)])
+            refuse(nameOf(entry) + " is deleted and its colours changed at once");
+        const IndexRow& row = rowOf(entry);
+        const int64_t offset = row.offset;
+        if (!IsPaletteEntryName(nameAt(entry)) || row.length < PaletteChunkMinimumLength ||
+            offset + row.length > fileLength_ || archive_.read(offset + 1, TagLength) != PaletteTag)
+            refuse("the chunk of " + nameOf(entry) + " is not a whole \"CPal\" chunk of 256 colours");
+        if (edit.records.size() != size_t{256} * ColourRecordLength)
+            refuse(std::to_string(edit.records.size()) + " bytes of colour records were given for " +
+                   nameOf(entry));
+        if (!patched.insert(offset).second)
+            refuse("the colours of the chunk of " + nameOf(entry) + " are changed twice");
+        Cut cut;
+        cut.kind = Cut::Kind::PaletteRecords;
+        cut.start = offset + PaletteColoursOffset;
+        cut.oldLength = static_cast<int64_t>(edit.records.size());
+        cut.bytes = edit.records;
+        cut.entry = entry;
+        cuts_.push_back(cut);
+    }
 }
 
 // The entry table of the new index, and the names it must not hold twice.
@@ -462,9 +506,15 @@ void EditPlan::planNames() {
             refuse("\"" + PrintableName(addition.entryName) + "\" is not an entry name of 8 characters");
         newEntries_.push_back({addition.entryName, 0, number++});
     }
+    number = 0;
+    for (const ArchiveEdits::NewPalette& palette : edits_.newPalettes) {
+        if (palette.entryName.size() != static_cast<size_t>(EntryNameLength))
+            refuse("\"" + PrintableName(palette.entryName) + "\" is not an entry name of 8 characters");
+        newEntries_.push_back({palette.entryName, 0, -1, number++});
+    }
     if (newEntries_.size() > static_cast<size_t>(MaxEntryCount))
         refuse("an archive holds at most " + std::to_string(MaxEntryCount) + " entries");
-    if (edits_.additions.empty() && edits_.renames.empty())
+    if (edits_.additions.empty() && edits_.renames.empty() && edits_.newPalettes.empty())
         return;
     // A new or changed name must not be another entry's; names the archive already
     // holds twice stay as they are.
@@ -495,7 +545,7 @@ void EditPlan::checkCuts() {
         return a.order < b.order;
     });
     auto owner = [&](const Cut& cut) {
-        if (cut.kind == Cut::Kind::Insertion)
+        if (cut.inserts())
             return std::string("the place of the new chunk");
         return cut.kind == Cut::Kind::Index ? std::string("the index") : "the chunk of " + nameOf(cut.entry);
     };
@@ -518,8 +568,7 @@ void EditPlan::checkEntriesAgainstCuts() const {
     std::vector<const Cut*> changing;
     for (const Cut& cut : cuts_) {
         const bool changes = cut.kind == Cut::Kind::Image || cut.kind == Cut::Kind::Removal ||
-                             cut.kind == Cut::Kind::Insertion ||
-                             (cut.kind == Cut::Kind::Index && indexResized);
+                             cut.inserts() || (cut.kind == Cut::Kind::Index && indexResized);
         if (changes)
             changing.push_back(&cut);
     }
@@ -545,7 +594,7 @@ void EditPlan::checkEntriesAgainstCuts() const {
                 continue;
             if (cut->kind == Cut::Kind::Index)
                 refuse("the chunk of " + nameOf(i) + " overlaps the index");
-            if (cut->kind == Cut::Kind::Insertion)
+            if (cut->inserts())
                 refuse("the chunk of " + nameOf(i) + " reaches over the place of the new chunk");
             refuse("the chunk of " + nameOf(cut->entry) + " overlaps the chunk of " + nameOf(i));
         }
@@ -563,6 +612,9 @@ int64_t CutNewLength(const Cut& cut, const std::vector<std::string>& chunkBytes,
         return 0;
     case Cut::Kind::NamePatch:
         return 4;
+    case Cut::Kind::PaletteRecords:
+    case Cut::Kind::PaletteInsertion:
+        return static_cast<int64_t>(cut.bytes.size());
     }
     return 0;
 }
@@ -611,9 +663,9 @@ void EditPlan::layOut() {
     for (size_t c = 0; c < cuts_.size(); ++c)
         if (cuts_[c].kind == Cut::Kind::Image || cuts_[c].kind == Cut::Kind::Index)
             cutAt[cuts_[c].start] = c;
-    std::vector<int64_t> insertionStarts(edits_.additions.size());
+    std::vector<int64_t> insertionStarts(edits_.additions.size() + edits_.newPalettes.size());
     for (size_t c = 0; c < cuts_.size(); ++c)
-        if (cuts_[c].kind == Cut::Kind::Insertion)
+        if (cuts_[c].inserts())
             insertionStarts[static_cast<size_t>(cuts_[c].order)] = cutStarts_[c];
 
     const uint32_t oldSize = BigEndian32At(indexHead_, 4);
@@ -624,6 +676,12 @@ void EditPlan::layOut() {
         newSize = static_cast<uint32_t>(newIndexLength - 8);
     newTable_.assign(1, {static_cast<int32_t>(newEntries_.size()), static_cast<int32_t>(newSize)});
     for (const NewEntry& entry : newEntries_) {
+        if (entry.newPalette >= 0) {
+            const size_t palette = static_cast<size_t>(entry.newPalette);
+            newTable_.push_back({static_cast<int32_t>(insertionStarts[edits_.additions.size() + palette]),
+                                 static_cast<int32_t>(edits_.newPalettes[palette].chunk.size())});
+            continue;
+        }
         if (entry.oldEntry == 0) {
             // The new chunks follow the replaced ones, in the order of the additions.
             const size_t addition = static_cast<size_t>(entry.addition);
@@ -679,6 +737,8 @@ std::string_view EditPlan::cutBytes(int c) const {
     case Cut::Kind::Insertion:
         return chunkBytes_[static_cast<size_t>(cut.chunk)];
     case Cut::Kind::NamePatch:
+    case Cut::Kind::PaletteRecords:
+    case Cut::Kind::PaletteInsertion:
         return cut.bytes;
     case Cut::Kind::Removal:
         return {};
@@ -832,6 +892,14 @@ void EditPlan::assembleWithoutFalseIndex() {
                     } else if (matchFault.empty()) {
                         if (cut.kind == Cut::Kind::NamePatch) {
                             matchFault = nameFault(renamed_.at(cut.entry));
+                        } else if (cut.kind == Cut::Kind::PaletteRecords) {
+                            matchFault = fileName_ + ": the new colours of " + nameOf(cut.entry) +
+                                         " would spell \"Indx\" where the index is searched for" + Refused;
+                        } else if (cut.kind == Cut::Kind::PaletteInsertion) {
+                            matchFault = fileName_ +
+                                         ": the new palette's bytes would spell \"Indx\" where the index is "
+                                         "searched for" +
+                                         Refused;
                         } else if (cut.kind == Cut::Kind::Removal) {
                             matchFault = fileName_ + ": deleting " + nameOf(cut.entry) +
                                          " would bring together bytes that spell \"Indx\" where the index is "
@@ -1033,6 +1101,8 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
         checkEntryNumber(entry, "delete");
     for (const ArchiveEdits::Rename& rename : edits_.renames)
         checkEntryNumber(rename.entry, "rename");
+    for (const ArchiveEdits::PaletteRecords& records : edits_.paletteRecords)
+        checkEntryNumber(records.entry, "change the colours of");
     for (int damaged : damagedEntries())
         if (std::find(edits_.removals.begin(), edits_.removals.end(), damaged) == edits_.removals.end())
             throw DatError(DamageWarning(doc_, fileName_) +
@@ -1044,6 +1114,7 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
     checkIndex();
     planRemovals();
     planRenames();
+    planPaletteRecords();
     planAdditions();
     planNames();
     checkCuts();
@@ -1088,7 +1159,8 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
     // The archive is the new file now; its index is what LoadIndex read from it before the
     // rename, which spares a second search through the whole file.
     AdoptIndexTables(doc_, std::move(loaded));
-    if (!edits_.additions.empty() || !edits_.removals.empty() || !edits_.renames.empty())
+    if (!edits_.additions.empty() || !edits_.removals.empty() || !edits_.renames.empty() ||
+        !edits_.paletteRecords.empty() || !edits_.newPalettes.empty())
         LoadPalettes(doc_, archive_);
     if (record)
         AppendChange(*record, std::move(done));

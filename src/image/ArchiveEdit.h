@@ -41,8 +41,23 @@ struct ArchiveEdits {
         std::string newName;
     };
 
+    // The 256 colour records of a palette entry's chunk (from byte 22, 8 bytes each) get
+    // new bytes; nothing else of the chunk changes. The palettes are loaded again after.
+    struct PaletteRecords {
+        int entry = 0;
+        std::string records; // 2048 bytes
+    };
+    // A new "CPal" chunk, placed as new images are, after them; its entry follows theirs
+    // at the end of the index.
+    struct NewPalette {
+        std::string entryName; // 8 characters, taken by no other entry
+        std::string chunk;     // the whole chunk, tag first
+    };
+
     std::vector<ImageReplacement> replacements;
     std::vector<NewImage> additions;
+    std::vector<PaletteRecords> paletteRecords;
+    std::vector<NewPalette> newPalettes;
     // Entries that leave the index. A chunk leaves the file with them when no remaining
     // entry starts where it starts; the chunks after it move up. A damaged entry's bytes
     // stay where they are.
@@ -50,7 +65,8 @@ struct ArchiveEdits {
     std::vector<Rename> renames;
 
     bool empty() const {
-        return replacements.empty() && additions.empty() && removals.empty() && renames.empty();
+        return replacements.empty() && additions.empty() && removals.empty() && renames.empty() &&
+               paletteRecords.empty() && newPalettes.empty();
     }
 };
 
@@ -71,7 +87,8 @@ struct ArchiveEdits {
 // Throws DatError, leaving the archive byte for byte as it was and still open, for an
 // edit that cannot be made: no archive open or read-only, damaged entries that are not
 // removed, an entry number out of range, a replacement that is not an image or not of its
-// size, chunks that overlap what changes, a name that is not eight characters or taken,
+// size, palette records for a chunk that is not a whole "CPal" chunk (or twice for one),
+// chunks that overlap what changes, a name that is not eight characters or taken,
 // the index as a removal, more than 32767 entries, a file beyond 2 GiB, or a failed write.
 // With record, what the rewrite did is added to it (see AppendChange).
 void ApplyArchiveEdits(Document& doc, FileChannel& archive, const ArchiveEdits& edits,

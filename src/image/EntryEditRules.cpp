@@ -71,6 +71,20 @@ void EntryEditRules::checkNewPicture(const std::string& name) const {
                        " entries, as many as an archive can");
 }
 
+void EntryEditRules::checkNewPalette(const std::string& name) const {
+    if (!IsPaletteEntryName(name))
+        throw DatError(fileName + ": a palette's entry name ends in \"CPal\", not \"" + shown(TypeOf(name)) +
+                       "\"");
+    if (name.find(IndexTag) != std::string::npos)
+        throw DatError(fileName + ": the name " + shown(name) +
+                       " spells \"Indx\", which the index search would take for the index");
+    // Palette names all end in "CPal": a name not taken has a name part no palette has.
+    refuseTakenName(name);
+    if (doc.EntryCount >= MaxEntryCount)
+        throw DatError(fileName + ": the archive holds " + std::to_string(MaxEntryCount) +
+                       " entries, as many as an archive can");
+}
+
 void EntryEditRules::checkHasPalette() const {
     if (doc.PaletteCount == 0)
         throw DatError(fileName + ": the archive has no palette for the picture to name");

@@ -27,6 +27,9 @@ struct EntryEditRules {
     // room for one more entry and a palette for it to name.
     void checkNewPicture(const std::string& name) const;
     void checkHasPalette() const;
+    // A name for a new palette: of the "CPal" type, not spelling "Indx", taken by no entry
+    // (and so with a name part, the four characters pictures name it by, no palette has).
+    void checkNewPalette(const std::string& name) const;
     // Entries that leave: never the index; a palette that pictures still name only when
     // orphaning is allowed (otherwise the refusal ends in "; " + remedy).
     void checkRemovals(const std::set<int>& leaving, bool allowOrphans, std::string_view remedy) const;

@@ -66,6 +66,12 @@ TEST_F(CompletionTest, OffersCommandsOptionsAndTheArchivesOwnNames) {
         {{"dat-tool", "set-palette", "ART.DAT", "u000", ""}, {"p000CPal", "p001CPal"}},
         {{"dat-tool", "import", "ART.DAT", "u000", "in.bmp", "--palette", ""}, {"p000CPal", "p001CPal"}},
         {{"dat-tool", "import-all", "ART.DAT", "in", "--k"}, {"--keep-indexes"}},
+        // Options outside brackets, and a choice of two in parentheses, take their values too.
+        {{"dat-tool", "palette-sort", "ART.DAT", "p000CPal", "0", "9", "--by", ""},
+         {"lightness", "hue", "use"}},
+        {{"dat-tool", "palette-sort", "--by", "hue", "ART.DAT", "p"}, {"p000CPal", "p001CPal"}},
+        {{"dat-tool", "palette-add", "ART.DAT", "pnew", "--from", ""}, {"p000CPal", "p001CPal"}},
+        {{"dat-tool", "palette-add", "--file", "x.gpl", "ART.DAT", "t"}, {"txt0TEXT"}},
         // A repeated last argument goes on completing; a command's last one does not.
         {{"dat-tool", "collage", "ART.DAT", "out.bmp", "u000RLEi", "u"}, {"u000RLEi", "u001RLEi"}},
         {{"dat-tool", "flip", "ART.DAT", "u000RLEi", ""}, {}},

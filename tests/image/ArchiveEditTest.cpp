@@ -283,6 +283,52 @@ void CheckEverything(const RewriteArchive& before, const RewriteArchive& after) 
     EXPECT_EQ(ReadImageHeader(after.archive, after.entry(e).offset).name, "eeee");
 }
 
+std::string RecordsOf(const std::string& bytes, const IndexRow& palette) {
+    return bytes.substr(static_cast<size_t>(palette.offset + PaletteColoursOffset), 256 * ColourRecordLength);
+}
+
+// Colour records in reverse order, each record's 8 bytes kept whole.
+std::string Reversed(const std::string& records) {
+    std::string reversed;
+    for (int c = 255; c >= 0; --c)
+        reversed += records.substr(static_cast<size_t>(c) * ColourRecordLength, ColourRecordLength);
+    return reversed;
+}
+
+Palette BluePalette() {
+    Palette palette{};
+    for (int c = 0; c < 256; ++c)
+        palette[static_cast<size_t>(c)] = {0, 0, static_cast<uint8_t>(c)};
+    return palette;
+}
+
+ArchiveEdits PaletteWorkAtOnce(const Document& doc) {
+    static const std::string reversed =
+        Reversed(test::PaletteChunk(test::RampPalette()).substr(PaletteColoursOffset));
+    ArchiveEdits edits = AddPicture(doc);
+    edits.paletteRecords.push_back({EntryNamed(doc, "pal0CPal"), reversed});
+    edits.newPalettes.push_back({"npalCPal", test::PaletteChunk(BluePalette())});
+    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewB(), {}});
+    return edits;
+}
+
+void CheckPaletteWork(const RewriteArchive& before, const RewriteArchive& after) {
+    ASSERT_EQ(after.doc.EntryCount, before.doc.EntryCount + 2);
+    EXPECT_EQ(after.doc.EntryNames[static_cast<size_t>(after.doc.EntryCount - 2)], "nnnnRLEi");
+    EXPECT_EQ(after.doc.EntryNames.back(), "npalCPal") << "new palettes follow new pictures";
+    ASSERT_EQ(after.doc.PaletteCount, 2);
+    EXPECT_EQ(after.doc.PaletteNames[1], "npalCPal");
+    EXPECT_EQ(after.doc.PaletteRGB[1], BluePalette()) << "the palettes are reloaded";
+    const int palette = EntryNamed(after.doc, "pal0CPal");
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, after.doc.EntryCount - 1) ==
+                test::PaletteChunk(BluePalette()));
+    EXPECT_TRUE(Reversed(RecordsOf(after.bytes(), after.entry(palette))) ==
+                RecordsOf(before.bytes(), before.entry(palette)));
+    EXPECT_EQ(after.doc.PaletteRGB[0][0], test::RampPalette()[255]);
+    EXPECT_TRUE(test::SamePixels(after.decoded(EntryNamed(after.doc, "bbbbRLEi")), NewB()));
+    EXPECT_TRUE(test::SamePixels(after.decoded(after.doc.EntryCount - 2), NewPicture()));
+}
+
 const Operation Operations[] = {
     {"Add", AddPicture, {}, CheckAdded},
     {"DeleteOtherType", DeleteC, {}, CheckCGone},
@@ -290,6 +336,10 @@ const Operation Operations[] = {
     {"Rename", RenameB, {"bbbbRLEi", "bcpyRLEi"}, CheckRenamed},
     {"ReplaceTwoImages", ReplaceBothImages, {"bbbbRLEi", "bcpyRLEi", "ddddRLEi"}, CheckBothReplaced},
     {"AllKindsAtOnce", EverythingAtOnce, {"bbbbRLEi", "bcpyRLEi", "ddddRLEi"}, CheckEverything},
+    {"PaletteRecordsAndANewPalette",
+     PaletteWorkAtOnce,
+     {"bbbbRLEi", "bcpyRLEi", "pal0CPal"},
+     CheckPaletteWork},
 };
 
 INSTANTIATE_TEST_SUITE_P(ArchiveEdit, ArchiveEditLayouts,
@@ -518,7 +568,32 @@ INSTANTIATE_TEST_SUITE_P(
                         edits.removals.push_back(8); // the ninth
                         return edits;
                     },
-                    "no entry 9"}),
+                    "no entry 9"},
+        RefusalCase{"PaletteRecordsOfAPicture", PlainArchive,
+                    [](const Document& doc) {
+                        ArchiveEdits edits;
+                        edits.paletteRecords.push_back(
+                            {EntryNamed(doc, "bbbbRLEi"), std::string(256 * ColourRecordLength, '\0')});
+                        return edits;
+                    },
+                    "not a whole \"CPal\" chunk"},
+        RefusalCase{"PaletteRecordsSpellingIndxAheadOfTheIndex", PlainArchive,
+                    [](const Document& doc) {
+                        // The first record's red and green bytes meet the first field's "In".
+                        std::string records(256 * ColourRecordLength, '\0');
+                        records.replace(0, 4, "Indx");
+                        ArchiveEdits edits;
+                        edits.paletteRecords.push_back({EntryNamed(doc, "pal0CPal"), records});
+                        return edits;
+                    },
+                    "new colours of pal0CPal"},
+        RefusalCase{"NewPaletteThatIsNoPaletteChunk", PlainArchive,
+                    [](const Document&) {
+                        ArchiveEdits edits;
+                        edits.newPalettes.push_back({"npalCPal", PlainChunk("CPal", 100)});
+                        return edits;
+                    },
+                    "not a whole \"CPal\" chunk"}),
     [](const auto& param) { return std::string(param.param.what); });
 
 } // namespace
