@@ -67,8 +67,6 @@ public:
     // The colour the tools paint with, which the colour boxes, swatch and grid show.
     CurrentColour& currentColour() { return currentColour_; }
     const CurrentColour& currentColour() const { return currentColour_; }
-    // The tools of the secondary view, chosen with the tool buttons.
-    ToolManager& tools() { return *tools_; }
 
     // --- Seams for tests: when set, they replace the modal or final step. ---
     // Receives every message box text instead of a modal QMessageBox.
@@ -266,8 +264,8 @@ private:
     // The number last picked or typed into the colour box (none when that is no palette
     // index), and the palette it is a colour of.
     CurrentColour currentColour_;
-    std::unique_ptr<ToolManager> tools_;
-    bool paletteGridShown_ = false; // drawn once a picture is in the primary view
+    std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
+    bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
 };
 
 } // namespace dat

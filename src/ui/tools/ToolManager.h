@@ -31,9 +31,6 @@ public:
     // The button chooses the action's tool and shows pressed while it is on.
     void bindButton(QAbstractButton* button, QAction* action);
 
-    // The tool that gets the view's events now.
-    const Tool& activeTool() const { return eyedropping_ ? static_cast<const Tool&>(eyedropper_) : *chosen_; }
-
     void press(const CellEvent& event);
     void move(const CellEvent& event);
     void release(const CellEvent& event);
@@ -41,6 +38,7 @@ public:
 private:
     QAction* addTool(const QString& caption, Tool& tool);
     void choose(Tool& tool);
+    // The tool that gets the view's events now.
     Tool& active() { return eyedropping_ ? static_cast<Tool&>(eyedropper_) : *chosen_; }
     void endEyedropper();
 
