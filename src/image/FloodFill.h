@@ -1,18 +1,12 @@
 #pragma once
 
 #include "archive/PixelGrid.h"
+#include "image/GridCell.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace dat {
-
-// One cell of a grid, 1-based.
-struct GridCell {
-    int x = 0;
-    int y = 0;
-    bool operator==(const GridCell&) const = default;
-};
 
 // The cells of the 4-connected area of one colour that holds (x, y): every cell reached
 // from it through left, right, up and down neighbours of its colour. Empty when (x, y)

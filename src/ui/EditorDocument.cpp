@@ -91,9 +91,9 @@ const std::array<std::string, 10>& EditorDocument::headerTexts(View view) const 
 
 void EditorDocument::showEntry(View view, int entry, int zoom) {
     const IndexRow& row = archive_.tables.IndexTable.at(static_cast<size_t>(entry));
-    ShownImage shown = DecodeForView(archive_.tables, archiveFile(), row.offset, zoom, shownPalette_);
+    ShownImage shown = DecodeForView(archive_.tables, archiveFile(), row.offset, zoom, carriedPalette_);
     const size_t index = viewIndex(view);
-    shownPalette_ = shown.palette;
+    carriedPalette_ = shown.palette;
     pictures_[index] = std::move(shown.image.pixels);
     shown_[index] = entry;
     reached_[index] = std::move(shown.image.reached);
@@ -125,10 +125,10 @@ int16_t EditorDocument::readPaletteFieldAgain(View view) {
         throw DatError("the view shows no entry of the archive");
     const ImageHeader header =
         ReadImageHeader(archiveFile(), archive_.tables.IndexTable[static_cast<size_t>(entry)].offset);
-    shownPalette_ = SelectPalette(archive_.tables, header.palette, shownPalette_);
-    pictures_[index].setPaletteNumber(shownPalette_);
+    carriedPalette_ = SelectPalette(archive_.tables, header.palette, carriedPalette_);
+    pictures_[index].setPaletteNumber(carriedPalette_);
     headerTexts_[index] = HeaderBoxTexts(header);
-    return shownPalette_;
+    return carriedPalette_;
 }
 
 void EditorDocument::discardEdits() {

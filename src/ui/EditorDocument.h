@@ -77,21 +77,21 @@ public:
     const std::vector<uint8_t>& reached(View view) const;
     const std::array<std::string, 10>& headerTexts(View view) const;
     // Decodes image entry into view at zoom, with the palette its palette field names (the
-    // one shown last when it names none). Throws, changing nothing, when the picture cannot
+    // carried one when it names none). Throws, changing nothing, when the picture cannot
     // be shown. A new secondary picture ends the edits of the one before.
     void showEntry(View view, int entry, int zoom);
     // Why image entry's chunk cannot stand for the picture its header claims (its rows
     // are not there, or cover far fewer pixels than it claims), naming the entry; nothing
     // when it can. Read from the header and the index only.
     std::optional<std::string> uncoveredReason(int entry) const;
-    // The palette the views drew with last: of the last decode, redraw or pick.
-    int16_t shownPalette() const { return shownPalette_; }
-    void setShownPalette(int16_t palette) { shownPalette_ = palette; }
+    // The palette a picture whose palette field names none is decoded with: the one the
+    // decode before it chose, so that it carries from picture to picture.
+    int16_t carriedPalette() const { return carriedPalette_; }
     // Gives the secondary picture another palette to be drawn with (its cells stay).
     void setSecondaryPaletteNumber(int palette);
     // After a write into the palette field of the picture the view shows: its header is
-    // read again (not its pixels), and the palette the field names (the one shown last
-    // when it names none, as showEntry chooses) becomes the picture's and the shown one;
+    // read again (not its pixels), and the palette the field names (the carried one
+    // when it names none, as showEntry chooses) becomes the picture's and the carried one;
     // the header texts follow. Returns that palette. Throws DatError when the header
     // cannot be read.
     int16_t readPaletteFieldAgain(View view);
@@ -196,7 +196,7 @@ private:
     Archive archive_;
     std::array<PixelGrid, 2> pictures_;
     std::array<int, 2> shown_{NoEntry, NoEntry};
-    int16_t shownPalette_ = 0;
+    int16_t carriedPalette_ = 0;
     std::array<std::vector<uint8_t>, 2> reached_;
     std::array<std::array<std::string, 10>, 2> headerTexts_;
 

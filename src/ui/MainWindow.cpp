@@ -4,6 +4,7 @@
 #include "ui/MainWindowFiles.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/ViewScroller.h"
+#include "ui/tools/ToolManager.h"
 #include "ui/widgets/PictureSurface.h"
 
 #include <QAction>

@@ -2,6 +2,7 @@
 
 #include "archive/EntryLookup.h"
 #include "bitmap/CollagePlacement.h"
+#include "ui/CurrentColour.h"
 #include "ui/EditorDocument.h"
 #include "ui/MainWindowControls.h"
 #include "ui/views/CellEvent.h"
@@ -38,6 +39,7 @@ class EditorSettings;
 class FileChooser;
 class MainWindowFiles;
 class PictureSurface;
+class ToolManager;
 class UnsavedChangesGuard;
 class ViewScroller;
 
@@ -62,6 +64,9 @@ public:
 
     EditorDocument& document() { return document_; }
     const EditorDocument& document() const { return document_; }
+    // The colour the tools paint with, which the colour boxes, swatch and grid show.
+    CurrentColour& currentColour() { return currentColour_; }
+    const CurrentColour& currentColour() const { return currentColour_; }
 
     // --- Seams for tests: when set, they replace the modal or final step. ---
     // Receives every message box text instead of a modal QMessageBox.
@@ -170,9 +175,6 @@ public slots:
 
     // Editing commands: in MainWindowEditing.cpp, MainWindowWriting.cpp and
     // MainWindowBitmaps.cpp (connected in MainWindowLayout.cpp).
-    void onPenPointClick();      // Pen point
-    void onReplaceColourClick(); // Replace Color
-    void onFillClick();
     void onSecondaryCellPressed(const dat::CellEvent& event);
     void onSecondaryCellMoved(const dat::CellEvent& event);
     void onSecondaryCellReleased(const dat::CellEvent& event);
@@ -228,8 +230,11 @@ private:
     void showTitle();
     void showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle);
     void showPickedColour(std::optional<int> colourIndex);
-    // The grid of palette's colours (the shown palette when none), the current colour marked.
-    void drawPaletteGrid(std::optional<int16_t> palette = std::nullopt);
+    // The grid of the current colour's palette, the current colour marked; from now on it
+    // follows the current colour.
+    void drawPaletteGrid();
+    void connectCurrentColour();
+    void connectTools();
     // What the views show when the document changes.
     void onPictureLoaded(EditorDocument::View view);
     void onArchiveWritten();
@@ -256,15 +261,11 @@ private:
     EditorDocument::View activeView_ = EditorDocument::View::Primary; // the one the pointer was over last
     // The ring positions "previous" and "next" of each view stepped to last (0: the index).
     std::array<int, 2> pagedEntry_{};
-    bool penMode_ = false;
-    bool replaceMode_ = false;
-    bool fillMode_ = false;
-    // The colour the pen and the replacement paint with: the number last picked or typed
-    // into the colour box; none when that is no palette index.
-    std::optional<uint8_t> currentColour_;
-    std::optional<QPoint> dragFrom_; // the cell a left drag reached last
-    bool paletteGridShown_ = false;  // drawn once a picture is in the primary view
-    int16_t gridPalette_ = 0;        // the palette it shows
+    // The number last picked or typed into the colour box (none when that is no palette
+    // index), and the palette it is a colour of.
+    CurrentColour currentColour_;
+    std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
+    bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
 };
 
 } // namespace dat

@@ -115,9 +115,10 @@ void MainWindow::onReplaceWithBitmapClick() {
     bool replaced = false;
     std::string colourNote;
     try {
-        // Matched to the palette of the last decode or pick; the primary view shows the result.
+        // Matched to the palette of the current colour (of the last primary decode or pick);
+        // the primary view shows the result.
         replaced = document_.replaceWithBitmap(entry, bitmapPath,
-                                               PaletteColours(tables, document_.shownPalette()), &colourNote);
+                                               PaletteColours(tables, currentColour_.palette()), &colourNote);
     } catch (const DatError& error) {
         showError(error); // an unreadable or wrongly sized picture; nothing was written
         return;
@@ -260,7 +261,7 @@ void MainWindow::onSaveAllAsBitmapsClick() {
     files.keep(KeptFileOf(document_.archiveFile())); // no bitmap may take the archive's place
     RowBuffer rows;                                  // one for every picture: see RowBuffer
     const std::filesystem::path folder = exportFolder();
-    int16_t palette = document_.shownPalette();
+    int16_t palette = document_.carriedPalette();
     // Each name stands for its first entry, as loading shows it; found once for all.
     std::unordered_map<std::string, int> firstOfName;
     for (int i = 0; i < tables.EntryCount; ++i)

@@ -1,5 +1,5 @@
-// Editing of the secondary view (pen, colour replacement, freehand drag, undo), the
-// palette list that makes an image use another palette, and the entry list.
+// Editing of the secondary view (its tools, its redraw, undo), the palette list that
+// makes an image use another palette, and the entry list.
 #include "ui/MainWindow.h"
 
 #include "archive/EntryLookup.h"
@@ -7,43 +7,25 @@
 #include "archive/PaletteAssignment.h"
 #include "host/DatError.h"
 #include "host/NumberText.h"
-#include "image/FloodFill.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
+#include "ui/tools/ToolManager.h"
 #include "ui/widgets/PictureSurface.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPoint>
+#include <QPushButton>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 
 namespace dat {
 
 namespace {
-
-struct Cell {
-    int x;
-    int y;
-};
-
-// Where a press or a drag step edits and with which colour: nothing when no image is in
-// the view, the cell lies beyond it, or the current colour is not a palette index.
-struct Edit {
-    Cell cell;
-    uint8_t colour;
-};
-std::optional<Edit> EditAtCell(const PixelGrid& pixels, QPoint at, std::optional<uint8_t> colour) {
-    if (!pixels.decoded() || !pixels.contains(at.x(), at.y()) || !colour)
-        return std::nullopt;
-    return Edit{{at.x(), at.y()}, *colour};
-}
 
 // Sets the zoom x zoom squares of the cells (1-based) of pixels on the surface as it is
 // (not cleared, not resized), in colours, cut off at its edges.
@@ -63,137 +45,32 @@ void PaintSquares(PictureSurface& surface, const PixelGrid& pixels, const QRect&
     surface.update();
 }
 
-// Calls visit(x, y) for every cell of the line from one cell to another, both ends
-// included, stepping one cell at a time along the longer axis (Bresenham).
-template <typename Visit> void ForEachCellOnLine(QPoint from, QPoint to, Visit visit) {
-    // Pointer positions far outside the view still give a bounded walk.
-    auto bound = [](int value) { return std::clamp(value, -(1 << 16), 1 << 16); };
-    int x = bound(from.x());
-    int y = bound(from.y());
-    const int endX = bound(to.x());
-    const int endY = bound(to.y());
-    const int dx = std::abs(endX - x);
-    const int dy = -std::abs(endY - y);
-    const int stepX = x < endX ? 1 : -1;
-    const int stepY = y < endY ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-        visit(x, y);
-        if (x == endX && y == endY)
-            return;
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += stepX;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += stepY;
-        }
-    }
-}
-
 } // namespace
 
-void MainWindow::onPenPointClick() {
-    penMode_ = true;
-    replaceMode_ = false;
-    fillMode_ = false;
-}
-
-void MainWindow::onReplaceColourClick() {
-    replaceMode_ = true;
-    penMode_ = false;
-    fillMode_ = false;
-}
-
-void MainWindow::onFillClick() {
-    fillMode_ = true;
-    penMode_ = false;
-    replaceMode_ = false;
+void MainWindow::connectTools() {
+    const MainWindowControls& c = controls_;
+    const ToolContext context{document_, currentColour_, EditorDocument::View::Secondary,
+                              [this](uint8_t colour) {
+                                  controls_.penColourBox->setText(QString::fromStdString(NumberText(colour)));
+                              }};
+    tools_ = std::make_unique<ToolManager>(context, this);
+    tools_->bindButton(c.penPointButton, tools_->penAction());
+    tools_->bindButton(c.replaceColourButton, tools_->replaceColourAction());
+    tools_->bindButton(c.fillButton, tools_->fillAction());
 }
 
 void MainWindow::onSecondaryCellPressed(const CellEvent& event) {
-    document_.beginStroke(); // every press ends the step before it, one beyond the image too
-    const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
-    const Cell pressed{event.cell.x(), event.cell.y()};
-    // The eyedropper: the right button, or the left one with Alt, takes the colour under
-    // the pointer as the current one and edits nothing.
-    if (event.only(Qt::RightButton) || (event.only(Qt::LeftButton) && event.altHeld())) {
-        dragFrom_.reset();
-        if (!pixels.decoded() || !pixels.contains(pressed.x, pressed.y))
-            return;
-        const uint8_t picked = pixels.at(pressed.x, pressed.y);
-        controls_.colourNumberBox->setText(QString::fromStdString(NumberText(picked)));
-        // The number is a colour of the secondary picture's palette, as the pen paints it
-        // there: the swatch, the values and the grid all show that palette.
-        document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-        drawPaletteGrid();
-        return;
-    }
-    dragFrom_ = QPoint(pressed.x, pressed.y); // a drag that follows starts its line here
-    const std::optional<Edit> target = EditAtCell(pixels, event.cell, currentColour_);
-    if (!target)
-        return;
-    const Cell cell = target->cell;
-    const uint8_t colour = target->colour;
-
-    const uint8_t old = pixels.at(cell.x, cell.y);
-    controls_.penColourBox->setText(QString::fromStdString(NumberText(old)));
-    if (penMode_) {
-        document_.paintCells({{static_cast<uint16_t>(cell.x), static_cast<uint16_t>(cell.y), old, colour}},
-                             "Pen point");
-    } else if (replaceMode_) {
-        std::vector<EditorDocument::CellChange> changes;
-        for (int i = 1; i <= pixels.width(); ++i)
-            for (int j = 1; j <= pixels.height(); ++j)
-                if (pixels.at(i, j) == old)
-                    changes.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(j), old, colour});
-        document_.paintCells(changes, "Replace Color");
-        document_.endStroke(); // a replacement is one step: a drag after it starts its own
-    } else if (fillMode_) {
-        std::vector<EditorDocument::CellChange> changes;
-        for (const GridCell& filled : FloodFillArea(pixels, cell.x, cell.y))
-            changes.push_back(
-                {static_cast<uint16_t>(filled.x), static_cast<uint16_t>(filled.y), old, colour});
-        dragFrom_.reset(); // a fill is one step: a drag after it paints nothing
-        document_.paintCells(changes, "Fill");
-        document_.endStroke();
-    }
+    tools_->press(event);
 }
 
 void MainWindow::onSecondaryCellMoved(const CellEvent& event) {
-    // Exactly the left button (with Alt it is the eyedropper's); not while filling.
-    if (!event.only(Qt::LeftButton) || event.altHeld() || fillMode_) {
-        dragFrom_.reset();
-        return;
-    }
-    const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
-    if (!pixels.decoded() || !currentColour_)
-        return;
-    const uint8_t colour = *currentColour_;
-    const Cell to{event.cell.x(), event.cell.y()};
-    const QPoint from = dragFrom_.value_or(QPoint(to.x, to.y));
-    dragFrom_ = QPoint(to.x, to.y);
-    // Every pixel on the straight line from the last position, so that a quick drag leaves
-    // no gaps; those beyond the image are passed over.
-    std::vector<EditorDocument::CellChange> changes;
-    ForEachCellOnLine(from, QPoint(to.x, to.y), [&](int cellX, int cellY) {
-        if (!pixels.contains(cellX, cellY))
-            return;
-        const uint8_t old = pixels.at(cellX, cellY);
-        if (cellX == to.x && cellY == to.y)
-            controls_.penColourBox->setText(QString::fromStdString(NumberText(old)));
-        changes.push_back({static_cast<uint16_t>(cellX), static_cast<uint16_t>(cellY), old, colour});
-    });
-    // A line may cross a cell twice only at its ends: the values read before are still true.
-    document_.paintCells(changes, "Pen point");
+    tools_->move(event);
 }
 
-void MainWindow::onSecondaryCellReleased(const CellEvent&) {
-    dragFrom_.reset();
+void MainWindow::onSecondaryCellReleased(const CellEvent& event) {
     // The step stays open: a movement after the release with the button held again is
     // still part of it until the next press.
+    tools_->release(event);
 }
 
 void MainWindow::redrawSecondaryView() {
@@ -209,7 +86,6 @@ void MainWindow::onCellsChanged(EditorDocument::View view, const QRect& cells) {
     if (!pixels.decoded() || changed.isEmpty())
         return;
     PictureSurface& surface = *controls_.secondaryView;
-    document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
     if (surface.hasIndexedPicture()) {
         // Bytes of the indexed picture, whose colour table is the picture's palette.
         surface.setIndexedPixels(changed.left() - 1, changed.top() - 1, changed.width(), changed.height(),
@@ -294,11 +170,11 @@ void MainWindow::onPaletteChanged(int entry) {
                tables.IndexTable[static_cast<size_t>(shown)].offset == offset &&
                document_.picture(view).decoded();
     };
-    const int16_t newPalette = SelectPalette(tables, field, document_.shownPalette());
-    if (showsChangedChunk(View::Secondary)) {
+    const int16_t newPalette = SelectPalette(tables, field, document_.carriedPalette());
+    const bool secondaryChanged = showsChangedChunk(View::Secondary);
+    if (secondaryChanged) {
         document_.setSecondaryPaletteNumber(newPalette);
         if (controls_.secondaryView->hasIndexedPicture()) {
-            document_.setShownPalette(newPalette);
             recolourView(View::Secondary, newPalette);
         } else if (!controls_.secondaryView->hasBackgroundPicture()) {
             redrawSecondaryView();
@@ -327,10 +203,13 @@ void MainWindow::onPaletteChanged(int entry) {
         } else {
             showPrimaryImage(); // which says why it cannot
         }
-    } else {
-        // Another picture, its palette as it was: the grid shows its palette.
-        document_.setShownPalette(static_cast<int16_t>(document_.picture(View::Primary).paletteNumber()));
     }
+    // The grid shows the primary picture's palette; with none, the one just given.
+    const PixelGrid& primary = document_.picture(View::Primary);
+    if (primary.decoded())
+        currentColour_.setPalette(static_cast<int16_t>(primary.paletteNumber()));
+    else if (secondaryChanged)
+        currentColour_.setPalette(newPalette);
     if (paletteGridShown_ || recoloured)
         drawPaletteGrid();
     showStatus(keptStatus);

@@ -4,7 +4,6 @@
 #include "ui/MainWindow.h"
 #include "ui/NamedActions.h"
 
-#include "host/NumberText.h"
 #include "image/ZoomedRender.h"
 #include "ui/AboutBox.h"
 #include "ui/Twips.h"
@@ -15,7 +14,6 @@
 #include "ui/widgets/PictureSurface.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -340,14 +338,6 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
     return widget;
 }
 
-// The colour a number text names: its fraction dropped; none outside the palette's 0..255.
-std::optional<uint8_t> ColourNumber(const QString& text) {
-    const double value = std::trunc(ReadNumber(text.toStdString()));
-    if (!(value >= 0 && value <= 255))
-        return std::nullopt;
-    return static_cast<uint8_t>(value);
-}
-
 } // namespace
 
 void MainWindow::buildLayout() {
@@ -467,13 +457,7 @@ void MainWindow::connectControls() {
             [this](const QString& text) { showMessage(text); });
     connect(&document_, &EditorDocument::otherNamesKeptOldFile, this, &MainWindow::onOtherNamesKeptOldFile);
 
-    // The colour box is where a colour number is typed or a picked one shown.
-    currentColour_ = ColourNumber(c.colourNumberBox->text());
-    connect(c.colourNumberBox, &QLineEdit::textChanged, this, [this](const QString& text) {
-        currentColour_ = ColourNumber(text);
-        if (paletteGridShown_)
-            drawPaletteGrid(gridPalette_); // the mark moves to the new colour
-    });
+    connectCurrentColour();
 
     connect(c.openDatFileAction, &QAction::triggered, this, &MainWindow::onOpenDatFileClick);
     connect(c.openBitmapAction, &QAction::triggered, this, &MainWindow::onOpenBitmapFileClick);
@@ -511,15 +495,7 @@ void MainWindow::connectControls() {
             });
     connect(c.paletteGrid, &PictureSurface::mousePressed, this, &MainWindow::onPaletteGridPress);
 
-    connect(c.penPointButton, &QPushButton::clicked, this, &MainWindow::onPenPointClick);
-    connect(c.replaceColourButton, &QPushButton::clicked, this, &MainWindow::onReplaceColourClick);
-    connect(c.fillButton, &QPushButton::clicked, this, &MainWindow::onFillClick);
-    // The tool that is on shows pressed; choosing one lets the others out.
-    auto* tools = new QButtonGroup(this);
-    for (QPushButton* tool : {c.penPointButton, c.replaceColourButton, c.fillButton}) {
-        tool->setCheckable(true);
-        tools->addButton(tool);
-    }
+    connectTools();
     connect(c.secondaryView, &PictureSurface::mousePressed, this,
             [this, cellEvent](int buttons, double x, double y) {
                 onSecondaryCellPressed(cellEvent(*controls_.secondaryView, secondaryZoom_, buttons, x, y));

@@ -119,7 +119,7 @@ void MainWindow::onPictureLoaded(EditorDocument::View view) {
     const PixelGrid& pixels = document_.picture(view);
     const std::vector<uint8_t>& reached = document_.reached(view);
     const int zoom = zoom_;
-    const Palette& colours = PaletteColours(tables, document_.shownPalette());
+    const Palette& colours = PaletteColours(tables, pixels.paletteNumber());
     if (view == EditorDocument::View::Primary) {
         showHeaderBoxes(document_.headerTexts(view), controls_.primaryViewLabel->text());
         // An indexed picture the painter draws at the zoom: a zoom step or a new palette
@@ -130,7 +130,9 @@ void MainWindow::onPictureLoaded(EditorDocument::View view) {
         else
             controls_.primaryView->showIndexed(std::move(cells), UnreachedCells(pixels, reached), zoom);
         scroller(EditorDocument::View::Primary).updateRange();
-        drawPaletteGrid(); // the palette of the picture just shown
+        // The grid shows the palette of the picture just shown.
+        currentColour_.setPalette(static_cast<int16_t>(pixels.paletteNumber()));
+        drawPaletteGrid();
         controls_.primaryView->update();
         return;
     }

@@ -73,10 +73,11 @@ std::optional<QString> MainWindow::askForText(const QString& label, const QStrin
 
 namespace {
 
-// The palette the primary view draws its picture with; -1 when there is none to change.
-int PrimaryPalette(const EditorDocument& document) {
+// The palette the primary view draws its picture with, else the current colour's; -1 when
+// there is none to change.
+int PrimaryPalette(const EditorDocument& document, const CurrentColour& colour) {
     const PixelGrid& pixels = document.picture(EditorDocument::View::Primary);
-    const int palette = pixels.decoded() ? pixels.paletteNumber() : document.shownPalette();
+    const int palette = pixels.decoded() ? pixels.paletteNumber() : colour.palette();
     return palette >= 0 && palette < document.tables().PaletteCount ? palette : -1;
 }
 
@@ -87,7 +88,7 @@ int MainWindow::paletteForFileCommand() {
         showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was written.");
         return -1;
     }
-    const int palette = PrimaryPalette(document_);
+    const int palette = PrimaryPalette(document_, currentColour_);
     if (palette < 0)
         showMessage(QString::fromStdString(document_.archivePath().filename().string()) +
                     " holds no palette; nothing was written.");
@@ -158,7 +159,7 @@ void MainWindow::onPaletteGridDoubleClick(int buttons, double x, double y) {
     const int row = static_cast<int>(std::floor(y / GridCell));
     if (column >= GridColumns || row >= GridColumns)
         return; // outside the 16 x 16 cells
-    const int palette = PrimaryPalette(document_);
+    const int palette = PrimaryPalette(document_, currentColour_);
     if (palette < 0 || !document_.picture(EditorDocument::View::Primary).decoded())
         return; // the grid shows no palette yet
     const size_t colourIndex = static_cast<size_t>(column) + GridColumns * static_cast<size_t>(row);
@@ -211,11 +212,11 @@ void MainWindow::onPaletteColoursChanged(int palette) {
         else
             redrawSecondaryView();
     }
-    const int shown = PrimaryPalette(document_);
-    document_.setShownPalette(static_cast<int16_t>(shown >= 0 ? shown : palette));
+    const int shown = PrimaryPalette(document_, currentColour_);
+    currentColour_.setPalette(static_cast<int16_t>(shown >= 0 ? shown : palette));
     drawPaletteGrid();
-    if (currentColour_)
-        showPickedColour(*currentColour_);
+    if (const std::optional<uint8_t> index = currentColour_.index())
+        showPickedColour(*index);
 }
 
 } // namespace dat

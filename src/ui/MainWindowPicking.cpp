@@ -1,4 +1,5 @@
-// Picking the current colour from the primary view or from the palette grid.
+// Picking the current colour from the primary view or from the palette grid, and the
+// colour box, swatch, value boxes and grid that show it.
 #include "ui/MainWindow.h"
 
 #include "host/NumberText.h"
@@ -26,16 +27,38 @@ QString numberText(int value) {
     return QString::fromStdString(NumberText(value));
 }
 
+// The colour a number text names: its fraction dropped; none outside the palette's 0..255.
+std::optional<uint8_t> ColourNumber(const QString& text) {
+    const double value = std::trunc(ReadNumber(text.toStdString()));
+    if (!(value >= 0 && value <= 255))
+        return std::nullopt;
+    return static_cast<uint8_t>(value);
+}
+
 } // namespace
 
+void MainWindow::connectCurrentColour() {
+    // The colour box is where a colour number is typed or a picked one shown.
+    QLineEdit* box = controls_.colourNumberBox;
+    currentColour_.setIndex(ColourNumber(box->text()));
+    connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+        currentColour_.setIndex(ColourNumber(text));
+        if (paletteGridShown_)
+            drawPaletteGrid(); // also when only the text changed: an empty box shows no swatch
+    });
+    connect(&currentColour_, &CurrentColour::changed, this, [this] {
+        if (paletteGridShown_)
+            drawPaletteGrid(); // the mark moves, or another palette comes
+    });
+    connect(&currentColour_, &CurrentColour::picked, this, [this] {
+        if (const std::optional<uint8_t> index = currentColour_.index())
+            controls_.colourNumberBox->setText(numberText(*index));
+        drawPaletteGrid(); // a pick shows the grid, also the first time
+    });
+}
+
 void MainWindow::onPrimaryCellPressed(const CellEvent& event) {
-    const PixelGrid& pixels = document_.picture(EditorDocument::View::Primary);
-    if (!pixels.decoded() || !pixels.contains(event.cell.x(), event.cell.y()))
-        return;
-    int colourIndex = pixels.at(event.cell.x(), event.cell.y());
-    controls_.colourNumberBox->setText(numberText(colourIndex));
-    document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-    drawPaletteGrid(); // and the picked colour in it
+    currentColour_.pickFrom(document_.picture(EditorDocument::View::Primary), event.cell);
 }
 
 void MainWindow::onPaletteGridPress(int, double x, double y) {
@@ -48,15 +71,13 @@ void MainWindow::onPaletteGridPress(int, double x, double y) {
     int row = static_cast<int>(std::floor(y / GridCell));
     if (column >= GridColumns || row >= GridColumns)
         return; // outside the 16 x 16 cells
-    int colourIndex = column + GridColumns * row;
-    controls_.colourNumberBox->setText(numberText(colourIndex));
     // The grid may have shown the secondary picture's palette, from the eyedropper.
-    document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-    drawPaletteGrid();
+    currentColour_.pick(static_cast<uint8_t>(column + GridColumns * row),
+                        static_cast<int16_t>(pixels.paletteNumber()));
 }
 
-// The colour's components in the three boxes and its swatch, in the palette the grid
-// shows; empty boxes and a bare swatch for none.
+// The colour's components in the three boxes and its swatch, in the current colour's
+// palette; empty boxes and a bare swatch for none.
 void MainWindow::showPickedColour(std::optional<int> colourIndex) {
     controls_.colourSwatch->clear();
     if (!colourIndex || *colourIndex < 0 || *colourIndex > 255) {
@@ -64,7 +85,8 @@ void MainWindow::showPickedColour(std::optional<int> colourIndex) {
             box->clear();
         return;
     }
-    const Rgb& rgb = PaletteColours(document_.tables(), gridPalette_)[static_cast<size_t>(*colourIndex)];
+    const Rgb& rgb =
+        PaletteColours(document_.tables(), currentColour_.palette())[static_cast<size_t>(*colourIndex)];
     controls_.redBox->setText(numberText(rgb[0]));
     controls_.greenBox->setText(numberText(rgb[1]));
     controls_.blueBox->setText(numberText(rgb[2]));
@@ -74,12 +96,11 @@ void MainWindow::showPickedColour(std::optional<int> colourIndex) {
             controls_.colourSwatch->setPixel(px, py, colour);
 }
 
-// The 256 colours of the palette shown last as 16 rows of 16 touching 9 x 9 cells.
-void MainWindow::drawPaletteGrid(std::optional<int16_t> palette) {
+// The 256 colours of the current colour's palette as 16 rows of 16 touching 9 x 9 cells.
+void MainWindow::drawPaletteGrid() {
     paletteGridShown_ = true;
-    gridPalette_ = palette.value_or(document_.shownPalette());
     controls_.paletteGrid->clear();
-    const Palette& colours = PaletteColours(document_.tables(), gridPalette_);
+    const Palette& colours = PaletteColours(document_.tables(), currentColour_.palette());
     QImage& grid = controls_.paletteGrid->image();
     for (int k = 0; k < 256; ++k) {
         const Rgb& rgb = colours[static_cast<size_t>(k)];
@@ -92,11 +113,12 @@ void MainWindow::drawPaletteGrid(std::optional<int16_t> palette) {
                 line[px] = colour;
         }
     }
-    if (currentColour_) {
+    const std::optional<uint8_t> current = currentColour_.index();
+    if (current) {
         // The current colour's cell framed black outside and white inside its edge, its
         // middle left as it is.
-        const int left = GridCell * (*currentColour_ % GridColumns);
-        const int top = GridCell * (*currentColour_ / GridColumns);
+        const int left = GridCell * (*current % GridColumns);
+        const int top = GridCell * (*current / GridColumns);
         for (int ring = 0; ring < 2; ++ring) {
             const QRgb frame = ring == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             const int first = ring;
@@ -113,8 +135,8 @@ void MainWindow::drawPaletteGrid(std::optional<int16_t> palette) {
     // Whichever palette the grid now shows, the swatch and the values show the current
     // colour in it; nothing until a colour is picked or typed.
     std::optional<int> shown;
-    if (currentColour_ && !controls_.colourNumberBox->text().isEmpty())
-        shown = *currentColour_;
+    if (current && !controls_.colourNumberBox->text().isEmpty())
+        shown = *current;
     showPickedColour(shown);
 }
 

@@ -135,11 +135,8 @@ void MainWindow::drawSecondaryPicture(bool onlyReached) {
     const QSize viewport = controls_.secondaryViewportClient->size();
     const PixelGrid& pixels = document_.picture(View::Secondary);
     QImage cells;
-    if (!surface.hasBackgroundPicture() && pixels.decoded()) {
-        if (!onlyReached)
-            document_.setShownPalette(static_cast<int16_t>(pixels.paletteNumber()));
-        cells = IndexedCells(pixels, PaletteColours(document_.tables(), document_.shownPalette()));
-    }
+    if (!surface.hasBackgroundPicture() && pixels.decoded())
+        cells = IndexedCells(pixels, PaletteColours(document_.tables(), pixels.paletteNumber()));
     if (cells.isNull()) {
         // A previewed file is drawn at the view's zoom, as a picture of the archive is.
         QSize size = viewport;

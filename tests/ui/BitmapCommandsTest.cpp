@@ -521,8 +521,8 @@ TEST_F(BitmapCommandsTest, SaveAllStoresWhatEachPictureLoadedInTurnWouldAndLeave
         const EditorDocument& document = form->document();
         return std::tuple(texts, c.primaryView->image(), c.secondaryView->image(),
                           document.shownEntry(EditorDocument::View::Primary),
-                          document.shownEntry(EditorDocument::View::Secondary), document.shownPalette(),
-                          form->zoom());
+                          document.shownEntry(EditorDocument::View::Secondary), document.carriedPalette(),
+                          form->currentColour().palette(), form->zoom());
     };
     const auto before = views();
     QTest::mouseClick(form->controls().saveAllAsBitmapsButton, Qt::LeftButton);

@@ -123,13 +123,13 @@ TEST_F(PickingTest, PrimaryImageKeepsItsOwnSizeAndPaletteAfterASecondaryDecode) 
     open();
     setText("secondaryNameBox", "u001"); // 9 x 9 in the blue palette
     click("loadSecondImageButton");
-    ASSERT_EQ(form->document().shownPalette(), 1);
+    ASSERT_EQ(form->document().carriedPalette(), 1);
     ASSERT_EQ(secondaryPixels().width(), 9);
     pressPrimaryView(5, 0); // beyond the primary image's width 4 though within 9
     EXPECT_EQ(text("colourNumberBox"), "");
     pressPrimaryView(3, 2);
     EXPECT_EQ(text("colourNumberBox"), " 34");
-    EXPECT_EQ(form->document().shownPalette(), 0);
+    EXPECT_EQ(form->currentColour().palette(), 0);
     EXPECT_EQ(text("redBox"), " 34"); // the ramp, not the blue palette
     pressGrid(9, 9);
     EXPECT_EQ(text("greenBox"), " 128");

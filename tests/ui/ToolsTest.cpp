@@ -1,0 +1,264 @@
+// The tools of the secondary view through the tool manager, on a document without a
+// window: what each press, drag and release leaves in the picture and on the undo stack.
+#include "EditorFixture.h"
+
+#include "archive/EntryLookup.h"
+#include "ui/CurrentColour.h"
+#include "ui/EditorDocument.h"
+#include "ui/tools/ToolManager.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dat::test {
+namespace {
+
+using View = EditorDocument::View;
+
+// The picture every case starts from (colours as digits), in palette 1.
+const std::vector<std::string> StartGrid = {
+    "0011",
+    "0211",
+    "0001",
+};
+
+struct Step {
+    enum Kind { Press, Move, Release } kind;
+    QPoint cell;
+    Qt::MouseButtons buttons = Qt::LeftButton;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+Step press(int x, int y, Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+    return {Step::Press, {x, y}, buttons, modifiers};
+}
+Step move(int x, int y, Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+    return {Step::Move, {x, y}, buttons, modifiers};
+}
+Step release(int x, int y, Qt::MouseButtons buttons = Qt::LeftButton) {
+    return {Step::Release, {x, y}, buttons, {}};
+}
+
+class ToolsTest : public ::testing::Test {
+public:
+    ToolsTest() {
+        ArchiveBuilder archive;
+        archive.palette("pal0", RampPalette());
+        archive.palette("pal1", RampPalette());
+        archive.image("u000", "pal1", 4, 3, EncodedRows(4, 3, [](int x, int y) {
+                          return StartGrid[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)] - '0';
+                      }));
+        archive.writeTo(folder / "ART.DAT");
+        EXPECT_EQ(document.open(folder / "ART.DAT"), "");
+        document.showEntry(View::Secondary, FindFirstEntry(document.tables(), "u000RLEi"), 1);
+        colour.set(5, 0);
+    }
+
+    void run(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            const CellEvent event{step.cell, step.buttons, step.modifiers};
+            if (step.kind == Step::Press)
+                tools.press(event);
+            else if (step.kind == Step::Move)
+                tools.move(event);
+            else
+                tools.release(event);
+        }
+    }
+    std::vector<std::string> grid() const {
+        const PixelGrid& pixels = document.picture(View::Secondary);
+        std::vector<std::string> rows;
+        for (int y = 1; y <= pixels.height(); ++y) {
+            std::string row;
+            for (int x = 1; x <= pixels.width(); ++x)
+                row += static_cast<char>('0' + pixels.at(x, y));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    QApplication& application = TestApplication(); // before the tools' actions
+    TempFolder folder;
+    EditorDocument document;
+    CurrentColour colour;
+    std::vector<int> pointed; // the colours shown as under the pointer
+    ToolManager tools{
+        ToolContext{document, colour, View::Secondary, [this](uint8_t c) { pointed.push_back(c); }}};
+};
+
+TEST_F(ToolsTest, EachToolPaintsItsCellsAsItsOwnNumberOfSteps) {
+    struct Case {
+        const char* what;
+        QAction* (ToolManager::*tool)() const; // none: the tool before any is chosen
+        std::vector<Step> steps;
+        std::vector<std::string> expected;
+        int undoSteps;
+        std::vector<int> pointed;
+    };
+    const Case cases[] = {
+        {"no tool: a press shows the colour only", nullptr, {press(2, 2)}, StartGrid, 0, {2}},
+        {"no tool: a left drag paints",
+         nullptr,
+         {press(1, 1), move(4, 1)},
+         {"5555", "0211", "0001"},
+         1,
+         {0, 1}},
+        {"pen: a press",
+         &ToolManager::penAction,
+         {press(2, 2), release(2, 2)},
+         {"0011", "0511", "0001"},
+         1,
+         {2}},
+        {"pen: a drag paints the line since the last cell, one step with its press",
+         &ToolManager::penAction,
+         {press(1, 1), move(4, 3), release(4, 3)},
+         {"5011", "0551", "0005"},
+         1,
+         {0, 1}},
+        {"pen: a drag after the release starts no line, yet belongs to the step",
+         &ToolManager::penAction,
+         {press(1, 1), release(1, 1), move(1, 3)},
+         {"5011", "0211", "5001"},
+         1,
+         {0, 0}},
+        {"pen: each press is a step",
+         &ToolManager::penAction,
+         {press(1, 1), press(4, 3)},
+         {"5011", "0211", "0005"},
+         2,
+         {0, 1}},
+        {"pen: a press beyond the picture paints nothing, its drag the cells inside",
+         &ToolManager::penAction,
+         {press(0, 2), move(2, 2)},
+         {"0011", "5511", "0001"},
+         1,
+         {2}},
+        {"pen: no drag with another button or two",
+         &ToolManager::penAction,
+         {press(1, 1), move(2, 1, Qt::LeftButton | Qt::RightButton),
+          move(3, 1, Qt::LeftButton | Qt::XButton1)},
+         {"5011", "0211", "0001"},
+         1,
+         {0}},
+        {"replace: every cell of the colour, a drag after it a step of its own",
+         &ToolManager::replaceColourAction,
+         {press(3, 1), move(3, 3)},
+         {"0055", "0255", "0055"},
+         2,
+         {1, 0}},
+        {"fill: the four-connected area, a drag after it paints nothing",
+         &ToolManager::fillAction,
+         {press(1, 1), move(4, 1)},
+         {"5511", "5211", "5551"},
+         1,
+         {0}},
+        {"eyedropper on the right button: picks, paints nothing, gives the pen back",
+         &ToolManager::penAction,
+         {press(3, 1, Qt::RightButton), move(4, 1, Qt::RightButton), release(4, 1, Qt::RightButton),
+          press(1, 3)},
+         {"0011", "0211", "1001"},
+         1,
+         {0}},
+        {"eyedropper on Alt and the left button, its drag painting nothing",
+         &ToolManager::penAction,
+         {press(2, 2, Qt::LeftButton, Qt::AltModifier), move(1, 1, Qt::LeftButton, Qt::AltModifier),
+          release(1, 1), press(4, 3)},
+         {"0011", "0211", "0002"},
+         1,
+         {1}},
+        {"Alt let go during its drag: the pen paints from where the pointer is",
+         &ToolManager::penAction,
+         {press(2, 2, Qt::LeftButton, Qt::AltModifier), move(1, 1), move(2, 1)},
+         {"2211", "0211", "0001"},
+         1,
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.showEntry(View::Secondary, FindFirstEntry(document.tables(), "u000RLEi"), 1);
+        document.undoStack().clear();
+        colour.set(5, 0);
+        pointed.clear();
+        if (c.tool)
+            (tools.*c.tool)()->trigger();
+        run(c.steps);
+        EXPECT_EQ(grid(), c.expected);
+        EXPECT_EQ(document.undoStack().count(), c.undoSteps);
+        EXPECT_EQ(pointed, c.pointed);
+        while (document.undoStack().canUndo())
+            document.undo();
+        EXPECT_EQ(grid(), StartGrid); // each step undoes whole
+    }
+}
+
+TEST_F(ToolsTest, TheEyedropperTakesTheColourInThePicturesPaletteAndEditsNothingOutside) {
+    tools.penAction()->trigger();
+    run({press(2, 2, Qt::RightButton)});
+    EXPECT_EQ(colour.index(), 2);
+    EXPECT_EQ(colour.palette(), 1); // the picture's palette, not the one the colour had
+    run({release(2, 2, Qt::RightButton), press(9, 9, Qt::RightButton)});
+    EXPECT_EQ(colour.index(), 2); // beyond the picture: kept
+    EXPECT_EQ(document.undoStack().count(), 0);
+}
+
+TEST_F(ToolsTest, NoColourIndexPaintsNothing) {
+    tools.penAction()->trigger();
+    colour.setIndex(std::nullopt); // a typed number beyond 0..255
+    run({press(1, 1), move(4, 1)});
+    tools.fillAction()->trigger();
+    run({press(1, 1)});
+    EXPECT_EQ(grid(), StartGrid);
+    EXPECT_TRUE(pointed.empty());
+    EXPECT_EQ(document.undoStack().count(), 0);
+}
+
+// The actions form an exclusive group and the buttons show them, however a tool is chosen.
+TEST_F(ToolsTest, TheBoundButtonsShowTheToolThatIsOn) {
+    QPushButton pen("Pen point");
+    QPushButton fill("Fill");
+    tools.bindButton(&pen, tools.penAction());
+    tools.bindButton(&fill, tools.fillAction());
+    EXPECT_FALSE(pen.isChecked() || fill.isChecked());
+    pen.click();
+    EXPECT_TRUE(pen.isChecked());
+    EXPECT_TRUE(tools.penAction()->isChecked());
+    pen.click(); // a second click leaves it on
+    EXPECT_TRUE(pen.isChecked());
+    EXPECT_TRUE(tools.penAction()->isChecked());
+    tools.fillAction()->trigger();
+    EXPECT_TRUE(fill.isChecked());
+    EXPECT_FALSE(pen.isChecked());
+    EXPECT_FALSE(tools.penAction()->isChecked());
+}
+
+TEST(CurrentColour, ChangedOnlyWhenSomethingChangesAndPickedAtEveryPick) {
+    CurrentColour colour;
+    QSignalSpy changed(&colour, &CurrentColour::changed);
+    QSignalSpy picked(&colour, &CurrentColour::picked);
+    colour.setIndex(std::nullopt); // as it starts
+    colour.setPalette(0);
+    EXPECT_EQ(changed.count(), 0);
+    colour.setIndex(7);
+    colour.setPalette(2);
+    colour.set(7, 2);
+    EXPECT_EQ(changed.count(), 2);
+    colour.pick(7, 2); // the same colour picked again: no change, but a pick
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(picked.count(), 1);
+    colour.pick(9, 3);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(picked.count(), 2);
+    EXPECT_EQ(colour.index(), 9);
+    EXPECT_EQ(colour.palette(), 3);
+    PixelGrid undecoded(2, 2, 4);
+    EXPECT_FALSE(colour.pickFrom(undecoded, {1, 1}));
+    EXPECT_EQ(picked.count(), 2);
+}
+
+} // namespace
+} // namespace dat::test
