@@ -31,5 +31,11 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams);
 void RunAdd(const ParsedArguments& arguments, CommandStreams& streams);
 void RunDelete(const ParsedArguments& arguments, CommandStreams& streams);
 void RunRename(const ParsedArguments& arguments, CommandStreams& streams);
+void RunExtract(const ParsedArguments& arguments, CommandStreams& streams);
+void RunExtractAll(const ParsedArguments& arguments, CommandStreams& streams);
+void RunReplaceRaw(const ParsedArguments& arguments, CommandStreams& streams);
+void RunInsert(const ParsedArguments& arguments, CommandStreams& streams);
+void RunDuplicate(const ParsedArguments& arguments, CommandStreams& streams);
+void RunMove(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

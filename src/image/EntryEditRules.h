@@ -27,6 +27,12 @@ struct EntryEditRules {
     // room for one more entry and a palette for it to name.
     void checkNewPicture(const std::string& name) const;
     void checkHasPalette() const;
+    // A name for a new entry of any type: taken by no entry, in an archive with room for it.
+    void checkNewEntry(const std::string& name) const;
+    // Bytes to be listed as name, as they are: a chunk tagged "RLEi" or "CPal", or listed
+    // under either type, must bear that type as its tag and read as a picture (whose header
+    // name field holds name's first four characters) or a palette.
+    void checkRawChunk(const std::string& name, std::string_view chunk) const;
     // Entries that leave: never the index; a palette that pictures still name only when
     // orphaning is allowed (otherwise the refusal ends in "; " + remedy).
     void checkRemovals(const std::set<int>& leaving, bool allowOrphans, std::string_view remedy) const;
