@@ -37,5 +37,11 @@ void RunPaletteSort(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPaletteMerge(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPaletteUsage(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPaletteAdd(const ParsedArguments& arguments, CommandStreams& streams);
+void RunExtract(const ParsedArguments& arguments, CommandStreams& streams);
+void RunExtractAll(const ParsedArguments& arguments, CommandStreams& streams);
+void RunReplaceRaw(const ParsedArguments& arguments, CommandStreams& streams);
+void RunInsert(const ParsedArguments& arguments, CommandStreams& streams);
+void RunDuplicate(const ParsedArguments& arguments, CommandStreams& streams);
+void RunMove(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

@@ -61,6 +61,9 @@ constexpr std::array SortOptions{OptionDefinition{"--by", true}, OptionDefinitio
                                  OptionDefinition{"--force", false}};
 constexpr std::array ForceOption{OptionDefinition{"--force", false}};
 constexpr std::array PaletteAddOptions{OptionDefinition{"--from", true}, OptionDefinition{"--file", true}};
+constexpr std::array ExtractAllOptions{OptionDefinition{"--raw", false}};
+constexpr std::array MoveOptions{OptionDefinition{"--before", true}, OptionDefinition{"--after", true},
+                                 OptionDefinition{"--to", true}};
 
 constexpr std::string_view NameRule =
     "A NAME shorter than 8 characters gets \"RLEi\" appended; an 8-character name is used as given.\n";
@@ -262,6 +265,42 @@ const std::array Commands{
             "  --zoom N  magnification 1 to 32 (default 1), up to 8192 x 8192 pixels a picture\n"
             "  --strict  an image left out is a failure: nothing is written\n",
             CollageOptions, 2, Unbounded, cli::RunCollage},
+    Command{"extract", "ARCHIVE NAME OUT",
+            "Writes the chunk of the first entry of that name, of any type, as the archive holds it\n"
+            "(the bytes its index entry lists) to OUT; OUT \"-\" is standard output.\n",
+            NoOptions, 3, 3, cli::RunExtract},
+    Command{"extract-all", "ARCHIVE DIR --raw",
+            "Writes the chunk of every entry, as extract does, into DIR (made when missing), named after\n"
+            "its entry with \".bin\" appended (as export-all names pictures), and DIR/manifest.json, which\n"
+            "lists each entry: number, name, type, file, offset and length. An entry whose chunk runs\n"
+            "past the end of the file is left out with a warning line. All files are written, or none.\n"
+            "  --raw  the chunks as they are (needed)\n",
+            ExtractAllOptions, 2, 2, cli::RunExtractAll},
+    Command{"replace-raw", "ARCHIVE NAME FILE",
+            "Puts the bytes of FILE, as they are, in place of the chunk of the last entry of that name,\n"
+            "of any type; every entry listing that chunk follows it. A chunk tagged \"RLEi\" or \"CPal\",\n"
+            "or one for an entry of either type, must bear the entry's type as its tag and read as a\n"
+            "picture (whose header names NAME's first four characters) or a palette, or it is refused.\n"
+            "The archive is rewritten whole and swapped in at once (written in place, through a journal,\n"
+            "when FILE is as long as the chunk).\n",
+            NoOptions, 3, 3, cli::RunReplaceRaw},
+    Command{"insert", "ARCHIVE NAME FILE",
+            "Adds the bytes of FILE, as they are, as the chunk of a new entry NAME of any type, which no\n"
+            "entry may bear yet: the chunk goes after the last chunk before the index, its entry at the\n"
+            "end of the index. A chunk tagged \"RLEi\" or \"CPal\" is checked as for replace-raw.\n",
+            NoOptions, 3, 3, cli::RunInsert},
+    Command{"duplicate", "ARCHIVE NAME NEWNAME",
+            "Adds a copy of the chunk of the first entry of that name as a new entry NEWNAME, which no\n"
+            "entry may bear yet, placed as insert places it; a NEWNAME shorter than 8 characters gets the\n"
+            "entry's own type appended, and the copy keeps that type. A picture's header name field\n"
+            "takes NEWNAME's first four characters.\n",
+            NoOptions, 3, 3, cli::RunDuplicate},
+    Command{"move", "ARCHIVE NAME [--before OTHER] [--after OTHER] [--to N]",
+            "Moves the first entry of that name within the index, as exactly one of the options says:\n"
+            "right before or after the first entry named OTHER, or to place N (entries count from 1). The "
+            "chunks stay where they are: only the\n"
+            "index changes, written in place through a journal. Palettes are numbered in the new order.\n",
+            MoveOptions, 2, 2, cli::RunMove},
 };
 
 // Messages are one line: the core separates the lines of some with carriage returns.

@@ -1,6 +1,7 @@
 // export, export-all, collage: pictures drawn as the primary view draws them.
 #include "ArchiveAccess.h"
 #include "Commands.h"
+#include "CreatedFolder.h"
 #include "ExportManifest.h"
 #include "ExportedPictures.h"
 #include "ImageFiles.h"
@@ -164,32 +165,6 @@ void AddIndexedBitmap(OpenedArchive& archive, int entry, OutputFileSet& files,
         behind.finish();
     });
 }
-
-// A folder made for export-all is removed again when the command fails.
-class CreatedFolder {
-public:
-    explicit CreatedFolder(const std::filesystem::path& folder) {
-        std::error_code error;
-        if (std::filesystem::is_directory(folder, error))
-            return;
-        if (std::filesystem::exists(folder, error))
-            throw DatError(folder.string() + ": not a folder");
-        if (!std::filesystem::create_directory(folder, error) || error)
-            throw DatError(folder.string() + ": the folder cannot be made (" + error.message() + ")");
-        created_ = folder;
-    }
-    ~CreatedFolder() {
-        std::error_code error;
-        if (!created_.empty())
-            std::filesystem::remove(created_, error);
-    }
-    CreatedFolder(const CreatedFolder&) = delete;
-    CreatedFolder& operator=(const CreatedFolder&) = delete;
-    void keep() { created_.clear(); }
-
-private:
-    std::filesystem::path created_;
-};
 
 } // namespace
 

@@ -52,6 +52,21 @@ std::string ManifestText(std::string_view archiveName, int zoom,
     return text + "]}\n";
 }
 
+std::string RawManifestText(std::string_view archiveName, const std::vector<ManifestChunk>& chunks) {
+    std::string text = "{\"archive\": \"" + JsonText(archiveName) + "\", \"entries\": [\n";
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const ManifestChunk& chunk = chunks[i];
+        const std::string_view name = chunk.name;
+        const std::string_view type = name.substr(name.size() >= 4 ? name.size() - 4 : 0);
+        text += "  {\"number\": " + std::to_string(chunk.number) + ", \"name\": \"" + JsonText(name) +
+                "\", \"type\": \"" + JsonText(type) + "\", \"file\": \"" + JsonText(chunk.file) +
+                "\", \"offset\": " + std::to_string(chunk.offset) +
+                ", \"length\": " + std::to_string(chunk.length);
+        text += i + 1 < chunks.size() ? "},\n" : "}\n";
+    }
+    return text + "]}\n";
+}
+
 namespace {
 
 // Just enough JSON for the manifest: objects, arrays, strings, whole numbers, true,

@@ -47,6 +47,19 @@ ManifestPicture DescribeExportedPicture(const OpenedArchive& archive, int entry,
 std::string ManifestText(std::string_view archiveName, int zoom,
                          const std::vector<ManifestPicture>& pictures);
 
+// What extract-all --raw wrote for one entry.
+struct ManifestChunk {
+    int number = 0;   // 1-based entry number in the index
+    std::string name; // the entry name, raw bytes
+    std::string file; // the file's name within the folder
+    int64_t offset = 0;
+    int64_t length = 0;
+};
+
+// The manifest of raw entries, as ManifestText writes one of pictures: the archive's file
+// name and one object an entry, one a line, with the entry's type beside its name.
+std::string RawManifestText(std::string_view archiveName, const std::vector<ManifestChunk>& chunks);
+
 struct Manifest {
     int zoom = 1; // the magnification the pictures were written at
     std::vector<ManifestPicture> pictures;

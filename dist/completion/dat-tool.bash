@@ -74,7 +74,7 @@ _dat_tool() {
         "") ;; # an option without a value: a positional argument or an option follows
         *"|"*) _dat_tool_words ${value//|/ }; return 0 ;;
         PALETTE) _dat_tool_words $(_dat_tool_entries "$archive" CPal); return 0 ;;
-        NAME | PATTERN) _dat_tool_words $(_dat_tool_entries "$archive"); return 0 ;;
+        NAME | PATTERN | OTHER) _dat_tool_words $(_dat_tool_entries "$archive"); return 0 ;;
         DIR) _dat_tool_files dirs; return 0 ;;
         FILE) _dat_tool_files; return 0 ;;
         *) return 0 ;; # a number or another free value

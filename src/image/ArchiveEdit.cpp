@@ -72,11 +72,19 @@ public:
     // givenRows, when not empty, are the row records to write, end to end.
     NewChunk(std::string head26, const PixelGrid& grid, std::string_view givenRows)
         : head_(std::move(head26)), grid_(&grid), givenRows_(givenRows) {}
+    // A chunk of given bytes, whatever its type: written as they are, never encoded again.
+    static NewChunk Raw(std::string_view bytes) {
+        NewChunk chunk;
+        chunk.raw_ = bytes;
+        chunk.isRaw_ = true;
+        return chunk;
+    }
+    bool isRaw() const { return isRaw_; }
 
     // The rows are encoded once every check has passed. Given rows are used where they
     // are, not copied: rows_ holds rows only once one is encoded here.
     void encodeRows() {
-        if (!givenRows_.empty())
+        if (isRaw_ || !givenRows_.empty())
             return;
         const auto height = static_cast<size_t>(std::max(grid_->height(), 0));
         rows_.resize(height);
@@ -86,6 +94,8 @@ public:
 
     // Encodes row y (1-based) the next alternative way; false when none is left.
     bool splitDifferently(int y) {
+        if (isRaw_)
+            return false;
         const auto height = static_cast<size_t>(std::max(grid_->height(), 0));
         if (choices_.empty())
             choices_.assign(height, 0);
@@ -105,8 +115,15 @@ public:
         return total;
     }
 
+    // The whole chunk's length.
+    int64_t length() const {
+        return isRaw_ ? static_cast<int64_t>(raw_.size()) : rowBytes() + ImageHeaderLength;
+    }
+
     // The whole chunk with its size field.
     std::string assemble() const {
+        if (isRaw_)
+            return std::string(raw_);
         std::string chunk = head_;
         chunk.reserve(static_cast<size_t>(ImageHeaderLength + rowBytes()));
         PutBigEndian32(chunk, 4, static_cast<uint32_t>(rowBytes() + ImageHeaderLength - 8));
@@ -118,6 +135,8 @@ public:
     const PixelGrid& grid() const { return *grid_; }
 
 private:
+    NewChunk() = default;
+
     // The rows in order: the given records until one of them has been encoded again here.
     template <class Each> void forEachRow(Each each) const {
         if (rows_.empty())
@@ -134,8 +153,10 @@ private:
     }
 
     std::string head_;
-    const PixelGrid* grid_;
+    const PixelGrid* grid_ = nullptr;
     std::string_view givenRows_;
+    std::string_view raw_;
+    bool isRaw_ = false;
     std::vector<std::string> rows_;
     std::vector<int> choices_; // per row: how many alternatives were tried
 };
@@ -214,6 +235,10 @@ private:
             ++rename.entry;
         for (ArchiveEdits::PaletteRecords& records : edits.paletteRecords)
             ++records.entry;
+        for (ArchiveEdits::RawReplacement& edit : edits.rawReplacements)
+            ++edit.entry;
+        for (int& entry : edits.newOrder)
+            ++entry;
         return edits;
     }
     const IndexRow& rowOf(int entry) const { return doc_.IndexTable[static_cast<size_t>(entry - 1)]; }
@@ -231,7 +256,9 @@ private:
     void planRemovals();
     void planRenames();
     void planPaletteRecords();
+    void planRawReplacements();
     void planAdditions();
+    std::vector<int> keptOrder() const;
     void planNames();
     void checkCuts();
     void checkEntriesAgainstCuts() const;
@@ -402,6 +429,8 @@ void EditPlan::planRenames() {
             return c.kind == Cut::Kind::Image && c.start == chunkOffset;
         });
         if (replaced != cuts_.end()) {
+            if (chunks_[static_cast<size_t>(replaced->chunk)].isRaw())
+                refuse("the chunk of " + nameOf(named.second) + " is replaced as it is and renamed at once");
             chunks_[static_cast<size_t>(replaced->chunk)].setName(named.first);
             chunkFaults_[static_cast<size_t>(replaced->chunk)] = renamed_[named.second];
             continue;
@@ -419,7 +448,7 @@ void EditPlan::planRenames() {
 }
 
 void EditPlan::planAdditions() {
-    if (edits_.additions.empty() && edits_.newPalettes.empty())
+    if (edits_.additions.empty() && edits_.rawAdditions.empty() && edits_.newPalettes.empty())
         return;
     // After the last chunk that lies before the index (before the index itself when none does).
     int64_t insertAt = -1;
@@ -449,6 +478,18 @@ void EditPlan::planAdditions() {
         cut.order = order++;
         cuts_.push_back(cut);
         chunks_.emplace_back(head, grid, std::string_view());
+        chunkFaults_.push_back(addition.entryName);
+    }
+    for (const ArchiveEdits::NewRawEntry& addition : edits_.rawAdditions) {
+        if (static_cast<int64_t>(addition.bytes.size()) > MaxOffsetOrLength)
+            refuse("the chunk for " + PrintableName(addition.entryName) + " is longer than 2 GiB");
+        Cut cut;
+        cut.kind = Cut::Kind::Insertion;
+        cut.start = insertAt;
+        cut.chunk = static_cast<int>(chunks_.size());
+        cut.order = order++;
+        cuts_.push_back(cut);
+        chunks_.push_back(NewChunk::Raw(addition.bytes));
         chunkFaults_.push_back(addition.entryName);
     }
     for (const ArchiveEdits::NewPalette& palette : edits_.newPalettes) {
@@ -491,12 +532,62 @@ void EditPlan::planPaletteRecords() {
     }
 }
 
+// The chunk an entry lists, as its index row gives it, takes the bytes given.
+void EditPlan::planRawReplacements() {
+    for (const ArchiveEdits::RawReplacement& edit : edits_.rawReplacements) {
+        const int entry = edit.entry;
+        const IndexRow& row = rowOf(entry);
+        if (removed_[static_cast<size_t>(entry)])
+            refuse(nameOf(entry) + " is deleted and replaced at once");
+        if (row.offset == indexOffset_)
+            refuse(nameOf(entry) + " lists the index; the index is not replaced as a chunk");
+        if (int64_t{row.offset} + row.length > fileLength_)
+            refuse("the chunk of " + nameOf(entry) + " runs past the end of the file");
+        if (static_cast<int64_t>(edit.bytes.size()) > MaxOffsetOrLength)
+            refuse("the chunk for " + nameOf(entry) + " is longer than 2 GiB");
+        // Entries that start there follow the new chunk, so they must list all of it.
+        for (int i = 1; i <= count_; ++i)
+            if (!removed_[static_cast<size_t>(i)] && rowOf(i).offset == row.offset &&
+                rowOf(i).length != row.length)
+                refuse(nameOf(entry) + " and " + nameOf(i) +
+                       " list one chunk with different lengths; it cannot be replaced for one of them");
+        Cut cut;
+        cut.kind = Cut::Kind::Image;
+        cut.start = row.offset;
+        cut.oldLength = row.length;
+        cut.chunk = static_cast<int>(chunks_.size());
+        cut.entry = entry;
+        cuts_.push_back(cut);
+        chunks_.push_back(NewChunk::Raw(edit.bytes));
+        chunkFaults_.push_back(nameAt(entry));
+    }
+}
+
+// The entries that stay, in the order of the new index.
+std::vector<int> EditPlan::keptOrder() const {
+    std::vector<int> order;
+    if (edits_.newOrder.empty()) {
+        for (int i = 1; i <= count_; ++i)
+            order.push_back(i);
+    } else {
+        std::vector<bool> listed(static_cast<size_t>(count_) + 1, false);
+        for (int entry : edits_.newOrder) {
+            if (entry < 1 || entry > count_ || listed[static_cast<size_t>(entry)])
+                refuse("the new order of the index does not list every entry once");
+            listed[static_cast<size_t>(entry)] = true;
+        }
+        if (edits_.newOrder.size() != static_cast<size_t>(count_))
+            refuse("the new order of the index does not list every entry once");
+        order = edits_.newOrder;
+    }
+    std::erase_if(order, [&](int entry) { return removed_[static_cast<size_t>(entry)]; });
+    return order;
+}
+
 // The entry table of the new index, and the names it must not hold twice.
 void EditPlan::planNames() {
-    newEntries_.reserve(static_cast<size_t>(count_) + edits_.additions.size());
-    for (int i = 1; i <= count_; ++i) {
-        if (removed_[static_cast<size_t>(i)])
-            continue;
+    newEntries_.reserve(static_cast<size_t>(count_) + edits_.additions.size() + edits_.rawAdditions.size());
+    for (int i : keptOrder()) {
         auto renamed = renamed_.find(i);
         newEntries_.push_back({renamed != renamed_.end() ? renamed->second : entries_.name(i), i, -1});
     }
@@ -507,6 +598,12 @@ void EditPlan::planNames() {
         newEntries_.push_back({addition.entryName, 0, number++});
     }
     number = 0;
+    for (const ArchiveEdits::NewRawEntry& addition : edits_.rawAdditions) {
+        if (addition.entryName.size() != static_cast<size_t>(EntryNameLength))
+            refuse("\"" + PrintableName(addition.entryName) + "\" is not an entry name of 8 characters");
+        newEntries_.push_back({addition.entryName, 0, static_cast<int>(edits_.additions.size()) + number++});
+    }
+    number = 0;
     for (const ArchiveEdits::NewPalette& palette : edits_.newPalettes) {
         if (palette.entryName.size() != static_cast<size_t>(EntryNameLength))
             refuse("\"" + PrintableName(palette.entryName) + "\" is not an entry name of 8 characters");
@@ -514,7 +611,8 @@ void EditPlan::planNames() {
     }
     if (newEntries_.size() > static_cast<size_t>(MaxEntryCount))
         refuse("an archive holds at most " + std::to_string(MaxEntryCount) + " entries");
-    if (edits_.additions.empty() && edits_.renames.empty() && edits_.newPalettes.empty())
+    if (edits_.additions.empty() && edits_.rawAdditions.empty() && edits_.renames.empty() &&
+        edits_.newPalettes.empty())
         return;
     // A new or changed name must not be another entry's; names the archive already
     // holds twice stay as they are.
@@ -663,7 +761,9 @@ void EditPlan::layOut() {
     for (size_t c = 0; c < cuts_.size(); ++c)
         if (cuts_[c].kind == Cut::Kind::Image || cuts_[c].kind == Cut::Kind::Index)
             cutAt[cuts_[c].start] = c;
-    std::vector<int64_t> insertionStarts(edits_.additions.size() + edits_.newPalettes.size());
+    // New pictures and raw chunks, in the order asked, then new palettes.
+    const size_t additionCount = edits_.additions.size() + edits_.rawAdditions.size();
+    std::vector<int64_t> insertionStarts(additionCount + edits_.newPalettes.size());
     for (size_t c = 0; c < cuts_.size(); ++c)
         if (cuts_[c].inserts())
             insertionStarts[static_cast<size_t>(cuts_[c].order)] = cutStarts_[c];
@@ -678,7 +778,7 @@ void EditPlan::layOut() {
     for (const NewEntry& entry : newEntries_) {
         if (entry.newPalette >= 0) {
             const size_t palette = static_cast<size_t>(entry.newPalette);
-            newTable_.push_back({static_cast<int32_t>(insertionStarts[edits_.additions.size() + palette]),
+            newTable_.push_back({static_cast<int32_t>(insertionStarts[additionCount + palette]),
                                  static_cast<int32_t>(edits_.newPalettes[palette].chunk.size())});
             continue;
         }
@@ -686,7 +786,7 @@ void EditPlan::layOut() {
             // The new chunks follow the replaced ones, in the order of the additions.
             const size_t addition = static_cast<size_t>(entry.addition);
             const int64_t length =
-                static_cast<int64_t>(chunkBytes_[chunks_.size() - edits_.additions.size() + addition].size());
+                static_cast<int64_t>(chunkBytes_[chunks_.size() - additionCount + addition].size());
             newTable_.push_back(
                 {static_cast<int32_t>(insertionStarts[addition]), static_cast<int32_t>(length)});
             continue;
@@ -867,6 +967,14 @@ void EditPlan::assembleWithoutFalseIndex() {
                     const int64_t first = at - piece.start; // within the piece
                     if (cut.kind == Cut::Kind::Image || cut.kind == Cut::Kind::Insertion) {
                         const auto chunk = static_cast<size_t>(cut.chunk);
+                        if (chunks_[chunk].isRaw()) { // given bytes are never changed here
+                            if (matchFault.empty())
+                                matchFault = fileName_ + ": the chunk given for " +
+                                             PrintableName(chunkFaults_[chunk]) +
+                                             " would spell \"Indx\" where the index is searched for" +
+                                             Refused;
+                            continue;
+                        }
                         const std::vector<int64_t> rowEnds = RowEnds(chunkBytes_[chunk]);
                         int64_t rowStart = ImageHeaderLength;
                         bool touchedHere = false;
@@ -1070,6 +1178,8 @@ void EditPlan::readBack(const std::filesystem::path& scratch, Document& loaded) 
         }
         if (cut.kind != Cut::Kind::Image && cut.kind != Cut::Kind::Insertion)
             continue;
+        if (chunks_[static_cast<size_t>(cut.chunk)].isRaw())
+            continue; // its bytes were compared above
         const PixelGrid& grid = chunks_[static_cast<size_t>(cut.chunk)].grid();
         if (grid.width() == 0 || grid.height() == 0)
             continue; // no pixels to compare
@@ -1103,6 +1213,8 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
         checkEntryNumber(rename.entry, "rename");
     for (const ArchiveEdits::PaletteRecords& records : edits_.paletteRecords)
         checkEntryNumber(records.entry, "change the colours of");
+    for (const ArchiveEdits::RawReplacement& edit : edits_.rawReplacements)
+        checkEntryNumber(edit.entry, "replace");
     for (int damaged : damagedEntries())
         if (std::find(edits_.removals.begin(), edits_.removals.end(), damaged) == edits_.removals.end())
             throw DatError(DamageWarning(doc_, fileName_) +
@@ -1113,6 +1225,7 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
     planReplacements();
     checkIndex();
     planRemovals();
+    planRawReplacements();
     planRenames();
     planPaletteRecords();
     planAdditions();
@@ -1122,7 +1235,7 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
     int64_t rowBytes = 0;
     for (NewChunk& chunk : chunks_) {
         chunk.encodeRows();
-        rowBytes += chunk.rowBytes() + ImageHeaderLength;
+        rowBytes += chunk.length();
     }
     if (rowBytes > MaxOffsetOrLength - fileLength_)
         refuse(edits_.additions.empty() ? "the new image would make the archive larger than 2 GiB"
@@ -1159,8 +1272,10 @@ void EditPlan::run(FileOps& ops, FileChange* record) {
     // The archive is the new file now; its index is what LoadIndex read from it before the
     // rename, which spares a second search through the whole file.
     AdoptIndexTables(doc_, std::move(loaded));
+    // Palettes are numbered in index order, and a raw chunk may be one.
     if (!edits_.additions.empty() || !edits_.removals.empty() || !edits_.renames.empty() ||
-        !edits_.paletteRecords.empty() || !edits_.newPalettes.empty())
+        !edits_.paletteRecords.empty() || !edits_.newPalettes.empty() || !edits_.rawReplacements.empty() ||
+        !edits_.rawAdditions.empty() || !edits_.newOrder.empty())
         LoadPalettes(doc_, archive_);
     if (record)
         AppendChange(*record, std::move(done));

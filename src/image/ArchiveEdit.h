@@ -53,6 +53,18 @@ struct ArchiveEdits {
         std::string entryName; // 8 characters, taken by no other entry
         std::string chunk;     // the whole chunk, tag first
     };
+    // The chunk an entry's index row lists (its offset and length) becomes these bytes, as
+    // they are, whatever its type; every entry that lists the same chunk follows.
+    struct RawReplacement {
+        int entry = 0;
+        std::string_view bytes;
+    };
+    // A new chunk of these bytes, as they are, placed as a new image's is; its entry goes
+    // at the end of the index, after those of the new images.
+    struct NewRawEntry {
+        std::string entryName; // 8 characters, taken by no other entry
+        std::string_view bytes;
+    };
 
     std::vector<ImageReplacement> replacements;
     std::vector<NewImage> additions;
@@ -63,10 +75,17 @@ struct ArchiveEdits {
     // stay where they are.
     std::vector<int> removals;
     std::vector<Rename> renames;
+    std::vector<RawReplacement> rawReplacements;
+    std::vector<NewRawEntry> rawAdditions;
+    // The index in another order: newOrder[k] is the entry that goes k-th, every entry once;
+    // removed entries drop out of it and new ones follow it. Empty: the order stays. The
+    // chunks stay where they are.
+    std::vector<int> newOrder;
 
     bool empty() const {
         return replacements.empty() && additions.empty() && removals.empty() && renames.empty() &&
-               paletteRecords.empty() && newPalettes.empty();
+               paletteRecords.empty() && newPalettes.empty() && rawReplacements.empty() &&
+               rawAdditions.empty() && newOrder.empty();
     }
 };
 
@@ -82,14 +101,18 @@ struct ArchiveEdits {
 // tables (and the palettes again when entries were added, removed or renamed). When every
 // byte keeps its place (a rename, a picture whose new coding has the old length), only
 // the new bytes are written, in place through the rollback journal (WriteInPlace), read
-// back the same way, and the channel stays on the file.
+// back the same way, and the channel stays on the file: so a raw chunk of the old length
+// and a new order of the index are written in place too.
 //
 // Throws DatError, leaving the archive byte for byte as it was and still open, for an
 // edit that cannot be made: no archive open or read-only, damaged entries that are not
 // removed, an entry number out of range, a replacement that is not an image or not of its
 // size, palette records for a chunk that is not a whole "CPal" chunk (or twice for one),
 // chunks that overlap what changes, a name that is not eight characters or taken,
-// the index as a removal, more than 32767 entries, a file beyond 2 GiB, or a failed write.
+// the index as a removal, more than 32767 entries, a file beyond 2 GiB, or a failed write;
+// a raw chunk for the index itself or for a chunk that entries list with other lengths, raw
+// bytes that would spell "Indx" where the index is searched for, a new order that does not
+// list every entry once.
 // With record, what the rewrite did is added to it (see AppendChange).
 void ApplyArchiveEdits(Document& doc, FileChannel& archive, const ArchiveEdits& edits,
                        FileOps& ops = RealFileOps(), FileChange* record = nullptr);

@@ -4,6 +4,7 @@
 #include "archive/Format.h"
 #include "host/DatError.h"
 #include "image/ImageHeader.h"
+#include "image/RawEntries.h"
 
 #include <algorithm>
 #include <vector>
@@ -65,6 +66,10 @@ void EntryEditRules::checkNewPicture(const std::string& name) const {
     if (!IsImageEntryName(name))
         throw DatError(fileName + ": a picture's entry name ends in \"RLEi\", not \"" + shown(TypeOf(name)) +
                        "\"");
+    checkNewEntry(name);
+}
+
+void EntryEditRules::checkNewEntry(const std::string& name) const {
     refuseTakenName(name);
     if (doc.EntryCount >= MaxEntryCount)
         throw DatError(fileName + ": the archive holds " + std::to_string(MaxEntryCount) +
@@ -83,6 +88,30 @@ void EntryEditRules::checkNewPalette(const std::string& name) const {
     if (doc.EntryCount >= MaxEntryCount)
         throw DatError(fileName + ": the archive holds " + std::to_string(MaxEntryCount) +
                        " entries, as many as an archive can");
+}
+
+void EntryEditRules::checkRawChunk(const std::string& name, std::string_view chunk) const {
+    const std::string type = TypeOf(name);
+    const std::string tag(chunk.substr(0, 4));
+    const bool typed = type == ImageTag || type == PaletteTag;
+    if (!typed && tag != ImageTag && tag != PaletteTag)
+        return; // carried along, never read
+    if (tag != type)
+        throw DatError(fileName + ": the chunk's tag is \"" + shown(tag) + "\" but " + shown(name) +
+                       " is of the type \"" + shown(type) + "\"");
+    if (type == PaletteTag) {
+        if (!ReadsAsPalette(chunk))
+            throw DatError(fileName + ": the chunk for " + shown(name) +
+                           " is no palette (it holds fewer than 256 colour records)");
+        return;
+    }
+    if (!ReadsAsPicture(chunk))
+        throw DatError(fileName + ": the chunk for " + shown(name) +
+                       " does not read as a picture (its size field or rows do not fit its length); ");
+    const std::string headerName(chunk.substr(8, 4));
+    if (headerName != name.substr(0, 4))
+        throw DatError(fileName + ": the picture's header names \"" + shown(headerName) + "\", not \"" +
+                       shown(name.substr(0, 4)) + "\" as " + shown(name) + " does");
 }
 
 void EntryEditRules::checkHasPalette() const {

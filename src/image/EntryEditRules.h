@@ -30,6 +30,12 @@ struct EntryEditRules {
     // A name for a new palette: of the "CPal" type, not spelling "Indx", taken by no entry
     // (and so with a name part, the four characters pictures name it by, no palette has).
     void checkNewPalette(const std::string& name) const;
+    // A name for a new entry of any type: taken by no entry, in an archive with room for it.
+    void checkNewEntry(const std::string& name) const;
+    // Bytes to be listed as name, as they are: a chunk tagged "RLEi" or "CPal", or listed
+    // under either type, must bear that type as its tag and read as a picture (whose header
+    // name field holds name's first four characters) or a palette.
+    void checkRawChunk(const std::string& name, std::string_view chunk) const;
     // Entries that leave: never the index; a palette that pictures still name only when
     // orphaning is allowed (otherwise the refusal ends in "; " + remedy).
     void checkRemovals(const std::set<int>& leaving, bool allowOrphans, std::string_view remedy) const;

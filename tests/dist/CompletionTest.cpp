@@ -55,7 +55,7 @@ TEST_F(CompletionTest, OffersCommandsOptionsAndTheArchivesOwnNames) {
         Words expected;
     };
     const Case cases[] = {
-        {{"dat-tool", "ex"}, {"export", "export-all"}},
+        {{"dat-tool", "ex"}, {"export", "export-all", "extract", "extract-all"}},
         {{"dat-tool", "--v"}, {"--version"}},
         {{"dat-tool", "list", "AR"}, {"ART.DAT"}},
         {{"dat-tool", "export", "ART.DAT", "u0"}, {"u000RLEi", "u001RLEi"}},
@@ -72,6 +72,7 @@ TEST_F(CompletionTest, OffersCommandsOptionsAndTheArchivesOwnNames) {
         {{"dat-tool", "palette-sort", "--by", "hue", "ART.DAT", "p"}, {"p000CPal", "p001CPal"}},
         {{"dat-tool", "palette-add", "ART.DAT", "pnew", "--from", ""}, {"p000CPal", "p001CPal"}},
         {{"dat-tool", "palette-add", "--file", "x.gpl", "ART.DAT", "t"}, {"txt0TEXT"}},
+        {{"dat-tool", "move", "ART.DAT", "u000", "--after", "t"}, {"txt0TEXT"}},
         // A repeated last argument goes on completing; a command's last one does not.
         {{"dat-tool", "collage", "ART.DAT", "out.bmp", "u000RLEi", "u"}, {"u000RLEi", "u001RLEi"}},
         {{"dat-tool", "flip", "ART.DAT", "u000RLEi", ""}, {}},

@@ -329,7 +329,131 @@ void CheckPaletteWork(const RewriteArchive& before, const RewriteArchive& after)
     EXPECT_TRUE(test::SamePixels(after.decoded(after.doc.EntryCount - 2), NewPicture()));
 }
 
+// Raw chunks, which the edits write as they are.
+const std::string& LongerC() {
+    static const std::string chunk = PlainChunk("CCCC", 50, 'r');
+    return chunk;
+}
+const std::string& SameLengthC() {
+    static const std::string chunk = PlainChunk("CCCC", 30, 'q');
+    return chunk;
+}
+const std::string& PictureForB() {
+    static const std::string chunk = ImageOf("bbbb", NewPicture());
+    return chunk;
+}
+const std::string& Sound() {
+    static const std::string chunk = PlainChunk("WAVE", 40, 's');
+    return chunk;
+}
+
+ArchiveEdits ReplaceCRaw(const Document& doc) {
+    ArchiveEdits edits;
+    edits.rawReplacements.push_back({EntryNamed(doc, "ccccDATA"), LongerC()});
+    return edits;
+}
+
+void CheckCReplaced(const RewriteArchive& before, const RewriteArchive& after) {
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, EntryNamed(after.doc, "ccccDATA")) == LongerC());
+    EXPECT_EQ(after.bytes().size(), before.bytes().size() + 20);
+}
+
+ArchiveEdits ReplaceCInPlace(const Document& doc) {
+    ArchiveEdits edits;
+    edits.rawReplacements.push_back({EntryNamed(doc, "ccccDATA"), SameLengthC()});
+    return edits;
+}
+
+void CheckCReplacedInPlace(const RewriteArchive& before, const RewriteArchive& after) {
+    const int c = EntryNamed(after.doc, "ccccDATA");
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, c) == SameLengthC());
+    EXPECT_EQ(after.doc.IndexTable, before.doc.IndexTable) << "every byte keeps its place";
+}
+
+ArchiveEdits ReplaceBRaw(const Document& doc) {
+    ArchiveEdits edits;
+    edits.rawReplacements.push_back({EntryNamed(doc, "bbbbRLEi"), PictureForB()});
+    return edits;
+}
+
+void CheckBReplacedRaw(const RewriteArchive&, const RewriteArchive& after) {
+    const int b = EntryNamed(after.doc, "bbbbRLEi");
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, b) == PictureForB());
+    EXPECT_TRUE(test::SamePixels(after.decoded(b), NewPicture()));
+    if (const int alias = EntryNamed(after.doc, "bcpyRLEi"); alias != NoEntry) {
+        EXPECT_EQ(after.entry(alias), after.entry(b)) << "an entry listing the same chunk follows it";
+    }
+}
+
+ArchiveEdits AddSound(const Document&) {
+    ArchiveEdits edits;
+    edits.rawAdditions.push_back({"wav0WAVE", Sound()});
+    return edits;
+}
+
+void CheckSoundAdded(const RewriteArchive& before, const RewriteArchive& after) {
+    ASSERT_EQ(after.doc.EntryCount, before.doc.EntryCount + 1);
+    EXPECT_EQ(after.doc.EntryNames.back(), "wav0WAVE");
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, after.doc.EntryCount - 1) == Sound());
+    EXPECT_EQ(after.bytes().size(), before.bytes().size() + Sound().size() + 16);
+}
+
+ArchiveEdits Reverse(const Document& doc) {
+    ArchiveEdits edits;
+    for (int i = doc.EntryCount - 1; i >= 0; --i)
+        edits.newOrder.push_back(i);
+    return edits;
+}
+
+void CheckReversed(const RewriteArchive& before, const RewriteArchive& after) {
+    ASSERT_EQ(after.doc.EntryCount, before.doc.EntryCount);
+    const int count = before.doc.EntryCount;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(after.doc.EntryNames[static_cast<size_t>(i)],
+                  before.doc.EntryNames[static_cast<size_t>(count - 1 - i)]);
+        EXPECT_EQ(after.entry(i), before.entry(count - 1 - i));
+    }
+    // Only the index's entries change: every other byte stays where it was.
+    const std::string old = before.bytes();
+    std::string now = after.bytes();
+    ASSERT_EQ(now.size(), old.size());
+    const size_t entries = static_cast<size_t>(before.doc.IndexPos - 1 + IndexHeaderLength);
+    const size_t length = static_cast<size_t>(IndexEntryLength * count);
+    now.replace(entries, length, old, entries, length);
+    EXPECT_TRUE(now == old);
+    EXPECT_EQ(after.doc.PaletteNames, before.doc.PaletteNames);
+}
+
+// Every kind of new chunk at once: a picture, a raw chunk and a palette take the places and
+// the index entries in that order.
+ArchiveEdits NewChunksOfEveryKind(const Document& doc) {
+    ArchiveEdits edits = PaletteWorkAtOnce(doc);
+    edits.rawAdditions.push_back({"wav0WAVE", Sound()});
+    return edits;
+}
+
+void CheckNewChunksOfEveryKind(const RewriteArchive& before, const RewriteArchive& after) {
+    ASSERT_EQ(after.doc.EntryCount, before.doc.EntryCount + 3);
+    const int first = before.doc.EntryCount;
+    EXPECT_EQ(after.doc.EntryNames[static_cast<size_t>(first)], "nnnnRLEi");
+    EXPECT_EQ(after.doc.EntryNames[static_cast<size_t>(first + 1)], "wav0WAVE");
+    EXPECT_EQ(after.doc.EntryNames[static_cast<size_t>(first + 2)], "npalCPal");
+    EXPECT_TRUE(test::SamePixels(after.decoded(first), NewPicture()));
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, first + 1) == Sound());
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, first + 2) == test::PaletteChunk(BluePalette()));
+    EXPECT_EQ(after.doc.PaletteRGB[1], BluePalette());
+}
+
 const Operation Operations[] = {
+    {"NewChunksOfEveryKind",
+     NewChunksOfEveryKind,
+     {"bbbbRLEi", "bcpyRLEi", "pal0CPal"},
+     CheckNewChunksOfEveryKind},
+    {"RawReplaceLonger", ReplaceCRaw, {"ccccDATA"}, CheckCReplaced},
+    {"RawReplaceInPlace", ReplaceCInPlace, {"ccccDATA"}, CheckCReplacedInPlace},
+    {"RawReplaceImage", ReplaceBRaw, {"bbbbRLEi", "bcpyRLEi"}, CheckBReplacedRaw},
+    {"RawAdd", AddSound, {}, CheckSoundAdded},
+    {"Reorder", Reverse, {}, CheckReversed},
     {"Add", AddPicture, {}, CheckAdded},
     {"DeleteOtherType", DeleteC, {}, CheckCGone},
     {"DeleteImage", DeleteB, {}, CheckBGoneUnlessShared},
@@ -593,7 +717,50 @@ INSTANTIATE_TEST_SUITE_P(
                         edits.newPalettes.push_back({"npalCPal", PlainChunk("CPal", 100)});
                         return edits;
                     },
-                    "not a whole \"CPal\" chunk"}),
+                    "not a whole \"CPal\" chunk"},
+        RefusalCase{"RawChunkSpellingIndxAheadOfTheIndex", PlainArchive,
+                    [](const Document& doc) {
+                        static const std::string chunk = "CCCC" + test::BigEndian32(8) + "abIndxcd";
+                        ArchiveEdits edits;
+                        edits.rawReplacements.push_back({EntryNamed(doc, "ccccDATA"), chunk});
+                        return edits;
+                    },
+                    "ccccDATA would spell \"Indx\""},
+        RefusalCase{"RawChunkForEntriesListingItWithOtherLengths",
+                    [] {
+                        ArchiveBuilder builder = Chunks(ArchiveBuilder());
+                        builder.entry(
+                            "bpfxRLEi",
+                            13 + static_cast<uint32_t>(test::PaletteChunk(test::RampPalette()).size()), 26);
+                        return builder.build();
+                    },
+                    [](const Document& doc) {
+                        ArchiveEdits edits;
+                        edits.rawReplacements.push_back({EntryNamed(doc, "bbbbRLEi"), LongerC()});
+                        return edits;
+                    },
+                    "different lengths"},
+        RefusalCase{"RawChunkAndRenameOfOneChunk", PlainArchive,
+                    [](const Document& doc) {
+                        ArchiveEdits edits = Rename(doc, "bbbbRLEi", "zzzzRLEi");
+                        edits.rawReplacements.push_back({EntryNamed(doc, "bbbbRLEi"), PictureForB()});
+                        return edits;
+                    },
+                    "renamed at once"},
+        RefusalCase{"RawAddTakenName", PlainArchive,
+                    [](const Document&) {
+                        ArchiveEdits edits;
+                        edits.rawAdditions.push_back({"ccccDATA", Sound()});
+                        return edits;
+                    },
+                    "is taken"},
+        RefusalCase{"NewOrderListingAnEntryTwice", PlainArchive,
+                    [](const Document& doc) {
+                        ArchiveEdits edits = Reverse(doc);
+                        edits.newOrder.back() = edits.newOrder.front();
+                        return edits;
+                    },
+                    "every entry once"}),
     [](const auto& param) { return std::string(param.param.what); });
 
 } // namespace
