@@ -37,5 +37,8 @@ void RunPaletteSort(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPaletteMerge(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPaletteUsage(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPaletteAdd(const ParsedArguments& arguments, CommandStreams& streams);
+void RunSheetExport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunSheetImport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

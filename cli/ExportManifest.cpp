@@ -1,6 +1,7 @@
 #include "ExportManifest.h"
 #include "JsonReader.h"
 
+#include "archive/EntryLookup.h"
 #include "archive/Format.h"
 #include "bitmap/PictureFileBytes.h"
 #include "bitmap/StoredBitmapName.h"
@@ -108,6 +109,17 @@ Manifest ParseManifest(std::string_view text, std::string_view fileName) {
         pictures.push_back(std::move(picture));
     }
     return manifest;
+}
+
+int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, const std::set<int>& used) {
+    const Document& doc = archive.doc;
+    if (picture.number >= 1 && picture.number <= doc.EntryCount &&
+        doc.EntryNames[static_cast<size_t>(picture.number - 1)] == picture.name)
+        return picture.number - 1;
+    for (int i = 0; i < doc.EntryCount; ++i)
+        if (doc.EntryNames[i] == picture.name && !used.count(i))
+            return i;
+    return NoEntry;
 }
 
 Manifest ReadManifestFile(const std::filesystem::path& path, std::string_view shownName) {

@@ -73,20 +73,6 @@ private:
     std::set<std::string> byFile_;
 };
 
-// The entry a manifest picture stands for: its number (counted from 1, as dat-tool lists
-// them) when that entry still bears its name, otherwise the first entry of the name not
-// mapped yet.
-int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, const std::set<int>& used) {
-    const Document& doc = archive.doc;
-    if (picture.number >= 1 && picture.number <= doc.EntryCount &&
-        doc.EntryNames[static_cast<size_t>(picture.number - 1)] == picture.name)
-        return static_cast<int>(picture.number - 1);
-    for (int i = 0; i < doc.EntryCount; ++i)
-        if (doc.EntryNames[i] == picture.name && !used.count(i))
-            return i;
-    return NoEntry;
-}
-
 } // namespace
 
 void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
