@@ -102,6 +102,7 @@ void RunSheetExport(const ParsedArguments& arguments, CommandStreams& streams) {
     std::vector<std::string> skipped;
     const std::vector<SheetPicture> pictures = PicturesForSheet(archive, only, skipped);
     std::vector<SheetSize> sizes;
+    sizes.reserve(pictures.size());
     for (const SheetPicture& picture : pictures)
         sizes.push_back(picture.size);
     const SheetLayout layout = [&] {

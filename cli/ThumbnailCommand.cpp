@@ -14,6 +14,7 @@
 #include "image/ZoomedRender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace dat::cli {
@@ -38,8 +39,8 @@ Fit FitWithin(int width, int height, int side) {
         return {width * factor, height * factor};
     }
     const double scale = std::min(double(side) / width, double(side) / height);
-    return {std::clamp(static_cast<int>(width * scale + 0.5), 1, side),
-            std::clamp(static_cast<int>(height * scale + 0.5), 1, side)};
+    return {std::clamp(static_cast<int>(std::lround(width * scale)), 1, side),
+            std::clamp(static_cast<int>(std::lround(height * scale)), 1, side)};
 }
 
 } // namespace
