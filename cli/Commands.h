@@ -43,5 +43,8 @@ void RunReplaceRaw(const ParsedArguments& arguments, CommandStreams& streams);
 void RunInsert(const ParsedArguments& arguments, CommandStreams& streams);
 void RunDuplicate(const ParsedArguments& arguments, CommandStreams& streams);
 void RunMove(const ParsedArguments& arguments, CommandStreams& streams);
+void RunSheetExport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunSheetImport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

@@ -60,6 +60,10 @@ constexpr std::array ReorderOptions{OptionDefinition{"--remap", false}, OptionDe
 constexpr std::array SortOptions{OptionDefinition{"--by", true}, OptionDefinition{"--remap", false},
                                  OptionDefinition{"--force", false}};
 constexpr std::array ForceOption{OptionDefinition{"--force", false}};
+constexpr std::array SheetExportOptions{OptionDefinition{"--only", true}, OptionDefinition{"--columns", true},
+                                        OptionDefinition{"--padding", true},
+                                        OptionDefinition{"--zoom", true}};
+constexpr std::array ThumbnailOptions{OptionDefinition{"--size", true}};
 constexpr std::array PaletteAddOptions{OptionDefinition{"--from", true}, OptionDefinition{"--file", true}};
 constexpr std::array ExtractAllOptions{OptionDefinition{"--raw", false}};
 constexpr std::array MoveOptions{OptionDefinition{"--before", true}, OptionDefinition{"--after", true},
@@ -301,6 +305,37 @@ const std::array Commands{
             "chunks stay where they are: only the\n"
             "index changes, written in place through a journal. Palettes are numbered in the new order.\n",
             MoveOptions, 2, 2, cli::RunMove},
+    Command{"sheet-export", "ARCHIVE OUT.png [--only PATTERN] [--columns N] [--padding P] [--zoom Z]",
+            "Packs the images into one sprite sheet OUT.png and writes its atlas OUT.json beside it.\n"
+            "The images go in index order into a grid, left to right and top to bottom; each column\n"
+            "is as wide as its widest image and each row as tall as its tallest, an image at its\n"
+            "cell's top left. When every image is drawn with one palette the sheet is an 8-bit\n"
+            "indexed PNG of that palette (pixels no code reaches and the space around the images\n"
+            "are 0); otherwise it is drawn in colour as the editor's primary view draws each image.\n"
+            "An image that cannot be drawn is left out with a warning line, as by export-all.\n"
+            "OUT.json lists each image: entry number and name, x, y, width and height of its cell\n"
+            "in sheet pixels, palette and the four flags. Both files are written, or neither.\n"
+            "  --only PATTERN  only the images whose names match the shell pattern\n"
+            "  --columns N     images a row (default: as near a square as the number allows)\n"
+            "  --padding P     pixels between neighbouring cells, 0 to 1024 (default 0)\n"
+            "  --zoom Z        magnification 1 to 32 (default 1); a sheet holds at most 32767\n"
+            "                  pixels a side and 8192 x 8192 in all\n",
+            SheetExportOptions, 2, 2, cli::RunSheetExport},
+    Command{"sheet-import", "ARCHIVE SHEET.png [SHEET.json]",
+            "Cuts the sheet up by its atlas (default: SHEET.json beside it) and replaces every image\n"
+            "whose cell differs from what the archive holds, in one rewrite, or none: an untouched\n"
+            "sheet writes nothing. The sheet may be any picture file import reads, read as import\n"
+            "reads it for each palette the cells name: a file with a palette gives its indexes, any\n"
+            "other is matched to the palette by colour. A cell drawn at a zoom must show each pixel\n"
+            "as a square of one colour. An atlas entry goes to the entry of its number when that\n"
+            "still bears its name, else to the first entry of the name.\n",
+            NoOptions, 2, 3, cli::RunSheetImport},
+    Command{"thumbnail", "ARCHIVE OUT.png --size N",
+            "Draws the archive's first image, or the first four two a row, within N x N pixels\n"
+            "(1 to 4096) as a PNG file, whatever OUT's ending, for a file manager's thumbnailer.\n"
+            "An image smaller than its room grows by a whole factor, a larger one shrinks.\n"
+            "Put -- before ARCHIVE and OUT.png when a name may start with \"-\".\n",
+            ThumbnailOptions, 2, 2, cli::RunThumbnail},
 };
 
 // Messages are one line: the core separates the lines of some with carriage returns.
@@ -335,8 +370,9 @@ void PrintProgramHelp(std::ostream& out) {
         out << "  " << command.name << ' ' << command.synopsis << '\n';
     out << "\n"
         << NameRule << PaletteRule
-        << "An output file (export, export-all, collage, palette-export) never replaces the archive it\n"
-           "is drawn from, by its name or another (a hard link): such a command fails.\n"
+        << "An output file (export, export-all, collage, palette-export, sheet-export, thumbnail) never\n"
+           "replaces the archive it is drawn from, by its name or another (a hard link): such a\n"
+           "command fails.\n"
            "Exit status: 0 on success, 1 on a failure (nothing is written), 2 on a usage error.\n";
 }
 

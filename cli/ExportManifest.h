@@ -73,6 +73,11 @@ inline constexpr int64_t MaxManifestBytes = int64_t{16} << 20;
 // byte XX. Throws DatError naming fileName for text that is not such a manifest.
 Manifest ParseManifest(std::string_view text, std::string_view fileName);
 
+// The entry a manifest picture stands for: its number (counted from 1, as dat-tool lists
+// them) when that entry still bears its name, otherwise the first entry of the name not in
+// used; NoEntry when there is none.
+int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, const std::set<int>& used);
+
 // The manifest file at path, read as picture files are read (an ordinary file, never a
 // FIFO or a device, of at most MaxManifestBytes) and parsed; messages name it shownName.
 Manifest ReadManifestFile(const std::filesystem::path& path, std::string_view shownName);

@@ -5,13 +5,13 @@
 #include "ExportManifest.h"
 #include "ExportedPictures.h"
 #include "PictureImport.h"
+#include "PictureReplacements.h"
 
 #include "archive/EntryLookup.h"
 #include "bitmap/BitmapImport.h"
 #include "bitmap/PaletteMatcher.h"
 #include "bitmap/PictureFile.h"
 #include "host/DatError.h"
-#include "image/ArchiveEdit.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/RowDecoder.h"
@@ -71,27 +71,6 @@ private:
     std::vector<Mapping> mappings_;
     std::map<int, size_t> byEntry_;
     std::set<std::string> byFile_;
-};
-
-// The entry a manifest picture stands for: its number (counted from 1, as dat-tool lists
-// them) when that entry still bears its name, otherwise the first entry of the name not
-// mapped yet.
-int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, const std::set<int>& used) {
-    const Document& doc = archive.doc;
-    if (picture.number >= 1 && picture.number <= doc.EntryCount &&
-        doc.EntryNames[static_cast<size_t>(picture.number - 1)] == picture.name)
-        return static_cast<int>(picture.number - 1);
-    for (int i = 0; i < doc.EntryCount; ++i)
-        if (doc.EntryNames[i] == picture.name && !used.count(i))
-            return i;
-    return NoEntry;
-}
-
-struct Replacement {
-    int entry = 0;
-    const fs::path* file = nullptr; // the mapping's
-    PixelGrid grid;
-    std::string rows; // matched colours: the rows import writes for them, end to end
 };
 
 } // namespace
@@ -187,7 +166,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         throw DatError(leftAlone.front() + " (--strict: nothing was written)");
 
     // Every file read and checked before anything is written.
-    std::vector<Replacement> replacements;
+    PictureReplacements batch;
     std::vector<std::string> colourNotes; // said once the pictures are in
     int unchanged = 0;
     // One matcher per palette and one rows buffer serve every file: made per file, they
@@ -218,59 +197,22 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
             ++unchanged;
             continue;
         }
-        // Unchanged: the same indexes, or for matched colours the same colours (where no
-        // code reaches a pixel, the view's background that export-all drew there).
-        const DecodedImage held = DecodeImage(archive.channel, row.offset, 0, &heldRows);
-        const uint8_t background =
-            picture.matched
-                ? MatchPaletteIndexPlain(colours, ViewBackgroundArgb >> 16 & 0xFF,
-                                         ViewBackgroundArgb >> 8 & 0xFF, ViewBackgroundArgb & 0xFF)
-                : 0;
-        bool same = true;
-        for (int y = 1; same && y <= picture.height; ++y)
-            for (int x = 1; same && x <= picture.width; ++x) {
-                const size_t at = static_cast<size_t>(y - 1) * picture.width + (x - 1);
-                const uint8_t now = picture.indexes[at];
-                const uint8_t before = held.pixels.at(x, y);
-                const bool reached = held.reached.empty() || held.reached[at] != 0;
-                same = picture.matched ? colours[now] == colours[before] || (!reached && now == background)
-                                       : now == before;
-            }
-        if (same) {
+        if (ShowsHeldPicture(archive, item.entry, picture, colours, heldRows)) {
             ++unchanged;
             continue;
         }
-        std::string rows = ImportedRows(picture);
-        replacements.push_back({item.entry, &item.file, GridOfPicture(std::move(picture)), std::move(rows)});
+        batch.add(item.entry, item.file.string(), std::move(picture));
     }
-
-    // Entries sharing one chunk take one picture.
-    std::map<int32_t, const Replacement*> byChunk;
-    ArchiveEdits edits;
-    for (const Replacement& replacement : replacements) {
-        const int32_t offset = doc.IndexTable[replacement.entry].offset;
-        auto [at, fresh] = byChunk.emplace(offset, &replacement);
-        if (!fresh) {
-            if (at->second->grid != replacement.grid)
-                throw DatError(PrintableText(at->second->file->string()) + " and " +
-                               PrintableText(replacement.file->string()) + " differ, but " +
-                               PrintableText(doc.EntryNames[at->second->entry]) + " and " +
-                               PrintableText(doc.EntryNames[replacement.entry]) +
-                               " share one chunk; nothing was written");
-            continue;
-        }
-        edits.replacements.push_back({replacement.entry, &replacement.grid, replacement.rows});
-    }
-    if (!edits.empty())
-        ApplyArchiveEdits(archive.doc, archive.channel, edits);
+    batch.apply(archive);
 
     for (const std::string& note : leftAlone)
         streams.err << "dat-tool: warning: " << note << "; it is left alone\n";
     for (const std::string& note : colourNotes)
         ReportColourNote(note, streams.err);
-    for (const Replacement& replacement : replacements)
+    const auto& replacements = batch.replacements();
+    for (const PictureReplacements::Replacement& replacement : replacements)
         streams.out << PrintableText(doc.EntryNames[replacement.entry]) << ": replaced from "
-                    << PrintableText(replacement.file->string()) << '\n';
+                    << PrintableText(replacement.source) << '\n';
     streams.out << replacements.size() << (replacements.size() == 1 ? " picture" : " pictures")
                 << " replaced, " << unchanged << " unchanged";
     if (listedMissing > 0)

@@ -3,7 +3,7 @@
 # checks what arrives: every file in its place, the desktop entry, the MIME type and the
 # metainfo valid, the man pages rendering without a warning, both programs answering
 # --version from the install with no display at all, and dat-tool writing a PNG through
-# the picture library module it loads from the install.
+# the picture library module it loads from the install, as itself and as the thumbnailer.
 #   bash scripts/check-install.sh BUILD_DIR
 set -uo pipefail
 
@@ -30,6 +30,7 @@ expected=(
     bin/dat-editor bin/dat-tool
     "share/applications/$app_id.desktop"
     "share/mime/packages/$app_id.xml"
+    "share/thumbnailers/$app_id.thumbnailer"
     "share/icons/hicolor/scalable/apps/$app_id.svg"
     share/man/man1/dat-editor.1 share/man/man1/dat-tool.1
     share/bash-completion/completions/dat-tool
@@ -82,6 +83,16 @@ if [[ -f $build/samples/ART.DAT ]]; then
         fail "the installed dat-tool cannot write a PNG"
     [[ $(head -c 4 "$stage/u000.png" 2>/dev/null | od -An -c | tr -d ' ') == "211PNG" ]] ||
         fail "the installed dat-tool wrote no PNG"
+    # The thumbnailer's command line as a file manager runs it, %s %i %o filled in.
+    exec_line=$(sed -n 's/^Exec=//p' "$stage/share/thumbnailers/$app_id.thumbnailer")
+    exec_line=${exec_line/#dat-tool/$stage/bin/dat-tool}
+    exec_line=${exec_line/\%s/128}
+    exec_line=${exec_line/\%i/$build/samples/ART.DAT}
+    exec_line=${exec_line/\%o/$stage/thumbnail.png}
+    read -r -a thumbnailer <<<"$exec_line"
+    "${no_display[@]}" "${thumbnailer[@]}" || fail "the installed thumbnailer's command failed"
+    [[ $(head -c 4 "$stage/thumbnail.png" 2>/dev/null | od -An -c | tr -d ' ') == "211PNG" ]] ||
+        fail "the installed thumbnailer wrote no PNG"
 fi
 
 if [[ $failures -ne 0 ]]; then

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build      # compiler, build system
     qt6-base-dev                           # Qt 6 Widgets, Gui and Test
+    qt6-image-formats-plugins              # pictures in: TGA, TIFF, WebP and more
     libgtest-dev libgmock-dev              # unit tests
     libbenchmark-dev                       # benchmarks
     clang libclang-rt-14-dev               # libFuzzer targets and their sanitizer runtimes

@@ -76,6 +76,7 @@ TEST_F(CompletionTest, OffersCommandsOptionsAndTheArchivesOwnNames) {
         // A repeated last argument goes on completing; a command's last one does not.
         {{"dat-tool", "collage", "ART.DAT", "out.bmp", "u000RLEi", "u"}, {"u000RLEi", "u001RLEi"}},
         {{"dat-tool", "flip", "ART.DAT", "u000RLEi", ""}, {}},
+        {{"dat-tool", "sheet-export", "ART.DAT", "sheet.png", "--only", "u"}, {"u000RLEi", "u001RLEi"}},
         // No archive, no names, and no complaint.
         {{"dat-tool", "header", "missing.DAT", "u"}, {}},
         {{"dat-tool", "no-such-command", ""}, {}},

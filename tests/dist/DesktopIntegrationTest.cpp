@@ -1,11 +1,14 @@
 // The archive MIME type as a file manager sees it (through Qt's reader of the same
 // shared-mime-info files), and the desktop entry and metainfo that point at it.
 #include "support/ArchiveBuilder.h"
+#include "support/RunProgram.h"
 
 #include <QMimeDatabase>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 
 namespace dat::test {
 namespace {
@@ -71,6 +74,67 @@ TEST(DesktopIntegration, DesktopEntryAndMetainfoNameTheArchiveType) {
     EXPECT_NE(
         metainfo.find("<launchable type=\"desktop-id\">org.datpictureeditor.DatEditor.desktop</launchable>"),
         std::string::npos);
+}
+
+// A desktop-entry-like key file: its one group's name and its keys.
+struct KeyFile {
+    std::string group;
+    std::map<std::string, std::string> keys;
+    int faults = 0; // lines that are no key, comment or group
+};
+
+KeyFile ReadKeyFile(const std::filesystem::path& path) {
+    KeyFile file;
+    std::istringstream lines(ReadWholeFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        if (line.starts_with('[') && line.ends_with(']') && file.group.empty()) {
+            file.group = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0 || file.group.empty() ||
+            !file.keys.emplace(line.substr(0, equals), line.substr(equals + 1)).second)
+            ++file.faults;
+    }
+    return file;
+}
+
+TEST(DesktopIntegration, TheThumbnailerRunsDatToolForTheArchiveType) {
+    const KeyFile thumbnailer = ReadKeyFile(Dist / "dat-picture-archive.thumbnailer");
+    EXPECT_EQ(thumbnailer.group, "Thumbnailer Entry");
+    EXPECT_EQ(thumbnailer.faults, 0);
+    EXPECT_EQ(thumbnailer.keys.size(), 3u);
+    EXPECT_EQ(thumbnailer.keys.at("TryExec"), "dat-tool");
+    EXPECT_EQ(thumbnailer.keys.at("MimeType"), ArchiveType + ";");
+    const std::string exec = thumbnailer.keys.at("Exec");
+    // No shell in between, and every name after "--", so that one starting with "-" is no option.
+    ASSERT_TRUE(exec.starts_with("dat-tool thumbnail ")) << exec;
+    EXPECT_LT(exec.find(" -- "), exec.find("%i"));
+    EXPECT_LT(exec.find("%i"), exec.find("%o"));
+    EXPECT_NE(exec.find("%s"), std::string::npos);
+
+    // Run as a file manager runs it: each field code one argument, names with spaces and a
+    // leading dash given relative to the folder it runs in.
+    TempFolder temp;
+    ArchiveBuilder()
+        .palette("p000", RampPalette())
+        .image("u000", "p000", 3, 2, Bytes({0, 4, 3, 5}) + Bytes({0, 4, 3, 7}))
+        .writeTo(temp / "-my art.DAT");
+    std::vector<std::string> arguments;
+    std::istringstream words(exec.substr(std::string("dat-tool ").size()));
+    for (std::string word; words >> word;)
+        arguments.push_back(word == "%s"   ? "32"
+                            : word == "%i" ? "-my art.DAT"
+                            : word == "%o" ? "-thumb 1.png"
+                                           : word);
+    ProgramRun run = RunProgram(DAT_TOOL_PATH, arguments, "cd " + ShellQuoted(temp.path().string()) + " &&");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string png = ReadWholeFile(temp / "-thumb 1.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(16, 8), BigEndian32(30) + BigEndian32(20)); // 3 x 2 grown by 10, within 32
 }
 
 } // namespace
