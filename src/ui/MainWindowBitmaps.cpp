@@ -171,8 +171,8 @@ DrawnStore AddDrawnPicture(OutputFileSet& files, RowBuffer& rows, const std::fil
     const int width = pixels.width() * zoom;
     const std::vector<uint32_t> drawn =
         RenderZoomed(pixels, shown.image.reached, PaletteColours(tables, palette), zoom, ViewBackgroundArgb);
-    const std::filesystem::path target =
-        StoredBitmapPath(folder, name, [&](const std::filesystem::path& path) { return files.holds(path); });
+    const std::filesystem::path target = StoredBitmapPath(
+        folder, name, [&](const std::filesystem::path& path) { return files.fileWillBeAt(path); });
     try {
         files.add(target, EncodeBitmap24File(width, pixels.height() * zoom, drawn.data(), width));
     } catch (const DatError& error) {
