@@ -23,10 +23,10 @@ std::string StoredBitmapBaseName(std::string_view primaryName) {
 }
 
 std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view primaryName,
-                                       const std::function<bool(const std::filesystem::path&)>& pending) {
+                                       const std::function<bool(const std::filesystem::path&)>& exists) {
     const std::string name = StoredBitmapBaseName(primaryName);
     std::filesystem::path path = folder / (name + ".bmp");
-    if (FileExists(path) || (pending && pending(path))) {
+    if (exists ? exists(path) : FileExists(path)) {
         path = folder / (name.substr(0, 4) + "2.bmp");
     }
     return path;

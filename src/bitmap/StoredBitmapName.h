@@ -12,11 +12,11 @@ namespace dat {
 // control characters) becomes "_", and the path is folder / (name + ".bmp"). When that
 // file exists, the name is cut to its first four characters followed by "2" and the
 // path is built again; that second path is used even when it exists (it is replaced).
-// An empty text gives the name "_", so no hidden ".bmp" file is made. A path for which
-// pending says true (a file about to be written, of a set not committed yet) counts as
-// existing.
+// An empty text gives the name "_", so no hidden ".bmp" file is made. Whether a file
+// exists is asked of exists when given (a set of files about to be written, which counts
+// its own), of the folder otherwise.
 std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view primaryName,
-                                       const std::function<bool(const std::filesystem::path&)>& pending = {});
+                                       const std::function<bool(const std::filesystem::path&)>& exists = {});
 
 // The name part alone (before ".bmp"), after the replacements, without the existence test.
 std::string StoredBitmapBaseName(std::string_view primaryName);

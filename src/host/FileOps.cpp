@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <vector>
 
 namespace dat {
@@ -90,6 +91,47 @@ int FileOps::createExclusive(const std::filesystem::path& path, unsigned mode, i
         return error;
     }
     return 0;
+}
+
+int FileOps::createUnnamed(const std::filesystem::path& folder, unsigned mode, int& fd) {
+#ifdef DAT_HAVE_O_TMPFILE
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A kernel older than O_TMPFILE takes it for a folder opened for writing.
+        const int error = errno == EISDIR ? EOPNOTSUPP : lastError();
+        fd = -1;
+        return error;
+    }
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        const int error = lastError();
+        ::close(fd);
+        fd = -1;
+        return error;
+    }
+    return 0;
+#else
+    (void)folder;
+    (void)mode;
+    fd = -1;
+    return EOPNOTSUPP;
+#endif
+}
+
+int FileOps::linkUnnamed(int fd, const std::filesystem::path& path) {
+#ifdef DAT_HAVE_O_TMPFILE
+    // Through /proc as any process may; where /proc is missing, by the descriptor itself,
+    // which the system allows only some processes.
+    const std::string byNumber = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, byNumber.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return lastError();
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : lastError();
+#else
+    (void)fd;
+    (void)path;
+    return EOPNOTSUPP;
+#endif
 }
 
 int FileOps::writeAt(int fd, int64_t offset, std::string_view bytes) {

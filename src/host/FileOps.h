@@ -21,6 +21,13 @@ public:
     // Creates path, which must not exist yet (EEXIST otherwise), for writing, with the
     // permission bits mode (not narrowed by the umask). fd receives the descriptor.
     virtual int createExclusive(const std::filesystem::path& path, unsigned mode, int& fd);
+    // Creates a file without a name in folder, for writing, with the permission bits mode
+    // (not narrowed by the umask): it is gone when closed unless linkUnnamed names it
+    // first. EOPNOTSUPP where the system or the folder's file system cannot.
+    virtual int createUnnamed(const std::filesystem::path& folder, unsigned mode, int& fd);
+    // Gives the file open on fd, made by createUnnamed, the name path, which must not be
+    // taken (EEXIST otherwise).
+    virtual int linkUnnamed(int fd, const std::filesystem::path& path);
     virtual int writeAt(int fd, int64_t offset, std::string_view bytes);
     // Copies count bytes from fromFd at fromOffset to toFd at toOffset (0-based), inside
     // the kernel where it can.

@@ -3,6 +3,7 @@
 #include "ArchiveLock.h"
 #include "BackgroundFlush.h"
 #include "DatError.h"
+#include "Folders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +29,14 @@ unsigned NewFileMode() {
 constexpr int64_t BackgroundFlushStep = int64_t{4} << 20;
 constexpr rlim_t MinimumKeptOpen = 16;
 constexpr rlim_t MaximumKeptOpen = 1 << 16;
+// A set of this many files looks at its folders again at the commit rather than at each
+// target; a listing of more names than this is not kept (the system is asked instead).
+constexpr size_t FilesWorthAListing = 64;
+constexpr size_t MaxListedNames = size_t{1} << 20;
+
+std::filesystem::path FolderPathOf(const std::filesystem::path& target) {
+    return target.parent_path().empty() ? "." : target.parent_path();
+}
 
 std::string FailedBecause(const std::filesystem::path& target, const std::string& what, int error) {
     return target.filename().string() + ": " + what + " (" + std::strerror(error) + "); nothing was written";
@@ -48,8 +57,8 @@ OutputFileSet::~OutputFileSet() {
     if (!committed_) {
         undoMoves();
         for (const Pending& file : pending_)
-            if (!file.moved)
-                ops_.remove(file.scratch);
+            if (!file.moved && !file.scratch.empty())
+                ops_.remove(file.scratch); // an unnamed one goes when closed
     }
     closeFiles();
     for (auto& [path, folder] : folders_)
@@ -61,8 +70,54 @@ bool OutputFileSet::holds(const std::filesystem::path& target) const {
     return targets_.count(target) > 0;
 }
 
+bool OutputFileSet::fileWillBeAt(const std::filesystem::path& target) {
+    if (holds(target))
+        return true;
+    const std::optional<Found> found = folderOf(target).listing.find(target);
+    if (found && *found != Found::Unsure)
+        return *found == Found::File;
+    return FileExists(target);
+}
+
+std::optional<OutputFileSet::Found> OutputFileSet::Listing::find(const std::filesystem::path& target) const {
+    if (!complete)
+        return std::nullopt;
+    const auto at = names.find(target.filename().string());
+    return at == names.end() ? Found::Nothing : at->second;
+}
+
+OutputFileSet::Listing
+OutputFileSet::listFolder(const std::filesystem::path& path,
+                          std::map<std::string, std::vector<std::filesystem::path>>* leftovers) {
+    Listing listing;
+    std::error_code error;
+    std::filesystem::directory_iterator item(path, error);
+    for (const std::filesystem::directory_iterator end; !error && item != end; item.increment(error)) {
+        std::string name = item->path().filename().string();
+        if (leftovers)
+            if (std::string targetName = ScratchTargetName(name); !targetName.empty())
+                (*leftovers)[targetName].push_back(item->path());
+        if (listing.names.size() >= MaxListedNames)
+            continue;
+        // The kinds come with the names on most file systems; only a link is looked up.
+        std::error_code unread;
+        Found found = Found::Other;
+        if (item->is_symlink(unread) || unread)
+            found = Found::Unsure;
+        else if (item->is_regular_file(unread))
+            found = Found::File;
+        else if (item->is_directory(unread))
+            found = Found::Folder;
+        listing.names.emplace(std::move(name), unread ? Found::Unsure : found);
+    }
+    listing.complete = !error && listing.names.size() < MaxListedNames;
+    if (!listing.complete)
+        listing.names = {};
+    return listing;
+}
+
 OutputFileSet::Folder& OutputFileSet::folderOf(const std::filesystem::path& target) {
-    const std::filesystem::path path = target.parent_path().empty() ? "." : target.parent_path();
+    const std::filesystem::path path = FolderPathOf(target);
     auto [at, fresh] = folders_.try_emplace(path);
     Folder& folder = at->second;
     if (!fresh)
@@ -73,51 +128,96 @@ OutputFileSet::Folder& OutputFileSet::folderOf(const std::filesystem::path& targ
     struct stat info {};
     if (folder.fd >= 0 && ::fstat(folder.fd, &info) == 0)
         folder.device = static_cast<uint64_t>(info.st_dev);
-    // One look at the folder finds the scratch files of every target a set may take.
-    std::error_code error;
-    for (std::filesystem::directory_iterator item(path, error), end; !error && item != end;
-         item.increment(error)) {
-        const std::string name = item->path().filename().string();
-        if (std::string targetName = ScratchTargetName(name); !targetName.empty())
-            folder.leftovers[targetName].push_back(item->path());
-    }
+    // One look at the folder finds what is there and the scratch files of every target.
+    folder.listing = listFolder(path, &folder.leftovers);
     return folder;
+}
+
+int OutputFileSet::createScratch(Folder& folder, const std::filesystem::path& target, unsigned mode,
+                                 Pending& file) {
+    if (folder.unnamedFiles) {
+        const int error = ops_.createUnnamed(FolderPathOf(target), mode, file.fd);
+        if (error == 0) {
+            if (folder.namingTried)
+                return 0;
+            // The first unnamed file of a folder is named at once: a system that cannot
+            // name such a file is found out before anything depends on it.
+            folder.namingTried = true;
+            if (nameScratch(file) == 0) {
+                TryLockExclusive(file.fd);
+                return 0;
+            }
+            ops_.close(file.fd);
+            file.fd = -1;
+            folder.unnamedFiles = false;
+        } else if (error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS) {
+            folder.unnamedFiles = false;
+        }
+        // Any other failure a named file meets too, and reports.
+    }
+    int error = EEXIST;
+    for (int attempt = 0; attempt < MaxScratchAttempts && error == EEXIST; ++attempt) {
+        file.scratch = ScratchPathFor(target, attempt);
+        error = ops_.createExclusive(file.scratch, mode, file.fd);
+    }
+    if (error) {
+        file.scratch.clear();
+        file.fd = -1;
+        return error;
+    }
+    TryLockExclusive(file.fd);
+    return 0;
+}
+
+int OutputFileSet::nameScratch(Pending& file) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < MaxScratchAttempts && error == EEXIST; ++attempt) {
+        std::filesystem::path scratch = ScratchPathFor(file.target, attempt);
+        error = ops_.linkUnnamed(file.fd, scratch);
+        if (error == 0)
+            file.scratch = std::move(scratch);
+    }
+    return error;
 }
 
 void OutputFileSet::add(const std::filesystem::path& target,
                         const std::function<void(ScratchWriter&)>& write) {
-    for (const KeptFile& kept : kept_)
-        RefuseReplacingKeptFile(target, kept);
+    // A name the folder did not hold is neither the kept file nor one with bits to keep;
+    // one made since is looked at again by commit().
+    Folder& folder = folderOf(target);
+    const std::optional<Found> found = folder.listing.find(target);
+    const bool mayBeThere = !found || *found != Found::Nothing;
+    if (mayBeThere)
+        for (const KeptFile& kept : kept_)
+            RefuseReplacingKeptFile(target, kept);
     // A file already there keeps its permission bits; a new one gets the usual ones.
     struct stat info {};
-    const unsigned mode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+    const unsigned mode = mayBeThere && ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
                               ? static_cast<unsigned>(info.st_mode) & 0777u
                               : newFileMode_;
     // The first file a set writes into a folder clears what killed writers left there, of
     // every target: a killed export of other pictures or another format leaves its scratch
     // files beside the ones this set makes. Only files of the scratch pattern that no live
     // writer holds go, and never an archive the set is drawn from that bears such a name.
-    Folder& folder = folderOf(target);
     for (const auto& [targetName, scratchFiles] : folder.leftovers)
         for (const std::filesystem::path& scratch : scratchFiles)
             if (std::none_of(kept_.begin(), kept_.end(),
                              [&](const KeptFile& kept) { return IsKeptFile(scratch, kept); }))
                 RemoveScratchFileIfStale(scratch);
     folder.leftovers.clear();
-    std::filesystem::path scratch;
-    int fd = -1;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < MaxScratchAttempts && error == EEXIST; ++attempt) {
-        scratch = ScratchPathFor(target, attempt);
-        error = ops_.createExclusive(scratch, mode, fd);
-    }
-    if (error)
+    Pending file;
+    file.target = target;
+    file.afterAnother = holds(target);
+    if (int error = createScratch(folder, target, mode, file))
         throw DatError(FailedBecause(target, "the file cannot be created", error));
-    TryLockExclusive(fd);
-    pending_.push_back({scratch, target, fd, false, false, {}, false});
+    const int fd = file.fd;
+    pending_.push_back(std::move(file));
     targets_.insert(target);
     ++open_;
-    ScratchWriter writer(ops_, fd, scratch, target.filename().string(), "; nothing was written");
+    // An unnamed file's failures name the scratch file it would have been.
+    const std::filesystem::path& scratch = pending_.back().scratch;
+    ScratchWriter writer(ops_, fd, scratch.empty() ? ScratchPathFor(target, 0) : scratch,
+                         target.filename().string(), "; nothing was written");
     // Large files reach the disk while they are written, so the last flush has little to do.
     BackgroundFlush flusher(fd, BackgroundFlushStep);
     writer.flushWhileWriting(&flusher);
@@ -125,8 +225,12 @@ void OutputFileSet::add(const std::filesystem::path& target,
     if (int flushError = flusher.finish())
         throw DatError(FailedBecause(target, "the file could not be flushed to disk", flushError));
     if (open_ > openAtMost_) {
+        Pending& last = pending_.back();
+        if (last.scratch.empty()) // closed, it needs a name to be found again
+            if (int error = nameScratch(last))
+                throw DatError(FailedBecause(target, "the file cannot be created", error));
         ops_.close(fd);
-        pending_.back().fd = -1;
+        last.fd = -1;
         --open_;
     }
 }
@@ -171,7 +275,22 @@ int OutputFileSet::flushFiles() {
 
 void OutputFileSet::commit() {
     // Every target is checked before the first one moves: a folder in the way fails the set.
+    // A set of many files looks at each folder once more instead of at each target.
+    std::map<std::filesystem::path, Listing> now;
+    if (pending_.size() >= FilesWorthAListing)
+        for (const auto& [path, folder] : folders_)
+            now.emplace(path, listFolder(path, nullptr));
     for (Pending& file : pending_) {
+        if (file.afterAnother) {
+            file.targetExists = true; // the earlier file's, by then
+            continue;
+        }
+        if (const auto listing = now.find(FolderPathOf(file.target)); listing != now.end()) {
+            if (listing->second.find(file.target) == Found::Nothing) {
+                file.targetExists = false;
+                continue;
+            }
+        }
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::symlink_status(file.target, error);
         if (std::filesystem::is_directory(status))
@@ -200,7 +319,7 @@ void OutputFileSet::commit() {
             undoMoves();
             throw DatError(FailedBecause(file.target, "the file could not take its name", error));
         }
-        folders.insert(file.target.parent_path().empty() ? "." : file.target.parent_path());
+        folders.insert(FolderPathOf(file.target));
     }
     for (const std::filesystem::path& folder : folders) {
         if (int error = ops_.flushFolder(folder)) {
@@ -229,6 +348,15 @@ void OutputFileSet::closeFiles() {
 }
 
 int OutputFileSet::moveIntoPlace(Pending& file) {
+    if (file.scratch.empty()) {
+        if (!file.targetExists) {
+            const int error = ops_.linkUnnamed(file.fd, file.target);
+            file.moved = file.linked = error == 0;
+            return error;
+        }
+        if (int error = nameScratch(file)) // to swap names with the file there
+            return error;
+    }
     if (!file.targetExists) {
         const int error = ops_.rename(file.scratch, file.target);
         file.moved = error == 0;
@@ -273,12 +401,14 @@ void OutputFileSet::undoMoves() {
             continue;
         // A swapped or set-aside file goes back; a new file (none was there) is taken away.
         bool undone = false;
-        if (file->replaced)
+        if (file->linked)
+            undone = ops_.removeFile(file->target) == 0;
+        else if (file->replaced)
             undone = ops_.exchange(file->scratch, file->target) == 0;
         else if (ops_.rename(file->target, file->scratch) == 0)
             undone = file->setAside.empty() || ops_.rename(file->setAside, file->target) == 0;
         if (undone) {
-            file->moved = file->replaced = false;
+            file->moved = file->replaced = file->linked = false;
             file->setAside.clear();
         }
     }

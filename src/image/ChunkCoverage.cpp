@@ -11,7 +11,12 @@ namespace dat {
 std::optional<std::string> UncoveredPictureReason(const Document& doc, const FileChannel& archive, int entry,
                                                   std::string_view shownName) {
     const IndexRow& row = doc.IndexTable.at(static_cast<size_t>(entry));
-    const ImageHeader header = ReadImageHeader(archive, row.offset);
+    return UncoveredPictureReason(row, ReadImageHeaderAt(archive, row.offset), shownName);
+}
+
+std::optional<std::string> UncoveredPictureReason(const IndexRow& row, const ImageHeaderAt& chunk,
+                                                  std::string_view shownName) {
+    const ImageHeader& header = chunk.header;
     const int64_t width = header.width;
     const int64_t height = header.height;
     if (width == 0 || height == 0)
@@ -19,7 +24,7 @@ std::optional<std::string> UncoveredPictureReason(const Document& doc, const Fil
     const std::string name(shownName);
     // The bytes after the header, to the end of the chunk as the index gives its length,
     // within the file: the rows a sound picture reads lie there.
-    const int64_t chunkEnd = std::min(int64_t{row.offset} + row.length, archive.length());
+    const int64_t chunkEnd = std::min(int64_t{row.offset} + row.length, chunk.archiveLength);
     const int64_t rowBytes = std::max<int64_t>(chunkEnd - row.offset - ImageHeaderLength, 0);
     // Every row record takes two bytes at least: a picture claiming more rows than that
     // would be drawn from bytes that are not its own.

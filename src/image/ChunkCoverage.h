@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageHeader.h"
 #include "archive/Document.h"
 
 #include <optional>
@@ -16,6 +17,9 @@ class FileChannel;
 // gives. The reason, naming the picture by shownName, or nothing when it can be drawn
 // from its own bytes. A picture without pixels is left to its caller.
 std::optional<std::string> UncoveredPictureReason(const Document& doc, const FileChannel& archive, int entry,
+                                                  std::string_view shownName);
+// The same from the header of the entry's chunk (row), read already.
+std::optional<std::string> UncoveredPictureReason(const IndexRow& row, const ImageHeaderAt& chunk,
                                                   std::string_view shownName);
 
 // Pixels one byte of a chunk's rows may stand for. A two-byte code sets 255 pixels at

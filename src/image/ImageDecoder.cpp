@@ -57,12 +57,13 @@ void decodeRows(RowBytes& bytes, DecodedImage& image, const RowDrawing* drawing)
     image.pixels.markDecoded();
 }
 
-DecodedImage decodeFromFile(const FileChannel& archive, int32_t offset, int paletteNumber,
+DecodedImage decodeFromFile(const FileChannel& archive, const ImageHeaderAt& chunk, int paletteNumber,
                             const RowDrawing* drawing, RowBuffer* reuse = nullptr) {
     DecodedImage image;
-    image.header = ReadImageHeader(archive, offset);
+    image.header = chunk.header;
     image.pixels = PixelGrid(image.header.width, image.header.height, paletteNumber);
-    RowBytes bytes(archive, int64_t{offset} + 1 + ImageHeaderLength, expectedRowBytes(image.header), reuse);
+    RowBytes bytes(archive, int64_t{chunk.offset} + 1 + ImageHeaderLength, expectedRowBytes(image.header),
+                   reuse, chunk.archiveLength);
     decodeRows(bytes, image, drawing);
     return image;
 }
@@ -70,7 +71,7 @@ DecodedImage decodeFromFile(const FileChannel& archive, int32_t offset, int pale
 } // namespace
 
 DecodedImage DecodeImage(const FileChannel& archive, int32_t offset, int paletteNumber, RowBuffer* reuse) {
-    return decodeFromFile(archive, offset, paletteNumber, nullptr, reuse);
+    return decodeFromFile(archive, ReadImageHeaderAt(archive, offset), paletteNumber, nullptr, reuse);
 }
 
 namespace {
@@ -121,7 +122,7 @@ DecodedImage DecodeAndDrawImage(const FileChannel& archive, int32_t offset, int 
         argb[c] = ArgbColour((*drawing.colours)[c]);
     const RowDrawing rowDrawing{argb.data(), drawing.zoom, drawing.background, drawing.out,
                                 drawing.strideInPixels};
-    return decodeFromFile(archive, offset, paletteNumber, &rowDrawing);
+    return decodeFromFile(archive, ReadImageHeaderAt(archive, offset), paletteNumber, &rowDrawing);
 }
 
 DecodedImage DecodeImageBytes(std::span<const uint8_t> chunk, int paletteNumber) {
@@ -157,10 +158,15 @@ int16_t SelectPalette(const Document& doc, std::string_view paletteField, int16_
 
 ShownImage DecodeForView(const Document& doc, const FileChannel& archive, int32_t offset, int zoom,
                          int16_t currentPalette, RowBuffer* reuse) {
-    const ImageHeader header = ReadImageHeader(archive, offset);
-    CheckViewSize(describeImage(doc, archive, offset), header.width, header.height, zoom);
+    return DecodeForView(doc, archive, ReadImageHeaderAt(archive, offset), zoom, currentPalette, reuse);
+}
+
+ShownImage DecodeForView(const Document& doc, const FileChannel& archive, const ImageHeaderAt& chunk,
+                         int zoom, int16_t currentPalette, RowBuffer* reuse) {
+    const ImageHeader& header = chunk.header;
+    CheckViewSize(describeImage(doc, archive, chunk.offset), header.width, header.height, zoom);
     const int16_t palette = SelectPalette(doc, header.palette, currentPalette);
-    return {DecodeImage(archive, offset, palette, reuse), HeaderBoxTexts(header), palette};
+    return {decodeFromFile(archive, chunk, palette, nullptr, reuse), HeaderBoxTexts(header), palette};
 }
 
 } // namespace dat

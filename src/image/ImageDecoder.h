@@ -91,5 +91,8 @@ struct ShownImage {
 // when none does. Throws DatError when the image at zoom would not fit a view.
 ShownImage DecodeForView(const Document& doc, const FileChannel& archive, int32_t offset, int zoom,
                          int16_t currentPalette, RowBuffer* reuse = nullptr);
+// The same from the chunk's header, read already (ReadImageHeaderAt).
+ShownImage DecodeForView(const Document& doc, const FileChannel& archive, const ImageHeaderAt& chunk,
+                         int zoom, int16_t currentPalette, RowBuffer* reuse = nullptr);
 
 } // namespace dat

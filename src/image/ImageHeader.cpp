@@ -29,6 +29,10 @@ ImageHeader ReadImageHeader(const FileChannel& archive, int64_t offset) {
     return ParseImageHeader(bytes);
 }
 
+ImageHeaderAt ReadImageHeaderAt(const FileChannel& archive, int32_t offset) {
+    return {offset, ReadImageHeader(archive, offset), archive.length()};
+}
+
 std::string NumberFormText(uint32_t value, int byteCount) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string text;

@@ -28,6 +28,15 @@ ImageHeader ParseImageHeader(std::span<const uint8_t, 26> bytes);
 // end of the file read as zeros.
 ImageHeader ReadImageHeader(const FileChannel& archive, int64_t offset);
 
+// A chunk's header as read once, with the archive's length at that moment: a batch reads
+// them once a picture and hands them to its checks and its decode.
+struct ImageHeaderAt {
+    int32_t offset = 0; // of the tag, 0-based
+    ImageHeader header;
+    int64_t archiveLength = 0;
+};
+ImageHeaderAt ReadImageHeaderAt(const FileChannel& archive, int32_t offset);
+
 // "000004D2( 1234)": the field's bytes as uppercase hex (two digits a byte), then the
 // value as a number text in parentheses.
 std::string NumberFormText(uint32_t value, int byteCount);

@@ -90,9 +90,10 @@ void RowBytes::startReadAhead(uint8_t* buffer, int64_t count) {
     }
 }
 
-RowBytes::RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength, RowBuffer* reuse)
+RowBytes::RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength, RowBuffer* reuse,
+                   int64_t fileLength)
     : file_(&file), first_(firstPosition), expected_(std::max<int64_t>(expectedLength, 0)), reuse_(reuse) {
-    inSource_ = std::max<int64_t>(file.length() - firstPosition + 1, 0);
+    inSource_ = std::max<int64_t>((fileLength < 0 ? file.length() : fileLength) - firstPosition + 1, 0);
 }
 
 RowBytes::RowBytes(std::span<const uint8_t> source, int64_t firstPosition)

@@ -46,8 +46,9 @@ public:
     // read at the first reach: in one go, or for a large chunk its first piece at once and
     // the rest on a thread of its own, each reach waiting only for the bytes it asks for.
     // With reuse, the first read is that long and no more, into reuse's buffer.
+    // fileLength: the file's length, when the caller has just asked for it (-1: ask).
     RowBytes(const FileChannel& file, int64_t firstPosition, int64_t expectedLength,
-             RowBuffer* reuse = nullptr);
+             RowBuffer* reuse = nullptr, int64_t fileLength = -1);
     // Memory source: byte i of the span (0-based) is at position i + 1.
     RowBytes(std::span<const uint8_t> source, int64_t firstPosition);
     ~RowBytes();

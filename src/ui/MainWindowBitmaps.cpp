@@ -11,6 +11,7 @@
 #include "host/Folders.h"
 #include "host/KeptFile.h"
 #include "host/OutputFiles.h"
+#include "image/ChunkCoverage.h"
 #include "image/ImageDecoder.h"
 #include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
@@ -150,10 +151,17 @@ DrawnStore AddDrawnPicture(OutputFileSet& files, RowBuffer& rows, const std::fil
                            const EditorDocument& document, int entry, const std::string& name, int zoom,
                            int16_t& palette) {
     const Document& tables = document.tables();
+    const IndexRow& row = tables.IndexTable.at(static_cast<size_t>(entry));
+    // The header is read once: it decides whether the chunk can stand for the picture
+    // (passed over before it is decoded, so that what is stored follows the bytes of the
+    // archive, not the sizes it claims), and the decode starts from it.
+    const ImageHeaderAt chunk = ReadImageHeaderAt(document.archiveFile(), row.offset);
+    if (std::optional<std::string> uncovered =
+            UncoveredPictureReason(row, chunk, tables.EntryNames[static_cast<size_t>(entry)]))
+        return {DrawnStore::Outcome::Skipped, byteText(*uncovered)};
     ShownImage shown;
     try {
-        shown = DecodeForView(tables, document.archiveFile(),
-                              tables.IndexTable[static_cast<size_t>(entry)].offset, zoom, palette, &rows);
+        shown = DecodeForView(tables, document.archiveFile(), chunk, zoom, palette, &rows);
     } catch (const std::exception& error) {
         return {DrawnStore::Outcome::Skipped, QString::fromStdString(error.what())};
     }
@@ -164,8 +172,8 @@ DrawnStore AddDrawnPicture(OutputFileSet& files, RowBuffer& rows, const std::fil
     const int width = pixels.width() * zoom;
     const std::vector<uint32_t> drawn =
         RenderZoomed(pixels, shown.image.reached, PaletteColours(tables, palette), zoom, ViewBackgroundArgb);
-    const std::filesystem::path target =
-        StoredBitmapPath(folder, name, [&](const std::filesystem::path& path) { return files.holds(path); });
+    const std::filesystem::path target = StoredBitmapPath(
+        folder, name, [&](const std::filesystem::path& path) { return files.fileWillBeAt(path); });
     try {
         files.add(target, EncodeBitmap24File(width, pixels.height() * zoom, drawn.data(), width));
     } catch (const DatError& error) {
@@ -275,21 +283,15 @@ void MainWindow::onSaveAllAsBitmapsClick() {
         ++visited;
         const auto first = firstOfName.find(name);
         const int entry = first != firstOfName.end() ? first->second : findImageEntry(byteText(name));
-        // A picture whose chunk cannot stand for it is passed over before it is decoded, so
-        // that what is stored follows the bytes of the archive, not the sizes it claims.
-        if (std::optional<std::string> uncovered = document_.uncoveredReason(entry)) {
-            skipped << byteText(*uncovered);
+        const DrawnStore result =
+            AddDrawnPicture(files, rows, folder, document_, entry, name, zoom_, palette);
+        if (result.outcome == DrawnStore::Outcome::Skipped) {
+            skipped << result.reason; // uncovered, refused or empty: noted, the rest go on
+        } else if (result.outcome == DrawnStore::Outcome::Failed) {
+            stoppedBy = result.reason; // a folder that refuses one file refuses the rest
+            break;
         } else {
-            const DrawnStore result =
-                AddDrawnPicture(files, rows, folder, document_, entry, name, zoom_, palette);
-            if (result.outcome == DrawnStore::Outcome::Skipped) {
-                skipped << result.reason; // refused or empty: noted, the rest go on
-            } else if (result.outcome == DrawnStore::Outcome::Failed) {
-                stoppedBy = result.reason; // a folder that refuses one file refuses the rest
-                break;
-            } else {
-                ++stored;
-            }
+            ++stored;
         }
         if (!skipped.isEmpty())
             showStatus(QString("Skipped %1 so far: %2").arg(skipped.size()).arg(skipped.back()));

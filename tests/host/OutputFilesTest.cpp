@@ -17,7 +17,8 @@ using test::ReadWholeFile;
 using test::TempFolder;
 using test::WriteWholeFile;
 
-// Real operations, but one rename (or swap of names), the n-th, fails.
+// Real operations, but one of those that put a file at its target's name (a rename, a
+// swap of names, a name given to an unnamed file), the n-th, fails.
 class OneRenameFails : public FileOps {
 public:
     explicit OneRenameFails(int n) : left_(n) {}
@@ -25,10 +26,16 @@ public:
         return --left_ == 0 ? EIO : FileOps::exchange(first, second);
     }
     int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return --left_ == 0 ? EIO : FileOps::rename(from, to);
+        return toTarget(to) && --left_ == 0 ? EIO : FileOps::rename(from, to);
+    }
+    int linkUnnamed(int fd, const std::filesystem::path& path) override {
+        return toTarget(path) && --left_ == 0 ? EIO : FileOps::linkUnnamed(fd, path);
     }
 
 private:
+    static bool toTarget(const std::filesystem::path& path) {
+        return ScratchTargetName(path.filename().string()).empty();
+    }
     int left_;
 };
 
@@ -62,6 +69,141 @@ TEST(OutputFileSet, CommitsEveryFileOrLeavesTheFolderAsItWas) {
     EXPECT_EQ(ReadWholeFile(folder / "b.bmp"), "new b");
     EXPECT_FALSE(std::filesystem::exists(folder / "c.bmp"));
     EXPECT_EQ(FilesIn(folder.path()), 2u);
+}
+
+// Where the system cannot make files without a name, or cannot name them (no /proc), the
+// set writes named scratch files instead, all or nothing as before, and asks only once.
+class UnnamedFilesRefused : public OneRenameFails {
+public:
+    enum class Refused { Making, Naming };
+    UnnamedFilesRefused(Refused refused, int failingRename)
+        : OneRenameFails(failingRename), refused_(refused) {}
+    int createUnnamed(const std::filesystem::path& folder, unsigned mode, int& fd) override {
+        ++asked;
+        return refused_ == Refused::Making ? EOPNOTSUPP : FileOps::createUnnamed(folder, mode, fd);
+    }
+    int linkUnnamed(int fd, const std::filesystem::path& path) override {
+        return refused_ == Refused::Naming ? EPERM : OneRenameFails::linkUnnamed(fd, path);
+    }
+    int asked = 0;
+
+private:
+    Refused refused_;
+};
+
+TEST(OutputFileSet, WritesNamedScratchFilesWhereUnnamedOnesCannotBeMadeOrNamed) {
+    for (auto refused : {UnnamedFilesRefused::Refused::Making, UnnamedFilesRefused::Refused::Naming}) {
+        SCOPED_TRACE(refused == UnnamedFilesRefused::Refused::Making ? "making" : "naming");
+        TempFolder folder;
+        WriteWholeFile(folder / "a.bmp", "old a");
+        {
+            UnnamedFilesRefused ops(refused, 0);
+            OutputFileSet files(ops);
+            for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+                files.add(folder / name, std::string("new ") + name[0]);
+            files.commit();
+            EXPECT_EQ(ops.asked, 1) << "one refusal holds for the folder";
+        }
+        EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "new a");
+        EXPECT_EQ(ReadWholeFile(folder / "c.bmp"), "new c");
+        EXPECT_EQ(FilesIn(folder.path()), 3u);
+        {
+            UnnamedFilesRefused ops(refused, 3);
+            OutputFileSet files(ops);
+            for (const char* name : {"d.bmp", "a.bmp", "e.bmp"})
+                files.add(folder / name, "newer");
+            EXPECT_THROW(files.commit(), DatError);
+        }
+        EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "new a");
+        EXPECT_EQ(FilesIn(folder.path()), 3u);
+    }
+}
+
+// A batch may name two of its files alike ("Save all as bitmaps" uses the short name for
+// every later entry of a name): the file added last is the one that stays.
+TEST(OutputFileSet, ATargetAddedTwiceGetsTheFileAddedLast) {
+    for (bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over an old file" : "a new name");
+        TempFolder folder;
+        if (existed)
+            WriteWholeFile(folder / "a.bmp", "old");
+        {
+            OutputFileSet files;
+            for (const char* bytes : {"first", "second", "third"})
+                files.add(folder / "a.bmp", bytes);
+            files.add(folder / "b.bmp", "b");
+            files.commit();
+        }
+        EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "third");
+        EXPECT_EQ(FilesIn(folder.path()), 2u);
+        {
+            OneRenameFails failing(3);
+            OutputFileSet files(failing);
+            files.add(folder / "a.bmp", "fourth");
+            files.add(folder / "a.bmp", "fifth");
+            files.add(folder / "c.bmp", "c");
+            EXPECT_THROW(files.commit(), DatError);
+        }
+        EXPECT_EQ(ReadWholeFile(folder / "a.bmp"), "third");
+        EXPECT_EQ(FilesIn(folder.path()), 2u);
+    }
+}
+
+// The set looks at a folder once when it first writes there; what appears at a target
+// after its file was added is found by the commit, in a small set and in one of many.
+TEST(OutputFileSet, WhatAppearsAtATargetAfterItsFileWasAddedIsFoundByTheCommit) {
+    enum class Appears { Folder, LinkToTheKeptFile, File };
+    for (int count : {2, 100}) {
+        for (Appears appears : {Appears::Folder, Appears::LinkToTheKeptFile, Appears::File}) {
+            SCOPED_TRACE(std::to_string(count) + " files, case " + std::to_string(static_cast<int>(appears)));
+            TempFolder folder;
+            WriteWholeFile(folder / "ART.DAT", "archive");
+            FileChannel archive;
+            archive.openExisting(folder / "ART.DAT");
+            const std::filesystem::path late = folder / "1.bmp";
+            {
+                OutputFileSet files;
+                files.keep(KeptFileOf(archive));
+                for (int i = 0; i < count; ++i)
+                    files.add(folder / (std::to_string(i) + ".bmp"), std::to_string(i));
+                if (appears == Appears::Folder)
+                    std::filesystem::create_directory(late);
+                else if (appears == Appears::LinkToTheKeptFile)
+                    std::filesystem::create_hard_link(folder / "ART.DAT", late);
+                else
+                    WriteWholeFile(late, "made meanwhile");
+                if (appears == Appears::File)
+                    files.commit();
+                else
+                    EXPECT_THROW(files.commit(), DatError);
+            }
+            if (appears == Appears::File) {
+                EXPECT_EQ(ReadWholeFile(late), "1");
+                EXPECT_EQ(FilesIn(folder.path()), static_cast<size_t>(count) + 1);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(folder / "0.bmp"));
+                EXPECT_EQ(FilesIn(folder.path()), 2u);
+            }
+            EXPECT_EQ(ReadWholeFile(folder / "ART.DAT"), "archive");
+        }
+    }
+}
+
+// What a batch that names its files after what exists is told: the set's own targets, and
+// ordinary files (also through a link) as the folder held them.
+TEST(OutputFileSet, TellsWhereAnOrdinaryFileWillBe) {
+    TempFolder folder;
+    WriteWholeFile(folder / "file.bmp", "old");
+    std::filesystem::create_directory(folder / "folder.bmp");
+    std::filesystem::create_symlink("file.bmp", folder / "link.bmp");
+    std::filesystem::create_symlink("missing.bmp", folder / "dangling.bmp");
+    OutputFileSet files;
+    files.add(folder / "held.bmp", "new");
+    const std::pair<const char*, bool> cases[] = {{"file.bmp", true},      {"link.bmp", true},
+                                                  {"held.bmp", true},      {"folder.bmp", false},
+                                                  {"dangling.bmp", false}, {"none.bmp", false}};
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(files.fileWillBeAt(folder / name), expected) << name;
 }
 
 // A new file gets 0666 less the umask, as any program's; a replaced one keeps its bits.
