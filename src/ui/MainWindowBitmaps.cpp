@@ -14,8 +14,8 @@
 #include "image/ImageDecoder.h"
 #include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
+#include "ui/views/PictureCanvas.h"
 #include "ui/widgets/CollageWindow.h"
-#include "ui/widgets/PictureSurface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,7 +92,7 @@ void MainWindow::openBitmap(const std::filesystem::path& chosen) {
             controls_.secondaryView->setBackgroundPicture(picture);
             // At the view's zoom, or the largest step the view can hold; sized to the
             // zoomed bitmap, so that it scrolls.
-            setViewZoom(EditorDocument::View::Secondary, secondaryZoom_);
+            setViewZoom(EditorDocument::View::Secondary, secondaryZoom());
         }
     } catch (const DatError& error) {
         showError(error);
@@ -282,7 +282,7 @@ void MainWindow::onSaveAllAsBitmapsClick() {
             skipped << byteText(*uncovered);
         } else {
             const DrawnStore result =
-                AddDrawnPicture(files, rows, folder, document_, entry, name, zoom_, palette);
+                AddDrawnPicture(files, rows, folder, document_, entry, name, zoom(), palette);
             if (result.outcome == DrawnStore::Outcome::Skipped) {
                 skipped << result.reason; // refused or empty: noted, the rest go on
             } else if (result.outcome == DrawnStore::Outcome::Failed) {
