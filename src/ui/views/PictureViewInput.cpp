@@ -116,8 +116,11 @@ bool PictureView::panEvent(QEvent* event) {
 bool PictureView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         return spaceKey(event);
-    if (watched != canvas_ && watched != viewport() && watched != this)
-        return qobject_cast<QScrollBar*>(watched) && SideBarScrollArea::eventFilter(watched, event);
+    if (watched != canvas_ && watched != viewport() && watched != this) {
+        // Watched application-wide: only the bars' own events go on to the scroll area.
+        const bool bar = watched == horizontalScrollBar() || watched == verticalScrollBar();
+        return bar && SideBarScrollArea::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Wheel:
         event->accept();
