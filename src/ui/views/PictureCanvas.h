@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/views/CellEvent.h"
 #include "ui/widgets/PictureSurface.h"
 
 #include <QPointF>
@@ -8,7 +7,7 @@
 namespace dat {
 
 // The widget a picture view scrolls: it draws the view's picture (see PictureSurface) and
-// tells pointer events in the picture's cells at the view's zoom.
+// maps its points to the picture's cells at the view's zoom.
 class PictureCanvas : public PictureSurface {
     Q_OBJECT
 public:
@@ -20,19 +19,7 @@ public:
     // that a point maps to the cell drawn under it at any display scale.
     QPoint cellAt(QPointF point) const;
 
-signals:
-    void cellPressed(const dat::CellEvent& event);
-    void cellMoved(const dat::CellEvent& event);
-    void cellReleased(const dat::CellEvent& event);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    CellEvent cellEvent(const QMouseEvent& event, Qt::MouseButtons buttons) const;
-
     int cellZoom_ = 1;
 };
 

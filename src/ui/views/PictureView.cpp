@@ -7,7 +7,6 @@
 #include "ui/views/PictureCanvas.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -45,16 +44,6 @@ bool HoldsCells(const QImage& indexed, const PixelGrid& pixels, const QRect& cel
     return true;
 }
 
-// Whether a colour table is palette's (as ColourTable makes it), without making one.
-bool IsColourTableOf(const QList<QRgb>& table, const Palette& palette) {
-    if (table.size() != 256)
-        return false;
-    for (size_t i = 0; i < 256; ++i)
-        if (table[static_cast<qsizetype>(i)] != qRgb(palette[i][0], palette[i][1], palette[i][2]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 PictureView::PictureView(EditorDocument& document, View view, QWidget* parent)
@@ -73,14 +62,8 @@ PictureView::PictureView(EditorDocument& document, View view, QWidget* parent)
 
     for (QWidget* part : {static_cast<QWidget*>(canvas_), viewport(), static_cast<QWidget*>(this)})
         part->installEventFilter(this);
-    // Space reaches whichever widget has the keyboard focus: it is watched application-wide
-    // and taken only while the pointer is over this view.
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(this);
+    watchSpaceKey();
 
-    connect(canvas_, &PictureCanvas::cellPressed, this, &PictureView::cellPressed);
-    connect(canvas_, &PictureCanvas::cellMoved, this, &PictureView::cellMoved);
-    connect(canvas_, &PictureCanvas::cellReleased, this, &PictureView::cellReleased);
     connect(&document_, &EditorDocument::pictureLoaded, this, [this](View loaded) {
         if (loaded == view_)
             drawPicture(true);
@@ -174,8 +157,10 @@ void PictureView::drawPicture(bool onlyReached) {
     const QSize minimum = minimumCanvas();
     canvas_->setCellZoom(zoom_);
     QImage cells;
-    if (!canvas_->hasBackgroundPicture() && pixels.decoded())
+    if (!canvas_->hasBackgroundPicture() && pixels.decoded()) {
         cells = IndexedCells(pixels, PaletteColours(document_.tables(), pixels.paletteNumber()));
+        canvasPalette_ = pixels.paletteNumber();
+    }
     if (cells.isNull()) {
         QSize size = fillsViewport_ ? minimum : QSize(zoom_ * pixels.width(), zoom_ * pixels.height());
         if (canvas_->hasBackgroundPicture()) {
@@ -199,12 +184,11 @@ void PictureView::onCellsChanged(View view, const QRect& cells) {
     const QRect changed = cells & QRect(1, 1, pixels.width(), pixels.height());
     if (!pixels.decoded() || changed.isEmpty())
         return;
-    const Palette& palette = PaletteColours(document_.tables(), pixels.paletteNumber());
     if (canvas_->hasIndexedPicture()) {
         // The picture's palette is the colour table; cells the canvas holds already stay as
         // they are shown (hidden ones hidden).
-        if (!IsColourTableOf(canvas_->indexedPicture().colorTable(), palette))
-            canvas_->setIndexedColours(ColourTable(palette));
+        if (pixels.paletteNumber() != canvasPalette_)
+            recolour(pixels.paletteNumber());
         if (!HoldsCells(canvas_->indexedPicture(), pixels, changed))
             canvas_->setIndexedPixels(changed.left() - 1, changed.top() - 1, changed.width(),
                                       changed.height(), pixels.row(changed.top()) + (changed.left() - 1),
@@ -216,6 +200,7 @@ void PictureView::onCellsChanged(View view, const QRect& cells) {
         return;
     }
     // Over a bitmap preview: squares drawn into the preview as it is.
+    const Palette& palette = PaletteColours(document_.tables(), pixels.paletteNumber());
     std::array<QRgb, 256> colours;
     for (size_t c = 0; c < colours.size(); ++c)
         colours[c] = ArgbColour(palette[c]);
@@ -229,9 +214,14 @@ void PictureView::onPaletteColoursChanged(int palette) {
     if (!pixels.decoded() || pixels.paletteNumber() != palette || canvas_->hasBackgroundPicture())
         return;
     if (canvas_->hasIndexedPicture())
-        canvas_->setIndexedColours(ColourTable(PaletteColours(document_.tables(), palette)));
+        recolour(palette);
     else
         drawPicture(false);
+}
+
+void PictureView::recolour(int palette) {
+    canvas_->setIndexedColours(ColourTable(PaletteColours(document_.tables(), palette)));
+    canvasPalette_ = palette;
 }
 
 void PictureView::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,8 @@
 #include <optional>
 
 class QComboBox;
+class QMouseEvent;
+class QWheelEvent;
 
 namespace dat {
 
@@ -69,6 +71,8 @@ private:
     void drawPicture(bool onlyReached);
     void onCellsChanged(View view, const QRect& cells);
     void onPaletteColoursChanged(int palette);
+    // The indexed picture takes palette's present colours as its colour table.
+    void recolour(int palette);
     // The canvas at least as large as the viewport (the secondary view's), else nothing.
     QSize minimumCanvas() const;
     // The size of the picture shown: the preview, else the document's; empty for none.
@@ -78,6 +82,8 @@ private:
     bool wheel(const QWheelEvent& event, QObject* watched);
     bool panEvent(QEvent* event);
     bool spaceKey(QEvent* event);
+    void watchSpaceKey();
+    void emitCellEvent(const QMouseEvent& mouse);
 
     EditorDocument& document_;
     const View view_;
@@ -87,6 +93,7 @@ private:
     PictureCanvas* canvas_;
     QPointer<QComboBox> zoomBox_;
     std::function<void()> reload_;
+    int canvasPalette_ = -1; // the palette the indexed picture's colour table holds
     int zoom_ = 1;
     int pagedEntry_ = 0;
     bool spaceHeld_ = false;

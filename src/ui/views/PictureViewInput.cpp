@@ -16,6 +16,9 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 
+#include <functional>
+#include <utility>
+
 namespace dat {
 
 namespace {
@@ -37,7 +40,52 @@ bool TakesTypedText(const QWidget* widget) {
     return false;
 }
 
+// Hands Space, which reaches whichever widget has the keyboard focus, to a view.
+class SpaceKeyFilter : public QObject {
+public:
+    SpaceKeyFilter(std::function<bool(QEvent*)> take, QObject* parent)
+        : QObject(parent), take_(std::move(take)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && take_(event);
+    }
+
+private:
+    std::function<bool(QEvent*)> take_;
+};
+
+// The buttons the editing commands tell apart.
+constexpr Qt::MouseButtons KnownButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+
 } // namespace
+
+void PictureView::watchSpaceKey() {
+    // Watched application-wide and taken only while the pointer is over this view.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(
+            new SpaceKeyFilter([this](QEvent* event) { return spaceKey(event); }, this));
+}
+
+void PictureView::emitCellEvent(const QMouseEvent& mouse) {
+    // A press tells the buttons held with the one pressed, a release the one released.
+    switch (mouse.type()) {
+    case QEvent::MouseButtonPress:
+        emit cellPressed({canvas_->cellAt(mouse.position()),
+                          (mouse.buttons() | mouse.button()) & KnownButtons, mouse.modifiers()});
+        break;
+    case QEvent::MouseMove:
+        emit cellMoved(
+            {canvas_->cellAt(mouse.position()), mouse.buttons() & KnownButtons, mouse.modifiers()});
+        break;
+    case QEvent::MouseButtonRelease:
+        emit cellReleased(
+            {canvas_->cellAt(mouse.position()), mouse.button() & KnownButtons, mouse.modifiers()});
+        break;
+    default:
+        break;
+    }
+}
 
 bool PictureView::wheel(const QWheelEvent& event, QObject* watched) {
     if (event.modifiers() & Qt::ControlModifier) {
@@ -114,13 +162,8 @@ bool PictureView::panEvent(QEvent* event) {
 }
 
 bool PictureView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-        return spaceKey(event);
-    if (watched != canvas_ && watched != viewport() && watched != this) {
-        // Watched application-wide: only the bars' own events go on to the scroll area.
-        const bool bar = watched == horizontalScrollBar() || watched == verticalScrollBar();
-        return bar && SideBarScrollArea::eventFilter(watched, event);
-    }
+    if (watched != canvas_ && watched != viewport() && watched != this)
+        return SideBarScrollArea::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Wheel:
         event->accept();
@@ -130,7 +173,9 @@ bool PictureView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (panEvent(event))
             return true;
-        break;
+        if (watched == canvas_)
+            emitCellEvent(*static_cast<QMouseEvent*>(event));
+        return false;
     default:
         break;
     }
