@@ -4,6 +4,8 @@
 //   the time of writing as many files of the same size with plain stdio;
 // - paging with "next" through 512 x 512 images at zoom 4 and 8, in either view (one step
 //   must stay well under a frame, 16 ms);
+// - painting a stroke across a 512 x 512 picture at zoom 8 in the secondary view, and
+//   undoing and redoing such a stroke, each with its repaint, and repainting the view whole;
 // - "Save Image" of one painted pixel into a 256 MiB archive and its undo, with the peak
 //   memory of the process (run it alone: the peak is the whole process's).
 // Two further modes serve bench/compare_commands.py, which times whole processes:
@@ -21,6 +23,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
@@ -31,6 +35,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -180,6 +185,85 @@ BENCHMARK(BM_PagingNext512)
     ->Args({8, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The secondary view showing the first 512 x 512 picture at zoom 8, the pen chosen.
+struct PaintingWindow {
+    fs::path folder;
+    std::unique_ptr<dat::MainWindow> form;
+
+    explicit PaintingWindow(benchmark::State& state) : folder(FreshFolder("painting-bench")) {
+        {
+            std::ofstream out(folder / "ART.DAT", std::ios::binary);
+            out << ManyImagesArchive(2, 512);
+        }
+        dat::SetProgramFolder(folder);
+        form = std::make_unique<dat::MainWindow>(std::make_unique<dat::EditorSettings>(
+            QString::fromStdString((folder / "settings.ini").string())));
+        form->show();
+        if (!form->openArchive((folder / "ART.DAT").string()))
+            state.SkipWithError("the archive did not open");
+        form->controls().secondaryNameBox->setText("0000");
+        form->onLoadSecondImageClick();
+        form->setViewZoom(dat::EditorDocument::View::Secondary, 8);
+        form->controls().penPointButton->click();
+        QApplication::processEvents();
+    }
+    ~PaintingWindow() {
+        form.reset();
+        fs::remove_all(folder);
+    }
+    // A mouse event at a point of the secondary view's picture widget.
+    void send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPointF at) const {
+        auto* view = form->findChild<QWidget*>("secondaryView");
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    // A stroke from the top left down across the picture: a press and 64 moves of 8 cells
+    // across and 4 down, each one repainted.
+    void stroke() const {
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {4, 4});
+        for (int step = 1; step <= 64; ++step) {
+            send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {4.0 + 64 * step, 4.0 + 32 * step});
+            QApplication::processEvents();
+        }
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {4.0 + 64 * 64, 4.0 + 32 * 64});
+    }
+};
+
+void BM_PaintStroke512(benchmark::State& state) {
+    PaintingWindow window(state);
+    int colour = 0;
+    for (auto _ : state) {
+        window.form->controls().colourNumberBox->setText(QString::number(1 + colour++ % 200));
+        window.stroke();
+    }
+    if (!window.form->document().undoStack().canUndo())
+        state.SkipWithError("nothing was painted");
+}
+BENCHMARK(BM_PaintStroke512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Undo and redo of such a stroke, each repainted.
+void BM_UndoRedoStroke512(benchmark::State& state) {
+    PaintingWindow window(state);
+    window.form->controls().colourNumberBox->setText("251");
+    window.stroke();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        if (!window.form->document().undo() || !window.form->document().redo())
+            state.SkipWithError("no step to undo");
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_UndoRedoStroke512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The secondary view painted whole, as when it is uncovered.
+void BM_RepaintView512(benchmark::State& state) {
+    PaintingWindow window(state);
+    auto* view = window.form->findChild<QWidget*>("secondaryView");
+    for (auto _ : state)
+        view->repaint();
+}
+BENCHMARK(BM_RepaintView512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveImageIntoLargeArchive(benchmark::State& state) {
     const fs::path folder = FreshFolder("save-large-bench");

@@ -128,6 +128,7 @@ int16_t EditorDocument::readPaletteFieldAgain(View view) {
     carriedPalette_ = SelectPalette(archive_.tables, header.palette, carriedPalette_);
     pictures_[index].setPaletteNumber(carriedPalette_);
     headerTexts_[index] = HeaderBoxTexts(header);
+    emitWholePictureChanged(view);
     return carriedPalette_;
 }
 
@@ -141,6 +142,14 @@ void EditorDocument::discardEdits() {
 
 void EditorDocument::setSecondaryPaletteNumber(int palette) {
     pictures_[1].setPaletteNumber(palette);
+    emitWholePictureChanged(View::Secondary);
+}
+
+void EditorDocument::emitWholePictureChanged(View view) {
+    // Every cell looks different in another palette, though no byte changed.
+    const PixelGrid& picture = pictures_[viewIndex(view)];
+    if (picture.decoded())
+        emit cellsChanged(view, QRect(1, 1, picture.width(), picture.height()));
 }
 
 void EditorDocument::beginStroke() {

@@ -87,13 +87,14 @@ public:
     // The palette a picture whose palette field names none is decoded with: the one the
     // decode before it chose, so that it carries from picture to picture.
     int16_t carriedPalette() const { return carriedPalette_; }
-    // Gives the secondary picture another palette to be drawn with (its cells stay).
+    // Gives the secondary picture another palette to be drawn with (its cells stay); emits
+    // cellsChanged for the whole picture.
     void setSecondaryPaletteNumber(int palette);
     // After a write into the palette field of the picture the view shows: its header is
     // read again (not its pixels), and the palette the field names (the carried one
     // when it names none, as showEntry chooses) becomes the picture's and the carried one;
     // the header texts follow. Returns that palette. Throws DatError when the header
-    // cannot be read.
+    // cannot be read. Emits cellsChanged for the whole picture.
     int16_t readPaletteFieldAgain(View view);
 
     // --- Editing the secondary picture ---
@@ -148,8 +149,8 @@ signals:
     void archiveClosed();
     // A new picture was decoded into the view.
     void pictureLoaded(dat::EditorDocument::View view);
-    // Cells of the view's picture changed, by painting, undo or redo: cells is the
-    // rectangle they lie in, in 1-based cells of the picture.
+    // Cells of the view's picture changed, by painting, undo or redo, or look different in
+    // the picture's new palette: cells is the rectangle they lie in, in 1-based cells.
     void cellsChanged(dat::EditorDocument::View view, const QRect& cells);
     // The archive's bytes changed by a write, its undo or its redo (the index is reloaded).
     // A palette field or palette colours changed announce themselves with paletteChanged
@@ -187,6 +188,8 @@ private:
     // Sets the secondary picture's cells to their values after (before: backwards) and
     // announces them with cellsChanged.
     void applyCells(const std::vector<CellChange>& changes, bool backwards);
+    // cellsChanged over the whole of the view's picture, when it has one.
+    void emitWholePictureChanged(View view);
     void countEdit(int step);           // +1 a pixel step applied, -1 one undone
     void setSavedEdits(int savedEdits); // the picture as the archive holds it
     void updateModified();

@@ -144,15 +144,16 @@ void MainWindow::onDeleteEntryClick() {
 void MainWindow::onEntriesRenumbered(const std::vector<int>& newNumberOf) {
     const Document& tables = document_.tables();
     // Paging positions count the index as 0, entry e as e + 1.
-    const int wasPrimary = pagedEntry_[0] - 1;
-    for (int& paged : pagedEntry_) {
+    const int wasPrimary = pagedEntry(EditorDocument::View::Primary) - 1;
+    for (EditorDocument::View view : {EditorDocument::View::Primary, EditorDocument::View::Secondary}) {
+        int paged = pagedEntry(view);
         const int entry = paged - 1;
         const bool known = entry >= 0 && static_cast<size_t>(entry) < newNumberOf.size();
         if (known && newNumberOf[static_cast<size_t>(entry)] != NoEntry)
             paged = newNumberOf[static_cast<size_t>(entry)] + 1;
         else if (known)
             paged = EntriesLeftBefore(newNumberOf, entry); // "next" goes on where the entry was
-        paged = std::clamp(paged, 0, static_cast<int>(tables.EntryCount));
+        setPagedEntry(view, std::clamp(paged, 0, static_cast<int>(tables.EntryCount)));
     }
     fillEntryLists();
 

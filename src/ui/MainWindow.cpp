@@ -3,7 +3,6 @@
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
 #include "ui/UnsavedChangesGuard.h"
-#include "ui/ViewScroller.h"
 #include "ui/tools/ToolManager.h"
 #include "ui/widgets/PictureSurface.h"
 
@@ -69,17 +68,6 @@ std::filesystem::path MainWindow::exportFolder() const {
 void MainWindow::startUp() {
     controls_.primaryNameBox->setText("u000");
     controls_.secondaryNameBox->setText("u000");
-    controls_.primaryView->move(0, 0);
-    for (QScrollBar* bar : {controls_.primaryHorizontalBar, controls_.primaryVerticalBar}) {
-        bar->setSingleStep(50);
-        bar->setPageStep(200);
-        // The view follows a dragged thumb only when it is released.
-        bar->setTracking(false);
-    }
-    zoom_ = 1;
-    secondaryZoom_ = 1;
-    scroller(EditorDocument::View::Primary).updateRange();
-    scroller(EditorDocument::View::Secondary).updateRange();
 }
 
 void MainWindow::zoomTo(int zoom) {

@@ -39,9 +39,9 @@ class EditorSettings;
 class FileChooser;
 class MainWindowFiles;
 class PictureSurface;
+class PictureView;
 class ToolManager;
 class UnsavedChangesGuard;
-class ViewScroller;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -125,27 +125,20 @@ public:
     void IndexInfo(int entry);
 
     const MainWindowControls& controls() const { return controls_; }
-    int zoom() const { return zoom_; } // the primary view's
-    int secondaryZoom() const { return secondaryZoom_; }
-    int zoomOf(EditorDocument::View view) const {
-        return view == EditorDocument::View::Primary ? zoom_ : secondaryZoom_;
-    }
+    // The widget of a view, which owns its zoom, scrolling, paging position and drawing.
+    PictureView& pictureView(EditorDocument::View view) const;
+    int zoom() const; // the primary view's
+    int secondaryZoom() const;
+    int zoomOf(EditorDocument::View view) const;
     // Shows the view at zoom, keeping the picture point under `around` (viewport pixels;
     // the centre when none) where it is; decodeAgain: the primary view's entry is decoded
     // again, as "Zoom in" and "100%" do.
     void setViewZoom(EditorDocument::View view, int zoom, std::optional<QPointF> around = std::nullopt,
                      bool decodeAgain = false);
-    ViewScroller& scroller(EditorDocument::View view) const {
-        return *scrollers_[view == EditorDocument::View::Primary ? 0 : 1];
-    }
     // The position of the paging ring (0 the index, p entry p - 1) a view's "previous" and
     // "next" step from: the one stepped to or loaded last.
-    int pagedEntry(EditorDocument::View view) const {
-        return pagedEntry_[view == EditorDocument::View::Primary ? 0 : 1];
-    }
-    void setPagedEntry(EditorDocument::View view, int entry) {
-        pagedEntry_[view == EditorDocument::View::Primary ? 0 : 1] = entry;
-    }
+    int pagedEntry(EditorDocument::View view) const;
+    void setPagedEntry(EditorDocument::View view, int entry);
 
     // --- Editing state (bitmaps, collage) ---
     std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
@@ -188,10 +181,6 @@ public slots:
     void onStoreAsBitmapClick();    // Store as Bitmap
     void onSaveAllAsBitmapsClick(); // Save all as bitmaps
     void onAppendToCollageClick();  // Append to Collage
-    // Every cell of the secondary picture drawn again, in its own palette.
-    void redrawSecondaryView();
-    // Cells of a view's picture changed: the screen follows, in the picture's own palette.
-    void onCellsChanged(EditorDocument::View view, const QRect& cells);
     // Palettes (MainWindowPalettes.cpp) and the entry list's menu (EntryListMenu.cpp).
     void onExportPaletteClick();
     void onImportPaletteClick();
@@ -213,14 +202,18 @@ private:
     // "Zoom in" and "100%": the new zoom, the view redrawn around the same centre point.
     void zoomTo(int zoom);
     void connectZoom();
-    // The secondary picture at its zoom, the surface at least as large as the viewport.
-    void drawSecondaryPicture(bool onlyReached);
     void buildMenu();
     void connectControls();
     void startUp();
 
-    // One press of "previous" (-1) or "next" (+1) of a view: its ring position, name box and show.
-    void stepView(int step, int& position, QLineEdit* nameBox, void (MainWindow::*showImage)());
+    // One press of "previous" (-1) or "next" (+1) of a view: its ring position, name box and
+    // the picture shown, which showPicture(entry) shows.
+    void stepView(EditorDocument::View view, int step, QLineEdit* nameBox,
+                  void (MainWindow::*showPicture)(int));
+    // Shows image entry in the secondary view (a bitmap preview goes first).
+    void showSecondaryEntry(int entry);
+    // The primary view's entry shown, or the message why it cannot be.
+    void showPrimaryPicture(int entry);
     int findImageEntry(const QString& typed) const;
     void fillEntryLists();
     // After an open: the secondary view shows the new archive's picture called name (the
@@ -243,8 +236,6 @@ private:
     void buildPaletteActions();
     void buildEntryListMenu();
     void onPaletteColoursChanged(int palette);
-    // Gives the view's indexed picture palette's present colours as its colour table.
-    void recolourView(EditorDocument::View view, int palette);
     void onEntriesRenumbered(const std::vector<int>& newNumberOf);
     // A file dialog's answer (fileDialogHook in tests): the path, "" for Cancel.
     QString askForFile(bool save, const QString& caption, const QString& suggested, const QString& filter);
@@ -255,12 +246,7 @@ private:
     std::unique_ptr<EditorSettings> settings_;
     std::unique_ptr<UnsavedChangesGuard> unsavedChanges_;
     std::unique_ptr<MainWindowFiles> files_; // recent archives, the export folder, drops, the window's place
-    int zoom_ = 1;                           // "Zoom in" 4, "100%" 1
-    int secondaryZoom_ = 1;
-    std::array<ViewScroller*, 2> scrollers_{};
     EditorDocument::View activeView_ = EditorDocument::View::Primary; // the one the pointer was over last
-    // The ring positions "previous" and "next" of each view stepped to last (0: the index).
-    std::array<int, 2> pagedEntry_{};
     // The number last picked or typed into the colour box (none when that is no palette
     // index), and the palette it is a colour of.
     CurrentColour currentColour_;

@@ -15,8 +15,8 @@
 #include "image/ImageDecoder.h"
 #include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
+#include "ui/views/PictureCanvas.h"
 #include "ui/widgets/CollageWindow.h"
-#include "ui/widgets/PictureSurface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,7 +93,7 @@ void MainWindow::openBitmap(const std::filesystem::path& chosen) {
             controls_.secondaryView->setBackgroundPicture(picture);
             // At the view's zoom, or the largest step the view can hold; sized to the
             // zoomed bitmap, so that it scrolls.
-            setViewZoom(EditorDocument::View::Secondary, secondaryZoom_);
+            setViewZoom(EditorDocument::View::Secondary, secondaryZoom());
         }
     } catch (const DatError& error) {
         showError(error);
@@ -284,7 +284,7 @@ void MainWindow::onSaveAllAsBitmapsClick() {
         const auto first = firstOfName.find(name);
         const int entry = first != firstOfName.end() ? first->second : findImageEntry(byteText(name));
         const DrawnStore result =
-            AddDrawnPicture(files, rows, folder, document_, entry, name, zoom_, palette);
+            AddDrawnPicture(files, rows, folder, document_, entry, name, zoom(), palette);
         if (result.outcome == DrawnStore::Outcome::Skipped) {
             skipped << result.reason; // uncovered, refused or empty: noted, the rest go on
         } else if (result.outcome == DrawnStore::Outcome::Failed) {

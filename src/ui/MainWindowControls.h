@@ -14,7 +14,9 @@ class QWidget;
 
 namespace dat {
 
+class PictureCanvas;
 class PictureSurface;
+class PictureView;
 
 // The main window's controls, named by what they are; MainWindowLayout.cpp makes them
 // from its table and gives each the object name of its member.
@@ -41,9 +43,9 @@ struct MainWindowControls {
     QPushButton* primaryPreviousButton = nullptr;
     QLineEdit* primaryNameBox = nullptr;
     QPushButton* primaryNextButton = nullptr;
-    PictureSurface* primaryViewport = nullptr;
-    QWidget* primaryViewportClient = nullptr; // the viewport's inner area, parent of the view
-    PictureSurface* primaryView = nullptr;
+    PictureView* primaryViewport = nullptr;   // the framed view that scrolls the picture
+    QWidget* primaryViewportClient = nullptr; // its inner area, parent of the canvas
+    PictureCanvas* primaryView = nullptr;     // the canvas the picture is drawn on
     QScrollBar* primaryVerticalBar = nullptr;
     QScrollBar* primaryHorizontalBar = nullptr;
     QPushButton* loadImageButton = nullptr;
@@ -73,9 +75,9 @@ struct MainWindowControls {
     QPushButton* secondaryPreviousButton = nullptr;
     QLineEdit* secondaryNameBox = nullptr;
     QPushButton* secondaryNextButton = nullptr;
-    PictureSurface* secondaryViewport = nullptr;
+    PictureView* secondaryViewport = nullptr;
     QWidget* secondaryViewportClient = nullptr;
-    PictureSurface* secondaryView = nullptr;
+    PictureCanvas* secondaryView = nullptr;
     QScrollBar* secondaryVerticalBar = nullptr;
     QScrollBar* secondaryHorizontalBar = nullptr; // over the viewport's bottom edge
     QComboBox* secondaryZoomBox = nullptr;

@@ -11,7 +11,7 @@
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
 #include "ui/tools/ToolManager.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,28 +24,6 @@
 #include <optional>
 
 namespace dat {
-
-namespace {
-
-// Sets the zoom x zoom squares of the cells (1-based) of pixels on the surface as it is
-// (not cleared, not resized), in colours, cut off at its edges.
-void PaintSquares(PictureSurface& surface, const PixelGrid& pixels, const QRect& cells, int zoom,
-                  const std::array<QRgb, 256>& colours) {
-    QImage& image = surface.image();
-    const int64_t top = int64_t{zoom} * (cells.top() - 1);
-    const int64_t left = int64_t{zoom} * (cells.left() - 1);
-    const int64_t bottom = std::min<int64_t>(image.height(), int64_t{zoom} * cells.bottom());
-    const int64_t right = std::min<int64_t>(image.width(), int64_t{zoom} * cells.right());
-    for (int64_t row = top; row < bottom; ++row) {
-        const uint8_t* cellRow = pixels.row(static_cast<int>(row / zoom) + 1);
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row)));
-        for (int64_t column = left; column < right; ++column)
-            line[column] = colours[cellRow[column / zoom]];
-    }
-    surface.update();
-}
-
-} // namespace
 
 void MainWindow::connectTools() {
     const MainWindowControls& c = controls_;
@@ -71,37 +49,6 @@ void MainWindow::onSecondaryCellReleased(const CellEvent& event) {
     // The step stays open: a movement after the release with the button held again is
     // still part of it until the next press.
     tools_->release(event);
-}
-
-void MainWindow::redrawSecondaryView() {
-    const PixelGrid& pixels = document_.picture(EditorDocument::View::Secondary);
-    onCellsChanged(EditorDocument::View::Secondary, QRect(1, 1, pixels.width(), pixels.height()));
-}
-
-void MainWindow::onCellsChanged(EditorDocument::View view, const QRect& cells) {
-    if (view != EditorDocument::View::Secondary)
-        return; // only the secondary picture is edited
-    const PixelGrid& pixels = document_.picture(view);
-    const QRect changed = cells & QRect(1, 1, pixels.width(), pixels.height());
-    if (!pixels.decoded() || changed.isEmpty())
-        return;
-    PictureSurface& surface = *controls_.secondaryView;
-    if (surface.hasIndexedPicture()) {
-        // Bytes of the indexed picture, whose colour table is the picture's palette.
-        surface.setIndexedPixels(changed.left() - 1, changed.top() - 1, changed.width(), changed.height(),
-                                 pixels.row(changed.top()) + (changed.left() - 1), pixels.width());
-        return;
-    }
-    if (!surface.hasBackgroundPicture()) {
-        drawSecondaryPicture(false); // every cell, in the picture's own palette
-        return;
-    }
-    // Over a bitmap preview: squares drawn into the preview as it is.
-    const Palette& palette = PaletteColours(document_.tables(), pixels.paletteNumber());
-    std::array<QRgb, 256> colours;
-    for (size_t c = 0; c < colours.size(); ++c)
-        colours[c] = ArgbColour(palette[c]);
-    PaintSquares(surface, pixels, changed, secondaryZoom_ > 0 ? secondaryZoom_ : 1, colours);
 }
 
 void MainWindow::undo() {
@@ -172,14 +119,8 @@ void MainWindow::onPaletteChanged(int entry) {
     };
     const int16_t newPalette = SelectPalette(tables, field, document_.carriedPalette());
     const bool secondaryChanged = showsChangedChunk(View::Secondary);
-    if (secondaryChanged) {
-        document_.setSecondaryPaletteNumber(newPalette);
-        if (controls_.secondaryView->hasIndexedPicture()) {
-            recolourView(View::Secondary, newPalette);
-        } else if (!controls_.secondaryView->hasBackgroundPicture()) {
-            redrawSecondaryView();
-        }
-    }
+    if (secondaryChanged)
+        document_.setSecondaryPaletteNumber(newPalette); // the view takes its colours
     const QString keptStatus = statusText();
     // The primary view shows the entry its name box names: when that is another one than it
     // shows (typed since), that one is shown as before.
@@ -195,9 +136,8 @@ void MainWindow::onPaletteChanged(int entry) {
         } catch (const DatError&) {
         }
         if (palette) {
-            recolourView(View::Primary, *palette);
             IndexInfo(named);
-            pagedEntry_[0] = named + 1;
+            setPagedEntry(View::Primary, named + 1);
             showHeaderBoxes(document_.headerTexts(View::Primary), controls_.primaryViewLabel->text());
             recoloured = true;
         } else {

@@ -4,7 +4,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
 
 #include <QAction>
 #include <QDir>

@@ -7,9 +7,10 @@
 #include "image/ZoomedRender.h"
 #include "ui/AboutBox.h"
 #include "ui/Twips.h"
-#include "ui/ViewScroller.h"
 #include "ui/ViewZoom.h"
 #include "ui/WindowGrowth.h"
+#include "ui/views/PictureCanvas.h"
+#include "ui/views/PictureView.h"
 #include "ui/widgets/CommandButton.h"
 #include "ui/widgets/PictureSurface.h"
 
@@ -50,7 +51,8 @@ enum class Kind {
     FixedLabel,    // a caption at the bottom left of its rectangle (the header row's)
     Surface,       // a picture surface without a frame
     FramedSurface, // ... with a sunken frame
-    Area,          // a plain widget: the viewport's inner area, its rectangle that of the frame's inside
+    PrimaryView,   // a picture view (its frame), which makes its inner area and its canvas
+    SecondaryView,
     VerticalBar,
     HorizontalBar,
     List,
@@ -98,15 +100,7 @@ const ControlRow Controls[] = {
      &BindTo<&C::primaryPreviousButton>},
     {Kind::TextBox, "primaryNameBox", "entry name", {1680, 720, 975, 375}, &BindTo<&C::primaryNameBox>},
     {Kind::Button, "primaryNextButton", "next", {2640, 720, 675, 435}, &BindTo<&C::primaryNextButton>},
-    {Kind::FramedSurface, "primaryViewport", "", {240, 1200, 3735, 3135}, &BindTo<&C::primaryViewport>},
-    {Kind::Area, "primaryViewportClient", "", {}, &BindTo<&C::primaryViewportClient>, "", "primaryViewport"},
-    {Kind::Surface,
-     "primaryView",
-     "",
-     {1320, 720, 2175, 1538},
-     &BindTo<&C::primaryView>,
-     "",
-     "primaryViewportClient"},
+    {Kind::PrimaryView, "primaryViewport", "", {240, 1200, 3735, 3135}, &BindTo<&C::primaryViewport>},
     {Kind::VerticalBar, "primaryVerticalBar", "", {3960, 1200, 200, 3135}, &BindTo<&C::primaryVerticalBar>},
     {Kind::HorizontalBar,
      "primaryHorizontalBar",
@@ -160,33 +154,14 @@ const ControlRow Controls[] = {
      &BindTo<&C::secondaryPreviousButton>},
     {Kind::TextBox, "secondaryNameBox", "entry name", {9120, 720, 975, 375}, &BindTo<&C::secondaryNameBox>},
     {Kind::Button, "secondaryNextButton", "next", {10080, 720, 735, 435}, &BindTo<&C::secondaryNextButton>},
-    {Kind::FramedSurface, "secondaryViewport", "", {7800, 1200, 3735, 3135}, &BindTo<&C::secondaryViewport>},
-    {Kind::Area,
-     "secondaryViewportClient",
-     "",
-     {},
-     &BindTo<&C::secondaryViewportClient>,
-     "",
-     "secondaryViewport"},
-    {Kind::Surface,
-     "secondaryView",
-     "",
-     {0, 0, 3675, 3075},
-     &BindTo<&C::secondaryView>,
-     "",
-     "secondaryViewportClient"},
+    {Kind::SecondaryView, "secondaryViewport", "", {7800, 1200, 3735, 3135}, &BindTo<&C::secondaryViewport>},
     {Kind::VerticalBar,
      "secondaryVerticalBar",
      "",
      {11535, 1200, 200, 3135},
      &BindTo<&C::secondaryVerticalBar>},
-    {Kind::HorizontalBar,
-     "secondaryHorizontalBar",
-     "",
-     {},
-     &BindTo<&C::secondaryHorizontalBar>,
-     "",
-     "secondaryViewportClient"},
+    // Over the viewport's bottom edge: the view takes it there.
+    {Kind::HorizontalBar, "secondaryHorizontalBar", "", {}, &BindTo<&C::secondaryHorizontalBar>},
     {Kind::ZoomBox, "secondaryZoomBox", "", {10860, 720, 675, 375}, &BindTo<&C::secondaryZoomBox>},
     {Kind::Button,
      "loadSecondImageButton",
@@ -262,7 +237,7 @@ const ControlRow Controls[] = {
     {Kind::List, "entryList", "", {480, 1200, 1215, 3135}, &BindTo<&C::entryList>},
 };
 
-QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
+QWidget* MakeControl(const ControlRow& row, QWidget* parent, EditorDocument& document) {
     const QRect twips = TwipsRect(row.twips.left, row.twips.top, row.twips.width, row.twips.height);
     // Inside a framed surface, positions start inside the frame.
     int inset = 0;
@@ -308,10 +283,17 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
         widget = surface;
         break;
     }
-    case Kind::Area:
-        widget = new QWidget(parent);
-        widget->setGeometry(inset, inset, parent->width() - 2 * inset, parent->height() - 2 * inset);
+    case Kind::PrimaryView:
+    case Kind::SecondaryView: {
+        auto* view = new PictureView(document,
+                                     row.kind == Kind::PrimaryView ? EditorDocument::View::Primary
+                                                                   : EditorDocument::View::Secondary,
+                                     parent);
+        view->setGeometry(rect);
+        view->redraw(); // empty, at its size: a hidden view has no resize event yet
+        widget = view;
         break;
+    }
     case Kind::VerticalBar:
     case Kind::HorizontalBar:
         widget = new QScrollBar(row.kind == Kind::VerticalBar ? Qt::Vertical : Qt::Horizontal, parent);
@@ -352,15 +334,28 @@ void MainWindow::buildLayout() {
     std::map<std::string, QWidget*> made;
     for (const ControlRow& row : Controls) {
         QWidget* parent = *row.parent == '\0' ? client : made.at(row.parent);
-        QWidget* widget = MakeControl(row, parent);
+        QWidget* widget = MakeControl(row, parent, document_);
         made[row.name] = widget;
         row.bind(controls_, widget);
     }
-    const MainWindowControls& c = controls_;
-    scrollers_[0] = new ViewScroller(c.primaryViewportClient, c.primaryView, c.primaryHorizontalBar,
-                                     c.primaryVerticalBar, false, this);
-    scrollers_[1] = new ViewScroller(c.secondaryViewportClient, c.secondaryView, c.secondaryHorizontalBar,
-                                     c.secondaryVerticalBar, true, this);
+    MainWindowControls& c = controls_;
+    // Each view's inner area and canvas carry the names of the controls they were.
+    c.primaryViewportClient = c.primaryViewport->viewport();
+    c.primaryViewportClient->setObjectName("primaryViewportClient");
+    c.primaryView = &c.primaryViewport->canvas();
+    c.primaryView->setObjectName("primaryView");
+    c.secondaryViewportClient = c.secondaryViewport->viewport();
+    c.secondaryViewportClient->setObjectName("secondaryViewportClient");
+    c.secondaryView = &c.secondaryViewport->canvas();
+    c.secondaryView->setObjectName("secondaryView");
+    for (QScrollBar* bar : {c.primaryHorizontalBar, c.primaryVerticalBar}) {
+        bar->setSingleStep(50);
+        bar->setPageStep(200);
+        // The view follows a dragged thumb only when it is released.
+        bar->setTracking(false);
+    }
+    c.primaryViewport->useScrollBars(c.primaryHorizontalBar, c.primaryVerticalBar, false, true);
+    c.secondaryViewport->useScrollBars(c.secondaryHorizontalBar, c.secondaryVerticalBar, true, true);
     // The laid-out size is the smallest; the views take what the window grows by, and the
     // header row, the colour area and the index information each move as one.
     std::vector<QWidget*> headerRow{c.headerViewLabel, c.changePaletteButton};
@@ -372,21 +367,13 @@ void MainWindow::buildLayout() {
     std::vector<QWidget*> indexInformation{c.indexInfoLabel};
     indexInformation.insert(indexInformation.end(), c.indexHeadingLabels.begin(), c.indexHeadingLabels.end());
     indexInformation.insert(indexInformation.end(), c.indexValueLabels.begin(), c.indexValueLabels.end());
-    auto* growth = new WindowGrowth(
-        client, {c.primaryViewport, c.primaryViewportClient, c.primaryVerticalBar, c.primaryHorizontalBar},
-        {c.secondaryViewport, c.secondaryViewportClient, c.secondaryVerticalBar, nullptr},
-        {headerRow, colourArea, indexInformation});
+    auto* growth =
+        new WindowGrowth(client, {c.primaryViewport, nullptr, c.primaryVerticalBar, c.primaryHorizontalBar},
+                         {c.secondaryViewport, nullptr, c.secondaryVerticalBar, nullptr},
+                         {headerRow, colourArea, indexInformation});
     connect(growth, &WindowGrowth::viewportsResized, this, [this] {
         // The entry list keeps to the primary view's height.
         controls_.entryList->resize(controls_.entryList->width(), controls_.primaryViewport->height());
-        scroller(EditorDocument::View::Primary).updateRange();
-        PictureSurface& secondary = *controls_.secondaryView;
-        if (secondary.hasIndexedPicture()) {
-            secondary.setIndexedZoom(secondaryZoom_, controls_.secondaryViewportClient->size());
-            scroller(EditorDocument::View::Secondary).updateRange();
-        } else {
-            drawSecondaryPicture(true);
-        }
     });
     c.entryList->hide();
     c.entryList->raise();
@@ -450,7 +437,6 @@ void MainWindow::connectControls() {
     const MainWindowControls& c = controls_;
     // The views follow the document.
     connect(&document_, &EditorDocument::pictureLoaded, this, &MainWindow::onPictureLoaded);
-    connect(&document_, &EditorDocument::cellsChanged, this, &MainWindow::onCellsChanged);
     connect(&document_, &EditorDocument::archiveWritten, this, &MainWindow::onArchiveWritten);
     connect(&document_, &EditorDocument::paletteChanged, this, &MainWindow::onPaletteChanged);
     connect(&document_, &EditorDocument::writeFailed, this,
@@ -478,36 +464,13 @@ void MainWindow::connectControls() {
     connectZoom();
 
     // The views' pointer events reach the commands as cells of the picture shown.
-    const auto cellEvent = [](const PictureSurface& view, int zoom, int buttons, double x, double y) {
-        const double cell = std::max(view.cellSize(zoom), 1e-9);
-        Qt::MouseButtons held;
-        for (const auto& [bit, button] :
-             {std::pair{1, Qt::LeftButton}, std::pair{2, Qt::RightButton}, std::pair{4, Qt::MiddleButton}})
-            if (buttons & bit)
-                held |= button;
-        return CellEvent{
-            QPoint(static_cast<int>(std::floor(x / cell)) + 1, static_cast<int>(std::floor(y / cell)) + 1),
-            held, (buttons & PictureSurface::AltHeld) ? Qt::AltModifier : Qt::NoModifier};
-    };
-    connect(c.primaryView, &PictureSurface::mousePressed, this,
-            [this, cellEvent](int buttons, double x, double y) {
-                onPrimaryCellPressed(cellEvent(*controls_.primaryView, zoom_, buttons, x, y));
-            });
+    connect(c.primaryViewport, &PictureView::cellPressed, this, &MainWindow::onPrimaryCellPressed);
     connect(c.paletteGrid, &PictureSurface::mousePressed, this, &MainWindow::onPaletteGridPress);
 
     connectTools();
-    connect(c.secondaryView, &PictureSurface::mousePressed, this,
-            [this, cellEvent](int buttons, double x, double y) {
-                onSecondaryCellPressed(cellEvent(*controls_.secondaryView, secondaryZoom_, buttons, x, y));
-            });
-    connect(c.secondaryView, &PictureSurface::mouseMoved, this,
-            [this, cellEvent](int buttons, double x, double y) {
-                onSecondaryCellMoved(cellEvent(*controls_.secondaryView, secondaryZoom_, buttons, x, y));
-            });
-    connect(c.secondaryView, &PictureSurface::mouseReleased, this,
-            [this, cellEvent](int buttons, double x, double y) {
-                onSecondaryCellReleased(cellEvent(*controls_.secondaryView, secondaryZoom_, buttons, x, y));
-            });
+    connect(c.secondaryViewport, &PictureView::cellPressed, this, &MainWindow::onSecondaryCellPressed);
+    connect(c.secondaryViewport, &PictureView::cellMoved, this, &MainWindow::onSecondaryCellMoved);
+    connect(c.secondaryViewport, &PictureView::cellReleased, this, &MainWindow::onSecondaryCellReleased);
     connect(c.changePaletteButton, &QPushButton::clicked, this, &MainWindow::onChangePaletteClick);
     connect(c.paletteList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { onPaletteListClick(controls_.paletteList->row(item)); });

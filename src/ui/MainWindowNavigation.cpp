@@ -7,8 +7,8 @@
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"
 #include "ui/UnsavedChangesGuard.h"
-#include "ui/ViewScroller.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
+#include "ui/views/PictureView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +39,12 @@ int MainWindow::findImageEntry(const QString& typed) const {
 void MainWindow::showPrimaryImage() {
     if (!document_.isOpen())
         return; // no archive: nothing to decode
-    int entry = findImageEntry(controls_.primaryNameBox->text());
-    if (entry == NoEntry)
-        return;
+    const int entry = findImageEntry(controls_.primaryNameBox->text());
+    if (entry != NoEntry)
+        showPrimaryPicture(entry);
+}
+
+void MainWindow::showPrimaryPicture(int entry) {
     if (std::optional<std::string> refusal = showPrimaryEntry(entry))
         showMessage(QString::fromStdString(*refusal));
     else
@@ -56,9 +59,9 @@ void MainWindow::warnOfUncoveredPicture(int entry) {
 
 std::optional<std::string> MainWindow::showPrimaryEntry(int entry) {
     IndexInfo(entry);
-    pagedEntry_[0] = entry + 1;
+    controls_.primaryViewport->setPagedEntry(entry + 1);
     try {
-        document_.showEntry(EditorDocument::View::Primary, entry, zoom_);
+        document_.showEntry(EditorDocument::View::Primary, entry, zoom());
     } catch (const std::exception& error) {
         return error.what();
     }
@@ -69,12 +72,16 @@ void MainWindow::showSecondaryImage() {
     controls_.secondaryView->removeBackgroundPicture(); // a bitmap from "Open Bitmap" goes first
     if (!document_.isOpen())
         return;
-    int entry = findImageEntry(controls_.secondaryNameBox->text());
-    if (entry == NoEntry)
-        return;
-    pagedEntry_[1] = entry + 1;
+    const int entry = findImageEntry(controls_.secondaryNameBox->text());
+    if (entry != NoEntry)
+        showSecondaryEntry(entry);
+}
+
+void MainWindow::showSecondaryEntry(int entry) {
+    controls_.secondaryView->removeBackgroundPicture();
+    controls_.secondaryViewport->setPagedEntry(entry + 1);
     try {
-        document_.showEntry(EditorDocument::View::Secondary, entry, secondaryZoom_);
+        document_.showEntry(EditorDocument::View::Secondary, entry, secondaryZoom());
     } catch (const std::exception& error) {
         showError(error);
         return;
@@ -115,36 +122,24 @@ void MainWindow::showHeaderBoxes(const std::array<std::string, 10>& texts, const
 }
 
 void MainWindow::onPictureLoaded(EditorDocument::View view) {
-    const Document& tables = document_.tables();
-    const PixelGrid& pixels = document_.picture(view);
-    const std::vector<uint8_t>& reached = document_.reached(view);
-    const int zoom = zoom_;
-    const Palette& colours = PaletteColours(tables, pixels.paletteNumber());
+    // The view draws the picture itself; the window shows its header and palette.
     if (view == EditorDocument::View::Primary) {
         showHeaderBoxes(document_.headerTexts(view), controls_.primaryViewLabel->text());
-        // An indexed picture the painter draws at the zoom: a zoom step or a new palette
-        // draws again without decoding.
-        QImage cells = IndexedCells(pixels, colours);
-        if (cells.isNull())
-            controls_.primaryView->resizePicture(zoom * pixels.width(), zoom * pixels.height());
-        else
-            controls_.primaryView->showIndexed(std::move(cells), UnreachedCells(pixels, reached), zoom);
-        scroller(EditorDocument::View::Primary).updateRange();
         // The grid shows the palette of the picture just shown.
-        currentColour_.setPalette(static_cast<int16_t>(pixels.paletteNumber()));
+        currentColour_.setPalette(static_cast<int16_t>(document_.picture(view).paletteNumber()));
         drawPaletteGrid();
-        controls_.primaryView->update();
         return;
     }
     showHeaderBoxes(document_.headerTexts(view), controls_.secondaryViewLabel->text());
-    drawSecondaryPicture(true);
 }
 
-void MainWindow::stepView(int step, int& position, QLineEdit* nameBox, void (MainWindow::*showImage)()) {
+void MainWindow::stepView(EditorDocument::View view, int step, QLineEdit* nameBox,
+                          void (MainWindow::*showPicture)(int)) {
     const Document& tables = document_.tables();
     if (tables.IndexPos == 0)
         return; // no index yet
-    int next = position + step;
+    PictureView& paged = pictureView(view);
+    int next = paged.pagedEntry() + step;
     // A ring of positions 0..EntryCount (0 the index itself); a position left from a
     // larger archive wraps the same way.
     if (next < 0)
@@ -153,19 +148,30 @@ void MainWindow::stepView(int step, int& position, QLineEdit* nameBox, void (Mai
         next = 0;
     const std::string name(IndexPositionName(tables, next));
     // Landing on another entry keeps the secondary picture; only a new one replaces it.
-    if (nameBox == controls_.secondaryNameBox && next != 0 && IsImageEntryName(name) &&
+    if (view == EditorDocument::View::Secondary && next != 0 && IsImageEntryName(name) &&
         !unsavedChanges_->mayGoOn("showing " + byteText(name)))
         return;
-    position = next;
+    paged.setPagedEntry(next);
     nameBox->setText(byteText(name));
     if (next != 0 && IsImageEntryName(name)) {
         statusBar()->clearMessage();
-        (this->*showImage)();
+        // A name that several entries bear shows the first of them, as typing it does, and
+        // the ring goes on from there.
+        const std::vector<int> bearers = ResolveEntryName(tables, name, NameMatch::First);
+        (this->*showPicture)(bearers.empty() ? next - 1 : bearers.front());
     } else {
         // The view keeps the picture it had: say what was landed on, so that the picture
         // is not taken for it.
         showStatus(describeEntry(next));
     }
+}
+
+int MainWindow::pagedEntry(EditorDocument::View view) const {
+    return pictureView(view).pagedEntry();
+}
+
+void MainWindow::setPagedEntry(EditorDocument::View view, int entry) {
+    pictureView(view).setPagedEntry(entry);
 }
 
 void MainWindow::onLoadImageClick() {
@@ -185,16 +191,17 @@ void MainWindow::onLoadSecondImageClick() {
         showSecondaryImage();
 }
 void MainWindow::onPrimaryPreviousClick() {
-    stepView(-1, pagedEntry_[0], controls_.primaryNameBox, &MainWindow::showPrimaryImage);
+    stepView(EditorDocument::View::Primary, -1, controls_.primaryNameBox, &MainWindow::showPrimaryPicture);
 }
 void MainWindow::onPrimaryNextClick() {
-    stepView(1, pagedEntry_[0], controls_.primaryNameBox, &MainWindow::showPrimaryImage);
+    stepView(EditorDocument::View::Primary, 1, controls_.primaryNameBox, &MainWindow::showPrimaryPicture);
 }
 void MainWindow::onSecondaryPreviousClick() {
-    stepView(-1, pagedEntry_[1], controls_.secondaryNameBox, &MainWindow::showSecondaryImage);
+    stepView(EditorDocument::View::Secondary, -1, controls_.secondaryNameBox,
+             &MainWindow::showSecondaryEntry);
 }
 void MainWindow::onSecondaryNextClick() {
-    stepView(1, pagedEntry_[1], controls_.secondaryNameBox, &MainWindow::showSecondaryImage);
+    stepView(EditorDocument::View::Secondary, 1, controls_.secondaryNameBox, &MainWindow::showSecondaryEntry);
 }
 
 void MainWindow::onZoomInClick() {

@@ -7,7 +7,8 @@
 #include "ui/EditorSettings.h"
 #include "ui/FileChooser.h"
 #include "ui/UnsavedChangesGuard.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
+#include "ui/views/PictureView.h"
 
 #include <QDir>
 #include <QLabel>
@@ -110,13 +111,14 @@ bool MainWindow::openArchive(const std::string& path) {
             return true;
         }
     }
-    onPictureLoaded(EditorDocument::View::Primary); // an empty view
+    controls_.primaryViewport->redraw(); // an empty view
+    onPictureLoaded(EditorDocument::View::Primary);
     return true;
 }
 
 void MainWindow::showSecondaryOfOpenedArchive(const std::string& name) {
     controls_.secondaryView->removeBackgroundPicture();
-    drawSecondaryPicture(true); // empty, whether or not a picture follows
+    controls_.secondaryViewport->redraw(); // empty, whether or not a picture follows
     const Document& tables = document_.tables();
     if (!name.empty() && IsImageEntryName(name) &&
         !ResolveEntryName(tables, name, NameMatch::First).empty()) {

@@ -11,7 +11,7 @@
 #include "host/OutputFiles.h"
 #include "image/ZoomedRender.h"
 #include "ui/IndexedView.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -190,28 +190,9 @@ void MainWindow::onPaletteGridDoubleClick(int buttons, double x, double y) {
                    .arg(archiveFullPath()));
 }
 
-void MainWindow::recolourView(EditorDocument::View view, int palette) {
-    PictureSurface& surface =
-        view == EditorDocument::View::Primary ? *controls_.primaryView : *controls_.secondaryView;
-    surface.setIndexedColours(ColourTable(PaletteColours(document_.tables(), palette)));
-}
-
 void MainWindow::onPaletteColoursChanged(int palette) {
-    // Only colours changed, no pixel: each view drawn with the palette takes its new colours
-    // as its colour table, its picture neither decoded again nor rebuilt (the secondary one
-    // keeps its unsaved edits). The grid and the picked colour follow.
-    using View = EditorDocument::View;
-    const PixelGrid& primary = document_.picture(View::Primary);
-    if (primary.decoded() && primary.paletteNumber() == palette && controls_.primaryView->hasIndexedPicture())
-        recolourView(View::Primary, palette);
-    const PixelGrid& secondary = document_.picture(View::Secondary);
-    if (secondary.decoded() && secondary.paletteNumber() == palette &&
-        !controls_.secondaryView->hasBackgroundPicture()) {
-        if (controls_.secondaryView->hasIndexedPicture())
-            recolourView(View::Secondary, palette);
-        else
-            redrawSecondaryView();
-    }
+    // Only colours changed, no pixel: the views take them by themselves; the grid and the
+    // picked colour follow.
     const int shown = PrimaryPalette(document_, currentColour_);
     currentColour_.setPalette(static_cast<int16_t>(shown >= 0 ? shown : palette));
     drawPaletteGrid();

@@ -4,7 +4,7 @@
 
 #include "host/NumberText.h"
 #include "image/ZoomedRender.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
 
 #include <QLineEdit>
 

@@ -5,7 +5,7 @@
 #include "host/DatError.h"
 #include "image/FlipImage.h"
 #include "image/SaveImage.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -33,7 +33,7 @@ int BoundedZoomStep(int zoom, int width, int height, int64_t maxPixels) {
     return chosen;
 }
 
-int ScrollKeepingPoint(int scroll, double pointer, int before, int after) {
+int ScrollKeepingPoint(int scroll, double pointer, double before, double after) {
     if (before <= 0 || after <= 0)
         return scroll;
     const double picturePoint = (scroll + pointer) / before;

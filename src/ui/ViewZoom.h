@@ -23,7 +23,8 @@ int FitZoomStep(int width, int height, int viewportWidth, int viewportHeight);
 int BoundedZoomStep(int zoom, int width, int height, int64_t maxPixels);
 
 // The scroll offset that keeps the picture point under a pointer at `pointer` (viewport
-// pixels, from its left or top edge) under it when the zoom goes from `before` to `after`.
-int ScrollKeepingPoint(int scroll, double pointer, int before, int after);
+// pixels, from its left or top edge) under it when a cell goes from `before` to `after` pixels
+// a side.
+int ScrollKeepingPoint(int scroll, double pointer, double before, double after);
 
 } // namespace dat

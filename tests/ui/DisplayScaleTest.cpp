@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QComboBox>
 
+#include <cmath>
+#include <vector>
+
 namespace dat::test {
 namespace {
 
@@ -67,6 +70,45 @@ TEST_F(DisplayScale, APressPicksThePixelDrawnUnderIt) {
         QApplication::sendEvent(view, &press);
         EXPECT_EQ(text("colourNumberBox"), " 8") << "zoom " << zoom;
         EXPECT_EQ(view->image().size(), QSize(12 * zoom, 12 * zoom)); // stored bitmaps keep the zoom
+    }
+}
+
+// Every point of the view tells the cell drawn under it: the device pixel the point falls
+// in lies in that cell's square, at each zoom and at each display scale; points left of or
+// above the picture tell cell 0 and those past it a cell beyond the picture.
+TEST_F(DisplayScale, EveryPointTellsTheCellDrawnUnderIt) {
+    ArchiveBuilder archive;
+    archive.palette("pal0", RampPalette());
+    archive.image("u000", "pal0", 12, 12, SolidRows(12, 12, 3));
+    writeAndOpen(archive);
+    setText("secondaryNameBox", "u000");
+    click("loadSecondImageButton");
+    PictureView& view = form->pictureView(EditorDocument::View::Secondary);
+    PictureCanvas& canvas = view.canvas();
+    const double scale = canvas.devicePixelRatioF();
+    std::vector<QPoint> pressed;
+    QObject::connect(&view, &PictureView::cellPressed,
+                     [&pressed](const CellEvent& event) { pressed.push_back(event.cell); });
+    auto* box = control<QComboBox>("secondaryZoomBox");
+    for (int zoom : {1, 2, 3, 6}) {
+        box->setCurrentIndex(box->findData(zoom));
+        emit box->activated(box->currentIndex());
+        ASSERT_EQ(view.zoom(), zoom);
+        const int cell = static_cast<int>(std::lround(zoom * scale)); // device pixels a side
+        for (double x = 0.25; x < 13 * zoom; x += 0.5) {
+            const int device = static_cast<int>(std::floor(x * scale));
+            EXPECT_EQ(canvas.cellAt({x, x}), QPoint(device / cell + 1, device / cell + 1))
+                << "zoom " << zoom << " x " << x;
+        }
+        EXPECT_EQ(canvas.cellAt({-0.5, 0.25 - zoom}), QPoint(0, 0)) << zoom;
+        // A press reaches the view's signal as the cell it maps to, with its buttons and keys.
+        pressed.clear();
+        const QPointF at(7.25 * zoom, 0.5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::AltModifier);
+        QApplication::sendEvent(&canvas, &press);
+        ASSERT_EQ(pressed.size(), 1u);
+        EXPECT_EQ(pressed[0], canvas.cellAt(at)) << zoom;
     }
 }
 

@@ -9,7 +9,8 @@
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
+#include "ui/views/PictureView.h"
 
 #include <QApplication>
 #include <QComboBox>

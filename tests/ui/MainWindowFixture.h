@@ -8,7 +8,8 @@
 #include "ui/FileChooser.h"
 #include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"
-#include "ui/widgets/PictureSurface.h"
+#include "ui/views/PictureCanvas.h"
+#include "ui/views/PictureView.h"
 
 #include <QLabel>
 #include <QLineEdit>

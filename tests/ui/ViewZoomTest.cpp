@@ -1,7 +1,6 @@
 // The zoom steps of the views and the Ctrl+wheel, key and box that move between them.
 #include "MainWindowFixture.h"
 
-#include "ui/ViewScroller.h"
 #include "ui/ViewZoom.h"
 
 #include <QAction>
@@ -53,7 +52,7 @@ protected:
 
 TEST_F(ViewZoomWindowTest, CtrlWheelStepsKeepThePicturePointUnderThePointer) {
     for (EditorDocument::View view : {EditorDocument::View::Primary, EditorDocument::View::Secondary}) {
-        ViewScroller& scroller = form->scroller(view);
+        PictureView& scroller = form->pictureView(view);
         scroller.setScroll({50, 10});
         const QPointF pointer(100, 60); // picture point (150, 70) at zoom 1
         ASSERT_EQ(scroller.scroll(), QPoint(50, 10));
@@ -161,12 +160,12 @@ TEST_F(ViewZoomWindowTest, MiddleDragAndSpaceDragPan) {
         QApplication::sendEvent(to, &event);
     };
     QWidget* primary = form->controls().primaryView;
-    form->scroller(View::Primary).setScroll({20, 20});
+    form->pictureView(View::Primary).setScroll({20, 20});
     send(primary, QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, {60, 60});
     // The view has moved under the pointer by then: positions are taken on the screen.
     send(primary, QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, {50, 45});
     send(primary, QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, {50, 45});
-    EXPECT_EQ(form->scroller(View::Primary).scroll(), QPoint(30, 35));
+    EXPECT_EQ(form->pictureView(View::Primary).scroll(), QPoint(30, 35));
     EXPECT_EQ(text("colourNumberBox"), ""); // no pick
 
     QWidget* secondary = form->controls().secondaryView;
@@ -181,7 +180,7 @@ TEST_F(ViewZoomWindowTest, MiddleDragAndSpaceDragPan) {
     send(secondary, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {10, 20});
     QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
     QApplication::sendEvent(focused, &spaceUp);
-    EXPECT_EQ(form->scroller(View::Secondary).scroll(), QPoint(20, 10));
+    EXPECT_EQ(form->pictureView(View::Secondary).scroll(), QPoint(20, 10));
     EXPECT_EQ(secondaryPixels(), before);
     EXPECT_FALSE(form->document().undoStack().canUndo());
 }
@@ -209,13 +208,13 @@ TEST_F(ViewZoomWindowTest, SpaceIsTypedIntoAFocusedTextBoxWhileThePointerIsOverA
         c.box->setFocus();
         ASSERT_TRUE(c.box->hasFocus()) << c.box->metaObject()->className();
         const QString before = c.text ? c.text->text() : QString();
-        form->scroller(EditorDocument::View::Secondary).setScroll({0, 0});
+        form->pictureView(EditorDocument::View::Secondary).setScroll({0, 0});
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
         QTest::mousePress(secondary, Qt::LeftButton, {}, {30, 30});
         QTest::mouseMove(secondary, {10, 20});
         QTest::mouseRelease(secondary, Qt::LeftButton, {}, {10, 20});
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
-        EXPECT_EQ(form->scroller(EditorDocument::View::Secondary).scroll(), QPoint(0, 0))
+        EXPECT_EQ(form->pictureView(EditorDocument::View::Secondary).scroll(), QPoint(0, 0))
             << c.box->metaObject()->className();
         if (c.text) {
             EXPECT_EQ(c.text->text(), before + " ") << c.box->metaObject()->className();
@@ -257,6 +256,45 @@ TEST_F(ViewZoomWindowTest, GridLinesFallBetweenImagePixelsFromZoomFourUp) {
     EXPECT_EQ(ColumnsUnlike(view, 1, RampColour(3)), (std::vector<int>{4, 8, 12, 16}));
     control<QAction>("pixelGridAction")->trigger(); // G: off
     EXPECT_TRUE(ColumnsUnlike(view, 1, RampColour(3)).empty());
+}
+
+// A pan stops where the picture's edges meet the viewport's: far drags either way leave
+// the scroll at 0 or at the picture's size less what shows, and the secondary view's range
+// takes in the strip its horizontal bar covers.
+TEST_F(ViewZoomWindowTest, PansStopAtThePicturesEdges) {
+    using View = EditorDocument::View;
+    const auto middleDrag = [](QWidget* on, QPoint by) {
+        const QPointF from(100, 100);
+        const QPointF to = from + QPointF(by);
+        QMouseEvent press(QEvent::MouseButtonPress, from, on->mapToGlobal(from), Qt::MiddleButton,
+                          Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &press);
+        QMouseEvent move(QEvent::MouseMove, to, on->mapToGlobal(from) + QPointF(by), Qt::NoButton,
+                         Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, on->mapToGlobal(from) + QPointF(by),
+                            Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &release);
+    };
+    const int barHeight = control<QScrollBar>("secondaryHorizontalBar")->sizeHint().height();
+    struct Case {
+        View view;
+        int zoom;
+        QPoint farEnd; // the scroll at the bottom right
+    };
+    // The picture is 300 x 300 cells; the viewports show 245 x 205 pixels.
+    for (const Case& c :
+         {Case{View::Primary, 1, {300 - 245, 300 - 205}}, Case{View::Primary, 2, {600 - 245, 600 - 205}},
+          Case{View::Secondary, 3, {900 - 245, 900 - 205 + barHeight}}}) {
+        PictureView& view = form->pictureView(c.view);
+        view.setZoom(c.zoom);
+        view.setScroll({10, 10});
+        middleDrag(&view.canvas(), {5000, 5000}); // the picture dragged right and down
+        EXPECT_EQ(view.scroll(), QPoint(0, 0)) << c.zoom;
+        middleDrag(&view.canvas(), {-9000, -9000});
+        EXPECT_EQ(view.scroll(), c.farEnd) << c.zoom;
+        EXPECT_EQ(view.canvas().pos(), -c.farEnd) << c.zoom;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "bitmap/CollagePlacement.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
+#include "ui/views/SideBarScrollArea.h"
 #include "ui/widgets/PictureSurface.h"
 
 #include <QApplication>
@@ -40,14 +41,14 @@ CollageWindow::CollageWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(pixels(5100), pixels(3195));
     setMouseTracking(true);
 
-    viewport_ = new PictureSurface(this);
+    viewport_ = new SideBarScrollArea(this);
     viewport_->setObjectName("collageViewport");
-    viewport_->setOuterGeometry(0, 0, pixels(4500), pixels(2700));
+    viewport_->setFrameShape(QFrame::NoFrame);
+    viewport_->setGeometry(0, 0, pixels(4500), pixels(2700));
 
-    canvas_ = new PictureSurface(viewport_);
+    canvas_ = new PictureSurface;
     canvas_->setObjectName("collageCanvas");
     canvas_->setBackgroundColour(Qt::white);
-    canvas_->setOuterGeometry(pixels(360), pixels(240), pixels(1455), pixels(1215));
 
     verticalBar_ = new QScrollBar(Qt::Vertical, this);
     verticalBar_->setObjectName("collageVerticalBar");
@@ -71,31 +72,24 @@ CollageWindow::CollageWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     // Load: the canvas fills the grid's 960 x 800 pixels from the viewport's corner, and
     // the scroll bars sit against the viewport with the travel the canvas leaves.
-    viewport_->move(0, 0);
-    canvas_->move(0, 0);
     canvas_->resizePicture(CollageWidth, CollageHeight);
+    viewport_->setWidget(canvas_);
     horizontalBar_->move(viewport_->x(), viewport_->y() + viewport_->height());
-    horizontalBar_->setRange(0, CollageWidth - viewport_->width());
     verticalBar_->move(viewport_->x() + viewport_->width(), viewport_->y());
-    verticalBar_->setRange(0, CollageHeight - viewport_->height());
+    viewport_->useScrollBars(horizontalBar_, verticalBar_, false, false);
 
     setMinimumSize(size()); // the laid-out size is the smallest
-    connect(horizontalBar_, &QScrollBar::valueChanged, this,
-            [this](int value) { canvas_->move(-value, canvas_->y()); });
-    connect(verticalBar_, &QScrollBar::valueChanged, this,
-            [this](int value) { canvas_->move(canvas_->x(), -value); });
 }
 
 void CollageWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize growth = (size() - minimumSize()).expandedTo(QSize(0, 0));
-    viewport_->setOuterGeometry(0, 0, pixels(4500) + growth.width(), pixels(2700) + growth.height());
+    viewport_->setGeometry(0, 0, pixels(4500) + growth.width(), pixels(2700) + growth.height());
     horizontalBar_->setGeometry(0, viewport_->height(), pixels(4455) + growth.width(),
                                 horizontalBar_->height());
     verticalBar_->setGeometry(viewport_->width(), 0, verticalBar_->width(), pixels(2655) + growth.height());
     saveLabel_->move(pixels(4560) + growth.width(), pixels(2760) + growth.height());
-    horizontalBar_->setRange(0, std::max(0, CollageWidth - viewport_->width()));
-    verticalBar_->setRange(0, std::max(0, CollageHeight - viewport_->height()));
+    viewport_->fitRanges(); // also while the window is hidden, before the area has had its resize
 }
 
 bool CollageWindow::appendTile(const QImage& primaryView, CollageLayout& layout) {

@@ -14,9 +14,10 @@ class QScrollBar;
 namespace dat {
 
 class PictureSurface;
+class SideBarScrollArea;
 
-// The collage window: a 960 x 800 canvas (canvas_) seen through a viewport (viewport_)
-// that two scroll bars move over it, and a "Save" label that writes the whole canvas to
+// The collage window: a 960 x 800 canvas (canvas_) in a scroll area (viewport_) whose two
+// scroll bars stand beside it, and a "Save" label that writes the whole canvas to
 // collage.bmp in the output folder (the program's folder unless told otherwise). Tiles are appended by the
 // main window; where no tile lies the canvas is white.
 class CollageWindow : public QWidget {
@@ -56,8 +57,8 @@ protected:
 private:
     void setLabelBold(bool bold);
 
-    PictureSurface* viewport_ = nullptr; // the viewport
-    PictureSurface* canvas_ = nullptr;   // the canvas
+    SideBarScrollArea* viewport_ = nullptr;
+    PictureSurface* canvas_ = nullptr; // the canvas
     QScrollBar* horizontalBar_ = nullptr;
     QScrollBar* verticalBar_ = nullptr;
     QLabel* saveLabel_ = nullptr;
