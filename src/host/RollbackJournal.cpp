@@ -211,6 +211,7 @@ std::vector<PatchedStretch> WriteInPlace(FileChannel& archive, std::span<const I
     }
     // Stretches that overlap would have no one old version to record for the undo.
     std::vector<std::pair<int64_t, int64_t>> spans;
+    spans.reserve(changes.size());
     for (const PatchedStretch& change : changes)
         spans.emplace_back(change.offset, change.offset + static_cast<int64_t>(change.before.size()));
     std::sort(spans.begin(), spans.end());

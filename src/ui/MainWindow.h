@@ -98,7 +98,7 @@ public:
 
     // Takes path as "Open Bitmap" takes the file its chooser gave: kept for "Replace Image
     // with bmp", previewed in the secondary view when it is a bitmap.
-    void openBitmap(const std::filesystem::path& path);
+    void openBitmap(const std::filesystem::path& chosen);
 
     // A line in the status bar: what a command did, or what paging landed on.
     void showStatus(const QString& text);

@@ -81,7 +81,8 @@ void SideBarScrollArea::fitRanges() {
 
 bool SideBarScrollArea::event(QEvent* event) {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutRequest) {
-        const bool handled = QAbstractScrollArea::event(event);
+        // QScrollArea would fit the bars' ranges its own way: this area fits them itself.
+        const bool handled = QAbstractScrollArea::event(event); // NOLINT(bugprone-parent-virtual-call)
         fitRanges();
         return handled;
     }
@@ -97,7 +98,7 @@ bool SideBarScrollArea::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SideBarScrollArea::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
+    QAbstractScrollArea::resizeEvent(event); // NOLINT(bugprone-parent-virtual-call): as in event()
     fitRanges();
 }
 

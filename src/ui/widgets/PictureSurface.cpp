@@ -185,7 +185,7 @@ void PictureSurface::removeBackgroundPicture() {
     clear();
 }
 
-void PictureSurface::showIndexed(QImage indexed, QImage hidden, int zoom, QSize minimum) {
+void PictureSurface::showIndexed(QImage indexed, const QImage& hidden, int zoom, QSize minimum) {
     indexed_ = std::move(indexed);
     hidden_ = QImage();
     if (!hidden.isNull() && hidden.size() == indexed_.size()) {

@@ -63,7 +63,7 @@ public:
     // palette) as squares of zoom x zoom pixels. Where hidden (an image of the same size,
     // any format) is not 0, the background shows instead. The widget takes the zoomed size,
     // and at least minimum.
-    void showIndexed(QImage indexed, QImage hidden, int zoom, QSize minimum = {});
+    void showIndexed(QImage indexed, const QImage& hidden, int zoom, QSize minimum = {});
     bool hasIndexedPicture() const { return !indexed_.isNull(); }
     const QImage& indexedPicture() const { return indexed_; }
     int indexedZoom() const { return zoom_; }
