@@ -284,7 +284,7 @@ TEST_F(EditingTest, PressesAndDragsOutsideTheImageOrBeforeAnyImageDoNothing) {
     EXPECT_EQ(secondaryPixels(), before);
     EXPECT_EQ(form->controls().penColourBox->text(), "untouched");
 
-    MainWindow fresh; // nothing decoded into its secondary view
+    MainWindow fresh(std::make_unique<EditorSettings>(), prompts); // nothing decoded into its secondary view
     QTest::mouseClick(fresh.controls().penPointButton, Qt::LeftButton);
     QTest::mousePress(fresh.controls().secondaryView, Qt::LeftButton, {},
                       at(fresh.controls().secondaryView, 0, 0));
