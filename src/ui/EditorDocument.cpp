@@ -55,7 +55,7 @@ std::string EditorDocument::open(const std::filesystem::path& path) {
     // The pictures and their edits were the other archive's.
     pictures_ = {};
     reached_ = {};
-    headerTexts_ = {};
+    headers_ = {};
     discardEdits();
     ++archiveSession_; // the writes into the archive before cannot be undone on this one
     emit archiveOpened();
@@ -85,8 +85,8 @@ const std::vector<uint8_t>& EditorDocument::reached(View view) const {
     return reached_[viewIndex(view)];
 }
 
-const std::array<std::string, 10>& EditorDocument::headerTexts(View view) const {
-    return headerTexts_[viewIndex(view)];
+const std::optional<ImageHeader>& EditorDocument::header(View view) const {
+    return headers_[viewIndex(view)];
 }
 
 void EditorDocument::showEntry(View view, int entry, int zoom) {
@@ -97,7 +97,7 @@ void EditorDocument::showEntry(View view, int entry, int zoom) {
     pictures_[index] = std::move(shown.image.pixels);
     shown_[index] = entry;
     reached_[index] = std::move(shown.image.reached);
-    headerTexts_[index] = std::move(shown.headerTexts);
+    headers_[index] = std::move(shown.header);
     if (view == View::Secondary) {
         // The edits of the picture shown before cannot be undone on this one.
         endStroke();
@@ -127,7 +127,7 @@ int16_t EditorDocument::readPaletteFieldAgain(View view) {
         ReadImageHeader(archiveFile(), archive_.tables.IndexTable[static_cast<size_t>(entry)].offset);
     carriedPalette_ = SelectPalette(archive_.tables, header.palette, carriedPalette_);
     pictures_[index].setPaletteNumber(carriedPalette_);
-    headerTexts_[index] = HeaderBoxTexts(header);
+    headers_[index] = header;
     emitWholePictureChanged(view);
     return carriedPalette_;
 }

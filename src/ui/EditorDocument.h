@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/EntryLookup.h"
 #include "host/FileChange.h"
+#include "image/ImageHeader.h"
 
 #include <QObject>
 #include <QRect>
@@ -72,10 +73,10 @@ public:
     const PixelGrid& picture(View view) const;
     // Entry whose picture the view shows now, as decoded last (NoEntry: none).
     int shownEntry(View view) const;
-    // The pixels a code reached in the view's picture (empty: all), and the header
-    // row's texts, of the last decode into it.
+    // The pixels a code reached in the view's picture (empty: all), and its header, as the
+    // last decode into it found them (no header: nothing decoded there since the open).
     const std::vector<uint8_t>& reached(View view) const;
-    const std::array<std::string, 10>& headerTexts(View view) const;
+    const std::optional<ImageHeader>& header(View view) const;
     // Decodes image entry into view at zoom, with the palette its palette field names (the
     // carried one when it names none). Throws, changing nothing, when the picture cannot
     // be shown. A new secondary picture ends the edits of the one before.
@@ -93,7 +94,7 @@ public:
     // After a write into the palette field of the picture the view shows: its header is
     // read again (not its pixels), and the palette the field names (the carried one
     // when it names none, as showEntry chooses) becomes the picture's and the carried one;
-    // the header texts follow. Returns that palette. Throws DatError when the header
+    // the header follows. Returns that palette. Throws DatError when the header
     // cannot be read. Emits cellsChanged for the whole picture.
     int16_t readPaletteFieldAgain(View view);
 
@@ -201,7 +202,7 @@ private:
     std::array<int, 2> shown_{NoEntry, NoEntry};
     int16_t carriedPalette_ = 0;
     std::array<std::vector<uint8_t>, 2> reached_;
-    std::array<std::array<std::string, 10>, 2> headerTexts_;
+    std::array<std::optional<ImageHeader>, 2> headers_;
 
     QUndoStack undoStack_;
     int stroke_ = 0; // steps of one stroke merge

@@ -212,7 +212,7 @@ private:
     void showSecondaryOfOpenedArchive(const std::string& name);
     // The open archive's file, the program, and "*" while pixels are unsaved.
     void showTitle();
-    void showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle);
+    void showHeaderBoxes(const std::optional<ImageHeader>& header, const QString& viewTitle);
     void showPickedColour(std::optional<int> colourIndex);
     // The grid of the current colour's palette, the current colour marked; from now on it
     // follows the current colour.

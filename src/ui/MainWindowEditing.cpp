@@ -138,7 +138,7 @@ void MainWindow::onPaletteChanged(int entry) {
         if (palette) {
             IndexInfo(named);
             setPagedEntry(View::Primary, named + 1);
-            showHeaderBoxes(document_.headerTexts(View::Primary), controls_.primaryViewLabel->text());
+            showHeaderBoxes(document_.header(View::Primary), controls_.primaryViewLabel->text());
             recoloured = true;
         } else {
             showPrimaryImage(); // which says why it cannot

@@ -136,7 +136,7 @@ TEST_F(EntryListMenuTest, RenameFollowsInTheListAndTheNameBoxesAndIsUndoneByteFo
     EXPECT_EQ(listed()[2], "r001RLEi");
     EXPECT_EQ(form->controls().primaryNameBox->text(), "r001RLEi");
     EXPECT_EQ(form->controls().secondaryNameBox->text(), "r001RLEi");
-    EXPECT_EQ(form->document().headerTexts(EditorDocument::View::Primary)[2], "r001"); // the header follows
+    EXPECT_EQ(form->document().header(EditorDocument::View::Primary)->name, "r001"); // the header follows
 
     form->undo();
     EXPECT_EQ(ReadWholeFile(archivePath), before);
