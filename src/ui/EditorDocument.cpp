@@ -46,10 +46,10 @@ bool EditorDocument::isOpen() const {
     return archiveFile().isOpen();
 }
 
-std::string EditorDocument::open(const std::filesystem::path& path) {
+std::string EditorDocument::open(const std::filesystem::path& path, Archive::Access access) {
     // Everything is read into an archive of its own first, so that a file that is refused
     // leaves the open archive, its tables and every view as they were.
-    Archive opened = Archive::Open(path);
+    Archive opened = Archive::Open(path, access);
     archive_ = std::move(opened);
     shown_ = {NoEntry, NoEntry};
     // The pictures and their edits were the other archive's.
@@ -232,7 +232,7 @@ void EditorDocument::runWrite(ArchiveWriteCommand* step) {
 }
 
 void EditorDocument::applyWrite(const FileChange& change, bool backwards, int64_t indexPos) {
-    FileChannel& file = archiveFile();
+    FileChannel& file = archive_.file;
     WriteChange(file, change, backwards);
     // The side written holds the index where it was when that side was on disk: no search.
     Document loaded;

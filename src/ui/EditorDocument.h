@@ -53,19 +53,18 @@ public:
 
     // --- The archive ---
     bool isOpen() const;
-    Archive& archive() { return archive_; }
-    Document& tables() { return archive_.tables; }
+    // Read-only: every change goes through the methods below, as an undo step.
+    const Archive& archive() const { return archive_; }
     const Document& tables() const { return archive_.tables; }
-    FileChannel& archiveFile() { return archive_.file; }
     const FileChannel& archiveFile() const { return archive_.file; }
     const std::filesystem::path& archivePath() const { return archive_.tables.ArchivePath; }
 
     // Reads the archive at path into tables of its own and, when that succeeds, makes it
-    // the open archive; the views' pictures (and their unsaved edits) go with the one
-    // before. Throws DatError (or another std::exception) and changes nothing when the
-    // file is refused. Returns the note about a journal a killed writer left (see
+    // the open archive (for reading only with Access::ReadOnly); the views' pictures (and
+    // their unsaved edits) go with the one before. Throws DatError (or another std::exception) and changes
+    // nothing when the file is refused. Returns the note about a journal a killed writer left (see
     // Archive::Open) and the warning about damaged entries, or "".
-    std::string open(const std::filesystem::path& path);
+    std::string open(const std::filesystem::path& path, Archive::Access access = Archive::Access::ReadWrite);
     // Closes the archive's file; the tables and pictures stay as they are.
     void closeFiles();
 

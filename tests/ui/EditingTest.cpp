@@ -518,7 +518,7 @@ TEST_F(PaletteListTest, ANameOfNoImageWritesNothingAndIsNamed) {
 TEST_F(PaletteListTest, WithoutAWritableArchiveNothingIsWrittenAndTheUserIsTold) {
     const std::string before = ReadWholeFile(archivePath);
     form->controls().primaryNameBox->setText("u000");
-    form->document().archiveFile().openExisting(archivePath); // read only
+    form->document().open(archivePath, Archive::Access::ReadOnly);
     choosePalette(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("read-only")) << messages[0].toStdString();

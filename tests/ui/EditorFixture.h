@@ -92,7 +92,7 @@ protected:
         ASSERT_TRUE(form->openArchive(archivePath.string()));
     }
 
-    Document& doc() { return form->document().tables(); }
+    const Document& doc() const { return form->document().tables(); }
     const PixelGrid& primaryPixels() const { return form->document().picture(EditorDocument::View::Primary); }
     const PixelGrid& secondaryPixels() const {
         return form->document().picture(EditorDocument::View::Secondary);

@@ -79,7 +79,7 @@ protected:
         openFromMenu(name);
     }
 
-    Document& doc() { return form->document().tables(); }
+    const Document& doc() const { return form->document().tables(); }
     const PixelGrid& primaryPixels() const { return form->document().picture(EditorDocument::View::Primary); }
     const PixelGrid& secondaryPixels() const {
         return form->document().picture(EditorDocument::View::Secondary);
