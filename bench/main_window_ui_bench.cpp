@@ -18,6 +18,7 @@
 #include "archive/PixelGrid.h"
 #include "host/Folders.h"
 #include "image/RowEncoder.h"
+#include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
 
@@ -35,7 +36,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,6 +47,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The window's prompts in a benchmark: messages go to report; nothing else is asked.
+class BenchPrompts : public dat::EditorPrompts {
+public:
+    std::function<void(const QString& text)> report = [](const QString& text) {
+        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+    };
+    void showMessage(const QString& text) override { report(text); }
+    QMessageBox::StandardButton askAboutUnsaved(const QString&, const QString&) override {
+        return QMessageBox::Cancel;
+    }
+    void runChooser(dat::FileChooser&) override {}
+    QString askForFile(bool, const QString&, const QString&, const QString&) override { return {}; }
+    QString askForFolder(const QString&, const QString&) override { return {}; }
+    QColor askForColour(const QColor&, const QString&) override { return {}; }
+    std::optional<QString> askForText(const QString&, const QString&) override { return std::nullopt; }
+    void exitProgram() override {}
+};
 
 constexpr int ImageCount = 5000;
 constexpr int ImageSide = 24;
@@ -102,11 +123,10 @@ void BM_SaveAllAsBitmaps(benchmark::State& state) {
         out << ManyImagesArchive();
     }
     dat::SetProgramFolder(folder);
-    dat::MainWindow::messageBoxHook = [](const QString&, const QString& text) {
-        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-    };
+    BenchPrompts prompts;
     dat::MainWindow form(
-        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
+        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())),
+        prompts);
     form.show();
     if (!form.openArchive((folder / "ART.DAT").string()))
         state.SkipWithError("the archive did not open");
@@ -150,14 +170,16 @@ void BM_PagingNext512(benchmark::State& state) {
         out << ManyImagesArchive(40, 512);
     }
     dat::SetProgramFolder(folder);
+    BenchPrompts prompts;
     dat::MainWindow form(
-        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
+        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())),
+        prompts);
     form.show();
     if (!form.openArchive((folder / "ART.DAT").string()))
         state.SkipWithError("the archive did not open");
     const bool secondary = state.range(1) != 0;
     const auto view = secondary ? dat::EditorDocument::View::Secondary : dat::EditorDocument::View::Primary;
-    dat::MainWindow::messageBoxHook = [&state](const QString&, const QString& text) {
+    prompts.report = [&state](const QString& text) {
         static std::string message;
         message = text.toStdString();
         state.SkipWithError(message.c_str());
@@ -176,7 +198,6 @@ void BM_PagingNext512(benchmark::State& state) {
             form.onPrimaryNextClick();
         QApplication::processEvents(); // the repaint
     }
-    dat::MainWindow::messageBoxHook = nullptr;
     fs::remove_all(folder);
 }
 BENCHMARK(BM_PagingNext512)
@@ -189,6 +210,7 @@ BENCHMARK(BM_PagingNext512)
 // The secondary view showing the first 512 x 512 picture at zoom 8, the pen chosen.
 struct PaintingWindow {
     fs::path folder;
+    BenchPrompts prompts; // outlives form
     std::unique_ptr<dat::MainWindow> form;
 
     explicit PaintingWindow(benchmark::State& state) : folder(FreshFolder("painting-bench")) {
@@ -197,8 +219,9 @@ struct PaintingWindow {
             out << ManyImagesArchive(2, 512);
         }
         dat::SetProgramFolder(folder);
-        form = std::make_unique<dat::MainWindow>(std::make_unique<dat::EditorSettings>(
-            QString::fromStdString((folder / "settings.ini").string())));
+        form = std::make_unique<dat::MainWindow>(
+            std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())),
+            prompts);
         form->show();
         if (!form->openArchive((folder / "ART.DAT").string()))
             state.SkipWithError("the archive did not open");
@@ -288,8 +311,10 @@ void BM_SaveImageIntoLargeArchive(benchmark::State& state) {
         out << index;
     }
     dat::SetProgramFolder(folder);
+    BenchPrompts prompts;
     dat::MainWindow form(
-        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())));
+        std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())),
+        prompts);
     if (!form.openArchive((folder / "ART.DAT").string())) {
         state.SkipWithError("the archive did not open");
         return;
@@ -326,12 +351,14 @@ int SaveAllOnce(const fs::path& archive) {
     const fs::path folder = archive.parent_path();
     dat::SetProgramFolder(folder);
     int messages = 0;
-    dat::MainWindow::messageBoxHook = [&messages](const QString&, const QString& text) {
+    BenchPrompts prompts;
+    prompts.report = [&messages](const QString& text) {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
         ++messages;
     };
     dat::MainWindow form(std::make_unique<dat::EditorSettings>(
-        QString::fromStdString((folder / "save-all-settings.ini").string())));
+                             QString::fromStdString((folder / "save-all-settings.ini").string())),
+                         prompts);
     form.show();
     if (!form.openArchive(archive.string()))
         return 1;

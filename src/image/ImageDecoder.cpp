@@ -166,7 +166,7 @@ ShownImage DecodeForView(const Document& doc, const FileChannel& archive, const 
     const ImageHeader& header = chunk.header;
     CheckViewSize(describeImage(doc, archive, chunk.offset), header.width, header.height, zoom);
     const int16_t palette = SelectPalette(doc, header.palette, currentPalette);
-    return {decodeFromFile(archive, chunk, palette, nullptr, reuse), HeaderBoxTexts(header), palette};
+    return {decodeFromFile(archive, chunk, palette, nullptr, reuse), header, palette};
 }
 
 } // namespace dat

@@ -78,11 +78,11 @@ void CheckViewSize(std::string_view what, int width, int height, int zoom);
 // palette field; current when none does.
 int16_t SelectPalette(const Document& doc, std::string_view paletteField, int16_t current);
 
-// An image decoded for a view: its pixels (the palette number in cell (0, 0)), the texts
-// of the header row, and the palette chosen for it.
+// An image decoded for a view: its pixels (the palette number in cell (0, 0)), its header,
+// and the palette chosen for it.
 struct ShownImage {
     DecodedImage image;
-    std::array<std::string, 10> headerTexts; // the header row, tag to height
+    ImageHeader header;
     int16_t palette = 0;
 };
 

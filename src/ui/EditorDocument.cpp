@@ -46,16 +46,16 @@ bool EditorDocument::isOpen() const {
     return archiveFile().isOpen();
 }
 
-std::string EditorDocument::open(const std::filesystem::path& path) {
+std::string EditorDocument::open(const std::filesystem::path& path, Archive::Access access) {
     // Everything is read into an archive of its own first, so that a file that is refused
     // leaves the open archive, its tables and every view as they were.
-    Archive opened = Archive::Open(path);
+    Archive opened = Archive::Open(path, access);
     archive_ = std::move(opened);
     shown_ = {NoEntry, NoEntry};
     // The pictures and their edits were the other archive's.
     pictures_ = {};
     reached_ = {};
-    headerTexts_ = {};
+    headers_ = {};
     discardEdits();
     ++archiveSession_; // the writes into the archive before cannot be undone on this one
     emit archiveOpened();
@@ -85,8 +85,8 @@ const std::vector<uint8_t>& EditorDocument::reached(View view) const {
     return reached_[viewIndex(view)];
 }
 
-const std::array<std::string, 10>& EditorDocument::headerTexts(View view) const {
-    return headerTexts_[viewIndex(view)];
+const std::optional<ImageHeader>& EditorDocument::header(View view) const {
+    return headers_[viewIndex(view)];
 }
 
 void EditorDocument::showEntry(View view, int entry, int zoom) {
@@ -97,7 +97,7 @@ void EditorDocument::showEntry(View view, int entry, int zoom) {
     pictures_[index] = std::move(shown.image.pixels);
     shown_[index] = entry;
     reached_[index] = std::move(shown.image.reached);
-    headerTexts_[index] = std::move(shown.headerTexts);
+    headers_[index] = std::move(shown.header);
     if (view == View::Secondary) {
         // The edits of the picture shown before cannot be undone on this one.
         endStroke();
@@ -127,7 +127,7 @@ int16_t EditorDocument::readPaletteFieldAgain(View view) {
         ReadImageHeader(archiveFile(), archive_.tables.IndexTable[static_cast<size_t>(entry)].offset);
     carriedPalette_ = SelectPalette(archive_.tables, header.palette, carriedPalette_);
     pictures_[index].setPaletteNumber(carriedPalette_);
-    headerTexts_[index] = HeaderBoxTexts(header);
+    headers_[index] = header;
     emitWholePictureChanged(view);
     return carriedPalette_;
 }
@@ -232,7 +232,7 @@ void EditorDocument::runWrite(ArchiveWriteCommand* step) {
 }
 
 void EditorDocument::applyWrite(const FileChange& change, bool backwards, int64_t indexPos) {
-    FileChannel& file = archiveFile();
+    FileChannel& file = archive_.file;
     WriteChange(file, change, backwards);
     // The side written holds the index where it was when that side was on disk: no search.
     Document loaded;

@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/EntryLookup.h"
 #include "host/FileChange.h"
+#include "image/ImageHeader.h"
 
 #include <QObject>
 #include <QRect>
@@ -52,19 +53,18 @@ public:
 
     // --- The archive ---
     bool isOpen() const;
-    Archive& archive() { return archive_; }
-    Document& tables() { return archive_.tables; }
+    // Read-only: every change goes through the methods below, as an undo step.
+    const Archive& archive() const { return archive_; }
     const Document& tables() const { return archive_.tables; }
-    FileChannel& archiveFile() { return archive_.file; }
     const FileChannel& archiveFile() const { return archive_.file; }
     const std::filesystem::path& archivePath() const { return archive_.tables.ArchivePath; }
 
     // Reads the archive at path into tables of its own and, when that succeeds, makes it
-    // the open archive; the views' pictures (and their unsaved edits) go with the one
-    // before. Throws DatError (or another std::exception) and changes nothing when the
-    // file is refused. Returns the note about a journal a killed writer left (see
+    // the open archive (for reading only with Access::ReadOnly); the views' pictures (and
+    // their unsaved edits) go with the one before. Throws DatError (or another std::exception) and changes
+    // nothing when the file is refused. Returns the note about a journal a killed writer left (see
     // Archive::Open) and the warning about damaged entries, or "".
-    std::string open(const std::filesystem::path& path);
+    std::string open(const std::filesystem::path& path, Archive::Access access = Archive::Access::ReadWrite);
     // Closes the archive's file; the tables and pictures stay as they are.
     void closeFiles();
 
@@ -72,10 +72,10 @@ public:
     const PixelGrid& picture(View view) const;
     // Entry whose picture the view shows now, as decoded last (NoEntry: none).
     int shownEntry(View view) const;
-    // The pixels a code reached in the view's picture (empty: all), and the header
-    // row's texts, of the last decode into it.
+    // The pixels a code reached in the view's picture (empty: all), and its header, as the
+    // last decode into it found them (no header: nothing decoded there since the open).
     const std::vector<uint8_t>& reached(View view) const;
-    const std::array<std::string, 10>& headerTexts(View view) const;
+    const std::optional<ImageHeader>& header(View view) const;
     // Decodes image entry into view at zoom, with the palette its palette field names (the
     // carried one when it names none). Throws, changing nothing, when the picture cannot
     // be shown. A new secondary picture ends the edits of the one before.
@@ -93,7 +93,7 @@ public:
     // After a write into the palette field of the picture the view shows: its header is
     // read again (not its pixels), and the palette the field names (the carried one
     // when it names none, as showEntry chooses) becomes the picture's and the carried one;
-    // the header texts follow. Returns that palette. Throws DatError when the header
+    // the header follows. Returns that palette. Throws DatError when the header
     // cannot be read. Emits cellsChanged for the whole picture.
     int16_t readPaletteFieldAgain(View view);
 
@@ -201,7 +201,7 @@ private:
     std::array<int, 2> shown_{NoEntry, NoEntry};
     int16_t carriedPalette_ = 0;
     std::array<std::vector<uint8_t>, 2> reached_;
-    std::array<std::array<std::string, 10>, 2> headerTexts_;
+    std::array<std::optional<ImageHeader>, 2> headers_;
 
     QUndoStack undoStack_;
     int stroke_ = 0; // steps of one stroke merge

@@ -8,6 +8,7 @@
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "image/ZoomedRender.h"
+#include "ui/EditorPrompts.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -77,12 +78,12 @@ void MainWindow::onAddPictureClick() {
         showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was added.");
         return;
     }
-    const QString chosen =
-        askForFile(false, "Add picture", QString::fromStdString(exportFolder().string()), PictureFileFilter);
+    const QString chosen = prompts_.askForFile(
+        false, "Add picture", QString::fromStdString(exportFolder().string()), PictureFileFilter);
     if (chosen.isEmpty())
         return;
     const std::optional<QString> typed =
-        askForText("Name of the new picture:", FreePictureName(document_.tables()));
+        prompts_.askForText("Name of the new picture:", FreePictureName(document_.tables()));
     if (!typed)
         return;
     // Colours are matched to the palette the primary view draws with; the picture names it.
@@ -113,7 +114,8 @@ void MainWindow::onRenameEntryClick() {
     if (!document_.isOpen() || entry < 0 || entry >= document_.tables().EntryCount)
         return;
     const std::string name = document_.tables().EntryNames[static_cast<size_t>(entry)];
-    const std::optional<QString> typed = askForText("New name of " + byteText(name) + ":", byteText(name));
+    const std::optional<QString> typed =
+        prompts_.askForText("New name of " + byteText(name) + ":", byteText(name));
     if (!typed)
         return;
     try {

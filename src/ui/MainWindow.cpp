@@ -1,19 +1,20 @@
 #include "ui/MainWindow.h"
 
+#include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
+#include "ui/QtEditorPrompts.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/tools/ToolManager.h"
+#include "ui/views/PictureCanvas.h"
 #include "ui/widgets/PictureSurface.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -26,10 +27,15 @@ namespace {
 const QString ProgramTitle = QStringLiteral("Veskard dat file editor 4.1 by Tesmorin");
 }
 
-MainWindow::MainWindow(QWidget* parent) : MainWindow(std::make_unique<EditorSettings>(), parent) {}
+MainWindow::MainWindow(QWidget* parent) : MainWindow(std::make_unique<EditorSettings>(), nullptr, parent) {}
 
-MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, QWidget* parent)
-    : QMainWindow(parent), settings_(std::move(settings)) {
+MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts& prompts, QWidget* parent)
+    : MainWindow(std::move(settings), &prompts, parent) {}
+
+MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* prompts, QWidget* parent)
+    : QMainWindow(parent),
+      ownPrompts_(prompts != nullptr ? nullptr : std::make_unique<QtEditorPrompts>(*this, ProgramTitle)),
+      prompts_(prompts != nullptr ? *prompts : *ownPrompts_), settings_(std::move(settings)) {
     setObjectName("mainWindow");
     setWindowTitle(ProgramTitle);
     // The layout's captions were measured in a small, narrow sans-serif face.
@@ -43,8 +49,15 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, QWidget* parent
     adjustSize();
     // Opens at the laid-out size, which is also the smallest.
     resize(size() - (centralWidget()->size() - centralWidget()->minimumSize()));
-    unsavedChanges_ = std::make_unique<UnsavedChangesGuard>(*this);
-    files_ = std::make_unique<MainWindowFiles>(*this);
+    unsavedChanges_ = std::make_unique<UnsavedChangesGuard>(
+        document_, prompts_, controls_.secondaryViewLabel->text(), [this] { saveShownSecondaryPicture(); });
+    files_ = std::make_unique<MainWindowFiles>(
+        document_, *settings_, prompts_, *unsavedChanges_,
+        FileDealingsSite{*this, *controls_.fileMenu, *controls_.openBitmapAction, *controls_.exitAction,
+                         *controls_.secondaryView,
+                         [this](const std::string& path) { return openArchive(path); },
+                         [this](const std::filesystem::path& path) { openBitmap(path); },
+                         [this](const QString& text) { showStatus(text); }});
     connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
     connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
 }
@@ -75,11 +88,7 @@ void MainWindow::zoomTo(int zoom) {
 }
 
 void MainWindow::showMessage(const QString& text) {
-    if (messageBoxHook) {
-        messageBoxHook(ProgramTitle, text);
-        return;
-    }
-    QMessageBox::information(this, ProgramTitle, text);
+    prompts_.showMessage(text);
 }
 
 void MainWindow::showError(const std::exception& error) {
@@ -132,12 +141,7 @@ void MainWindow::onExitClick() {
     if (document_.isModified())
         document_.discardEdits(); // the user chose so: closing the window does not ask again
     document_.closeFiles();
-    if (exitHook) {
-        exitHook();
-        return;
-    }
-    QApplication::closeAllWindows();
-    QCoreApplication::exit(0);
+    prompts_.exitProgram();
 }
 
 } // namespace dat

@@ -35,6 +35,7 @@ class QWheelEvent;
 namespace dat {
 
 class CollageWindow;
+class EditorPrompts;
 class EditorSettings;
 class FileChooser;
 class MainWindowFiles;
@@ -49,10 +50,11 @@ class UnsavedChangesGuard;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Remembers what it remembers in the user's settings.
+    // Remembers what it remembers in the user's settings, and asks with Qt's dialogs.
     explicit MainWindow(QWidget* parent = nullptr);
-    // ... in settings of its own (tests give it a temporary file).
-    explicit MainWindow(std::unique_ptr<EditorSettings> settings, QWidget* parent = nullptr);
+    // ... in settings of its own (tests give it a temporary file), asking prompts, which
+    // outlives the window.
+    MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts& prompts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     EditorSettings& settings() { return *settings_; }
@@ -67,21 +69,6 @@ public:
     // The colour the tools paint with, which the colour boxes, swatch and grid show.
     CurrentColour& currentColour() { return currentColour_; }
     const CurrentColour& currentColour() const { return currentColour_; }
-
-    // --- Seams for tests: when set, they replace the modal or final step. ---
-    // Receives every message box text instead of a modal QMessageBox.
-    static inline std::function<void(const QString& title, const QString& text)> messageBoxHook;
-    // Drives the file chooser (shown, not exec'd) instead of the user; it clicks Load or Cancel.
-    static inline std::function<void(FileChooser& dialog)> chooserHook;
-    // Called in place of ending the application when "Exit" is chosen.
-    static inline std::function<void()> exitHook;
-    // Answers a file dialog (palette files, "Add picture..."): the path, "" for Cancel.
-    static inline std::function<QString(const QString& caption, const QString& suggested)> fileDialogHook;
-    // Answers the colour chooser: the colour, an invalid one for Cancel.
-    static inline std::function<QColor(const QColor& initial)> colourDialogHook;
-    // Answers a name asked for ("Add picture...", "Rename..."): nothing for Cancel.
-    static inline std::function<std::optional<QString>(const QString& label, const QString& initial)>
-        textInputHook;
 
     // A message box with the program's title and an OK button.
     void showMessage(const QString& text);
@@ -195,6 +182,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // prompts: nullptr for Qt's dialogs.
+    MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* prompts, QWidget* parent);
+    // "Save Image" for the picture the secondary view shows, whatever its name box holds.
+    void saveShownSecondaryPicture();
     // The palette that "Export palette..." and "Import palette..." act on (the primary
     // picture's); -1, with a message shown, when there is none.
     int paletteForFileCommand();
@@ -221,7 +212,7 @@ private:
     void showSecondaryOfOpenedArchive(const std::string& name);
     // The open archive's file, the program, and "*" while pixels are unsaved.
     void showTitle();
-    void showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle);
+    void showHeaderBoxes(const std::optional<ImageHeader>& header, const QString& viewTitle);
     void showPickedColour(std::optional<int> colourIndex);
     // The grid of the current colour's palette, the current colour marked; from now on it
     // follows the current colour.
@@ -237,12 +228,11 @@ private:
     void buildEntryListMenu();
     void onPaletteColoursChanged(int palette);
     void onEntriesRenumbered(const std::vector<int>& newNumberOf);
-    // A file dialog's answer (fileDialogHook in tests): the path, "" for Cancel.
-    QString askForFile(bool save, const QString& caption, const QString& suggested, const QString& filter);
-    std::optional<QString> askForText(const QString& label, const QString& initial);
 
     MainWindowControls controls_;
     EditorDocument document_;
+    std::unique_ptr<EditorPrompts> ownPrompts_; // Qt's, when none was given
+    EditorPrompts& prompts_;
     std::unique_ptr<EditorSettings> settings_;
     std::unique_ptr<UnsavedChangesGuard> unsavedChanges_;
     std::unique_ptr<MainWindowFiles> files_; // recent archives, the export folder, drops, the window's place

@@ -101,7 +101,7 @@ void MainWindow::onPaletteChanged(int entry) {
     // Every view of the picture shows its new colours at once, through its colour table:
     // a palette field leaves the pixels as they are. The secondary view keeps its edits.
     using View = EditorDocument::View;
-    Document& tables = document_.tables();
+    const Document& tables = document_.tables();
     if (entry < 0 || static_cast<size_t>(entry) >= tables.IndexTable.size())
         return;
     const int32_t offset = tables.IndexTable[static_cast<size_t>(entry)].offset;
@@ -138,7 +138,7 @@ void MainWindow::onPaletteChanged(int entry) {
         if (palette) {
             IndexInfo(named);
             setPagedEntry(View::Primary, named + 1);
-            showHeaderBoxes(document_.headerTexts(View::Primary), controls_.primaryViewLabel->text());
+            showHeaderBoxes(document_.header(View::Primary), controls_.primaryViewLabel->text());
             recoloured = true;
         } else {
             showPrimaryImage(); // which says why it cannot

@@ -1,22 +1,24 @@
 #include "ui/MainWindowFiles.h"
 #include "ui/NamedActions.h"
 
+#include "ui/EditorDocument.h"
+#include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
-#include "ui/MainWindow.h"
 #include "ui/UnsavedChangesGuard.h"
-#include "ui/views/PictureCanvas.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 namespace dat {
 
@@ -47,40 +49,46 @@ bool IsPictureFile(const QString& path) {
 
 } // namespace
 
-MainWindowFiles::MainWindowFiles(MainWindow& window) : window_(window) {
-    const MainWindowControls& c = window.controls();
-    recentMenu_ = new QMenu("Open Recent", c.fileMenu);
+MainWindowFiles::MainWindowFiles(EditorDocument& document, EditorSettings& settings, EditorPrompts& prompts,
+                                 UnsavedChangesGuard& unsavedChanges, FileDealingsSite site)
+    : document_(document), settings_(settings), prompts_(prompts), unsavedChanges_(unsavedChanges),
+      site_(std::move(site)) {
+    QMenu* fileMenu = &site_.fileMenu;
+    recentMenu_ = new QMenu("Open Recent", fileMenu);
     recentMenu_->setObjectName("recentMenu");
-    c.fileMenu->insertMenu(c.openBitmapAction, recentMenu_);
+    fileMenu->insertMenu(&site_.recentGoesBefore, recentMenu_);
     connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindowFiles::fillRecentMenu);
 
-    exportFolderAction_ = NewNamedAction(c.fileMenu, "Export folder...", "exportFolderAction");
+    exportFolderAction_ = NewNamedAction(fileMenu, "Export folder...", "exportFolderAction");
     exportBesideArchiveAction_ =
-        NewNamedAction(c.fileMenu, "Export Beside the Archive", "exportBesideArchiveAction");
-    c.fileMenu->insertActions(c.exitAction, {exportFolderAction_, exportBesideArchiveAction_});
-    c.fileMenu->insertSeparator(c.exitAction);
+        NewNamedAction(fileMenu, "Export Beside the Archive", "exportBesideArchiveAction");
+    fileMenu->insertActions(&site_.exportsGoBefore, {exportFolderAction_, exportBesideArchiveAction_});
+    fileMenu->insertSeparator(&site_.exportsGoBefore);
     connect(exportFolderAction_, &QAction::triggered, this, &MainWindowFiles::chooseExportFolder);
     connect(exportBesideArchiveAction_, &QAction::triggered, this, &MainWindowFiles::exportBesideTheArchive);
     // The chosen folder may have gone, or come back, since: looked at again each time.
-    connect(c.fileMenu, &QMenu::aboutToShow, this, &MainWindowFiles::updateExportActions);
+    connect(fileMenu, &QMenu::aboutToShow, this, &MainWindowFiles::updateExportActions);
     updateExportActions();
 
     // Every archive opened, by whichever way, goes first in the list.
-    connect(&window.document(), &EditorDocument::archiveOpened, this, [this] {
-        window_.settings().addRecentArchive(
-            QString::fromStdString(window_.document().archivePath().string()));
+    connect(&document_, &EditorDocument::archiveOpened, this, [this] {
+        settings_.addRecentArchive(QString::fromStdString(document_.archivePath().string()));
         fillRecentMenu();
     });
     fillRecentMenu();
 
-    window.restoreGeometry(window.settings().windowGeometry());
-    window.setAcceptDrops(true); // drops on any control reach the window
-    window.installEventFilter(this);
+    site_.window.restoreGeometry(settings_.windowGeometry());
+    site_.window.setAcceptDrops(true); // drops on any control reach the window
+    site_.window.installEventFilter(this);
+}
+
+QString MainWindowFiles::exportFolder() const {
+    return settings_.exportFolder(QString::fromStdString(document_.archivePath().string()));
 }
 
 void MainWindowFiles::fillRecentMenu() {
     recentMenu_->clear();
-    const QStringList archives = window_.settings().recentArchives(); // without the ones gone since
+    const QStringList archives = settings_.recentArchives(); // without the ones gone since
     for (qsizetype i = 0; i < archives.size(); ++i) {
         // "&1" to "&9" and "1&0": a digit picks the archive from the keyboard.
         const QString number = i < 9 ? QString("&%1").arg(i + 1) : QString("1&0");
@@ -88,53 +96,50 @@ void MainWindowFiles::fillRecentMenu() {
         action->setObjectName(QString("recentArchiveAction%1").arg(i + 1));
         action->setData(archives[i]);
         const QString& path = archives[i];
-        connect(action, &QAction::triggered, this, [this, path] { window_.openArchive(path.toStdString()); });
+        connect(action, &QAction::triggered, this, [this, path] { site_.openArchive(path.toStdString()); });
     }
     recentMenu_->setEnabled(!archives.isEmpty());
 }
 
 void MainWindowFiles::chooseExportFolder() {
-    const QString shownFirst = QString::fromStdString(window_.exportFolder().string());
-    const QString chosen = folderDialogHook
-                               ? folderDialogHook(shownFirst)
-                               : QFileDialog::getExistingDirectory(&window_, "Export folder", shownFirst);
+    const QString chosen = prompts_.askForFolder("Export folder", exportFolder());
     if (chosen.isEmpty())
         return; // Cancel keeps the folder as it was
-    window_.settings().setChosenExportFolder(chosen);
+    settings_.setChosenExportFolder(chosen);
     updateExportActions();
     showExportFolder();
 }
 
 void MainWindowFiles::exportBesideTheArchive() {
-    window_.settings().setChosenExportFolder({});
+    settings_.setChosenExportFolder({});
     updateExportActions();
     showExportFolder();
 }
 
 void MainWindowFiles::updateExportActions() {
-    exportBesideArchiveAction_->setEnabled(window_.settings().exportsGoToChosenFolder());
+    exportBesideArchiveAction_->setEnabled(settings_.exportsGoToChosenFolder());
 }
 
 void MainWindowFiles::showExportFolder() {
-    const QString folder = QString::fromStdString(window_.exportFolder().string());
+    const QString folder = exportFolder();
     const QString written = "Bitmaps and the collage are written ";
-    if (window_.settings().exportsGoToChosenFolder())
-        window_.showStatus(written + "into " + folder);
-    else if (window_.document().isOpen())
-        window_.showStatus(written + "beside the archive, into " + folder);
+    if (settings_.exportsGoToChosenFolder())
+        site_.showStatus(written + "into " + folder);
+    else if (document_.isOpen())
+        site_.showStatus(written + "beside the archive, into " + folder);
     else
-        window_.showStatus(written + "beside the archive; none is open, so for now into " + folder);
+        site_.showStatus(written + "beside the archive; none is open, so for now into " + folder);
 }
 
 void MainWindowFiles::takeDroppedFile(const QString& path, bool onSecondaryView) {
     if (onSecondaryView && IsPictureFile(path))
-        window_.openBitmap(path.toStdString());
+        site_.openBitmap(path.toStdString());
     else
-        window_.openArchive(path.toStdString());
+        site_.openArchive(path.toStdString());
 }
 
 bool MainWindowFiles::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &window_)
+    if (watched != &site_.window)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -151,9 +156,9 @@ bool MainWindowFiles::eventFilter(QObject* watched, QEvent* event) {
         if (path.isEmpty())
             return false;
         drop->acceptProposedAction();
-        const PictureSurface* view = window_.controls().secondaryView;
-        const QPoint inView = view->mapFrom(&window_, drop->position().toPoint());
-        const bool onSecondaryView = view->isVisible() && view->rect().contains(inView);
+        const QWidget& view = site_.secondaryView;
+        const QPoint inView = view.mapFrom(&site_.window, drop->position().toPoint());
+        const bool onSecondaryView = view.isVisible() && view.rect().contains(inView);
         // Taken once the drop is over: a message box inside it would hold up the program
         // the file was dragged from.
         QTimer::singleShot(0, this,
@@ -161,13 +166,13 @@ bool MainWindowFiles::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::Close:
-        if (!window_.unsavedChanges().mayGoOn("closing the window")) {
+        if (!unsavedChanges_.mayGoOn("closing the window")) {
             event->ignore(); // the window stays open, as it was
             return true;
         }
-        if (window_.document().isModified())
-            window_.document().discardEdits(); // the user chose so; a second close does not ask again
-        window_.settings().setWindowGeometry(window_.saveGeometry());
+        if (document_.isModified())
+            document_.discardEdits(); // the user chose so; a second close does not ask again
+        settings_.setWindowGeometry(site_.window.saveGeometry());
         break;
     default:
         break;

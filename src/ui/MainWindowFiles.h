@@ -3,14 +3,32 @@
 #include <QObject>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 class QAction;
+class QMainWindow;
 class QMenu;
 
 namespace dat {
 
-class MainWindow;
+class EditorDocument;
+class EditorPrompts;
+class EditorSettings;
+class UnsavedChangesGuard;
+
+// What the window lends its file dealings.
+struct FileDealingsSite {
+    QMainWindow& window;          // its size and place, what is dropped on it, its closing
+    QMenu& fileMenu;              // the items go in before these two
+    QAction& recentGoesBefore;    // ... "Open Recent"
+    QAction& exportsGoBefore;     // ... the export folder's
+    const QWidget& secondaryView; // a picture dropped on it is previewed there
+    std::function<bool(const std::string& path)> openArchive;
+    std::function<void(const std::filesystem::path& path)> openBitmap;
+    std::function<void(const QString& text)> showStatus;
+};
 
 // The main window's dealings with the files around it and with what it remembers between
 // runs: File > "Open Recent", the export folder it writes into (File > "Export folder..." and
@@ -18,12 +36,9 @@ class MainWindow;
 class MainWindowFiles : public QObject {
     Q_OBJECT
 public:
-    // Adds its items to window's File menu and puts the window where it was last.
-    explicit MainWindowFiles(MainWindow& window);
-
-    // Asks for a folder instead of a QFileDialog (tests): given the folder shown first, the
-    // one chosen, or "" for Cancel.
-    static inline std::function<QString(const QString& shownFirst)> folderDialogHook;
+    // Adds its items to the site's File menu and puts the window where it was last.
+    MainWindowFiles(EditorDocument& document, EditorSettings& settings, EditorPrompts& prompts,
+                    UnsavedChangesGuard& unsavedChanges, FileDealingsSite site);
 
     // File > "Export folder...": the folder chosen becomes the export folder, remembered.
     void chooseExportFolder();
@@ -44,8 +59,13 @@ private:
     void updateExportActions();
     // Says in the status bar where exports go now.
     void showExportFolder();
+    QString exportFolder() const;
 
-    MainWindow& window_;
+    EditorDocument& document_;
+    EditorSettings& settings_;
+    EditorPrompts& prompts_;
+    UnsavedChangesGuard& unsavedChanges_;
+    FileDealingsSite site_;
     QMenu* recentMenu_ = nullptr;
     QAction* exportFolderAction_ = nullptr;
     QAction* exportBesideArchiveAction_ = nullptr;

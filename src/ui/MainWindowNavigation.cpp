@@ -5,6 +5,7 @@
 #include "host/NumberText.h"
 #include "image/ImageDecoder.h"
 #include "image/ZoomedRender.h"
+#include "ui/HeaderRowTexts.h"
 #include "ui/IndexedView.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/views/PictureCanvas.h"
@@ -112,11 +113,12 @@ void MainWindow::IndexInfo(int entry) {
                                               controls_.indexHeadingLabels[k]->y());
 }
 
-void MainWindow::showHeaderBoxes(const std::array<std::string, 10>& texts, const QString& viewTitle) {
+void MainWindow::showHeaderBoxes(const std::optional<ImageHeader>& header, const QString& viewTitle) {
     controls_.headerViewLabel->setText("Header of " + viewTitle);
     controls_.headerViewLabel->adjustSize();
+    const std::array<QString, 10> texts = HeaderRowTexts(header);
     for (size_t i = 0; i < texts.size(); ++i) {
-        controls_.headerBoxes[i]->setText(byteText(texts[i]));
+        controls_.headerBoxes[i]->setText(texts[i]);
         controls_.headerBoxes[i]->setCursorPosition(0); // a text wider than its box shows its start
     }
 }
@@ -124,13 +126,13 @@ void MainWindow::showHeaderBoxes(const std::array<std::string, 10>& texts, const
 void MainWindow::onPictureLoaded(EditorDocument::View view) {
     // The view draws the picture itself; the window shows its header and palette.
     if (view == EditorDocument::View::Primary) {
-        showHeaderBoxes(document_.headerTexts(view), controls_.primaryViewLabel->text());
+        showHeaderBoxes(document_.header(view), controls_.primaryViewLabel->text());
         // The grid shows the palette of the picture just shown.
         currentColour_.setPalette(static_cast<int16_t>(document_.picture(view).paletteNumber()));
         drawPaletteGrid();
         return;
     }
-    showHeaderBoxes(document_.headerTexts(view), controls_.secondaryViewLabel->text());
+    showHeaderBoxes(document_.header(view), controls_.secondaryViewLabel->text());
 }
 
 void MainWindow::stepView(EditorDocument::View view, int step, QLineEdit* nameBox,

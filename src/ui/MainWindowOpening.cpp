@@ -4,6 +4,7 @@
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
 #include "host/Folders.h"
+#include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/FileChooser.h"
 #include "ui/UnsavedChangesGuard.h"
@@ -41,12 +42,7 @@ std::optional<std::filesystem::path> MainWindow::showChooser(const std::string& 
     const QSize size = settings_->chooserSize();
     if (size.isValid())
         dialog.resize(size);
-    if (chooserHook) {
-        dialog.show();
-        chooserHook(dialog);
-    } else {
-        dialog.exec();
-    }
+    prompts_.runChooser(dialog);
     settings_->setChooserSize(dialog.size());
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;

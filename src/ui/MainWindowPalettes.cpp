@@ -10,13 +10,11 @@
 #include "host/KeptFile.h"
 #include "host/OutputFiles.h"
 #include "image/ZoomedRender.h"
+#include "ui/EditorPrompts.h"
 #include "ui/IndexedView.h"
 #include "ui/views/PictureCanvas.h"
 
 #include <QAction>
-#include <QColorDialog>
-#include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -52,25 +50,6 @@ void MainWindow::buildPaletteActions() {
     connect(&document_, &EditorDocument::paletteColoursChanged, this, &MainWindow::onPaletteColoursChanged);
 }
 
-QString MainWindow::askForFile(bool save, const QString& caption, const QString& suggested,
-                               const QString& filter) {
-    if (fileDialogHook)
-        return fileDialogHook(caption, suggested);
-    return save ? QFileDialog::getSaveFileName(this, caption, suggested, filter)
-                : QFileDialog::getOpenFileName(this, caption, suggested, filter);
-}
-
-std::optional<QString> MainWindow::askForText(const QString& label, const QString& initial) {
-    if (textInputHook)
-        return textInputHook(label, initial);
-    bool accepted = false;
-    const QString text =
-        QInputDialog::getText(this, windowTitle(), label, QLineEdit::Normal, initial, &accepted);
-    if (!accepted)
-        return std::nullopt;
-    return text;
-}
-
 namespace {
 
 // The palette the primary view draws its picture with, else the current colour's; -1 when
@@ -102,7 +81,7 @@ void MainWindow::onExportPaletteClick() {
     const std::string& name = document_.tables().PaletteNames[static_cast<size_t>(palette)];
     const QString suggested =
         QString::fromStdString((exportFolder() / (PrintableName(name) + ".gpl")).string());
-    const QString chosen = askForFile(true, "Export palette", suggested, PaletteFileFilter);
+    const QString chosen = prompts_.askForFile(true, "Export palette", suggested, PaletteFileFilter);
     if (chosen.isEmpty())
         return;
     const std::optional<PaletteFileFormat> format = PaletteFileFormatOf(pathOf(chosen));
@@ -129,8 +108,8 @@ void MainWindow::onImportPaletteClick() {
     const int palette = paletteForFileCommand();
     if (palette < 0)
         return;
-    const QString chosen = askForFile(false, "Import palette",
-                                      QString::fromStdString(exportFolder().string()), PaletteFileFilter);
+    const QString chosen = prompts_.askForFile(
+        false, "Import palette", QString::fromStdString(exportFolder().string()), PaletteFileFilter);
     if (chosen.isEmpty())
         return;
     const std::filesystem::path path = pathOf(chosen);
@@ -165,8 +144,7 @@ void MainWindow::onPaletteGridDoubleClick(int buttons, double x, double y) {
     const size_t colourIndex = static_cast<size_t>(column) + GridColumns * static_cast<size_t>(row);
     const Palette& colours = PaletteColours(document_.tables(), palette);
     const QColor initial(colours[colourIndex][0], colours[colourIndex][1], colours[colourIndex][2]);
-    const QColor chosen = colourDialogHook ? colourDialogHook(initial)
-                                           : QColorDialog::getColor(initial, this, "Palette colour");
+    const QColor chosen = prompts_.askForColour(initial, "Palette colour");
     if (!chosen.isValid())
         return; // cancelled
     // The colours up to the one changed: the ones before it are written as they are.

@@ -44,6 +44,19 @@ void MainWindow::onSaveImageClick() {
     showStatus("Saved " + byteText(name) + " into " + archiveFullPath());
 }
 
+void MainWindow::saveShownSecondaryPicture() {
+    // The pixels go back where they came from, not into a name typed since; the box keeps
+    // what was typed for the action that follows.
+    QLineEdit* nameBox = controls_.secondaryNameBox;
+    const QString typed = nameBox->text();
+    const int entry = document_.shownEntry(EditorDocument::View::Secondary);
+    const Document& tables = document_.tables();
+    if (entry >= 0 && entry < tables.EntryCount)
+        nameBox->setText(byteText(tables.EntryNames[static_cast<size_t>(entry)]));
+    onSaveImageClick();
+    nameBox->setText(typed);
+}
+
 void MainWindow::onFlipImageClick() {
     const int entry =
         pictureForCommand(controls_.primaryNameBox->text(), NameMatch::First, "nothing was mirrored.");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QObject>
 #include <QString>
 
@@ -8,7 +7,8 @@
 
 namespace dat {
 
-class MainWindow;
+class EditorDocument;
+class EditorPrompts;
 
 // Keeps the pixels painted in the secondary view from being lost without a word (the
 // window's title marks them with "*"): an action that would drop them (showing another
@@ -17,11 +17,10 @@ class MainWindow;
 class UnsavedChangesGuard : public QObject {
     Q_OBJECT
 public:
-    // Answers instead of a modal QMessageBox (tests): given the question, Save, Discard or
-    // Cancel.
-    static inline std::function<QMessageBox::StandardButton(const QString& question)> answerHook;
-
-    explicit UnsavedChangesGuard(MainWindow& window);
+    // viewName: the secondary view's, as the question names it; saveShownPicture: "Save
+    // Image" for the picture the view shows, which says itself why it failed.
+    UnsavedChangesGuard(EditorDocument& document, EditorPrompts& prompts, const QString& viewName,
+                        std::function<void()> saveShownPicture);
 
     // Before action ("opening OTHER.DAT"): true when it may go on, at once when nothing is
     // unsaved, else when the user had the picture saved (and the save succeeded) or chose
@@ -29,11 +28,10 @@ public:
     bool mayGoOn(const QString& action);
 
 private:
-    // "Save Image" for the picture the view shows, whatever its name box holds now.
-    bool savePicture();
-
-    MainWindow& window_;
-    QString title_; // the program's, for its question
+    EditorDocument& document_;
+    EditorPrompts& prompts_;
+    QString viewName_;
+    std::function<void()> saveShownPicture_;
 };
 
 } // namespace dat

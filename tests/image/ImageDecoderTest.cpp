@@ -67,7 +67,7 @@ TEST(ImageDecoder, HeaderBoxesShowRawTextsAndNumberForms) {
     const std::array<std::string, 10> expected = {"RLEi",        "00000012( 18)", "nam1",     "pal9",
                                                   "0A( 10)",     "00( 0)",        "FF( 255)", "07( 7)",
                                                   "04D2( 1234)", "0000( 0)"};
-    EXPECT_EQ(shown.headerTexts, expected);
+    EXPECT_EQ(HeaderBoxTexts(shown.header), expected);
     EXPECT_EQ(NumberFormText(1234, 4), "000004D2( 1234)");
     EXPECT_EQ(NumberFormText(538, 4), "0000021A( 538)");
 }

@@ -58,11 +58,10 @@ int BitsPerPixel(const std::filesystem::path& path) {
 class BitmapCommandsTest : public EditorTest {
 protected:
     void SetUp() override { open(BitmapArchive()); }
-    ~BitmapCommandsTest() override { MainWindow::chooserHook = nullptr; }
 
     // "Open Bitmap" with the chooser answering path.
     void openBitmap(const std::string& path) {
-        MainWindow::chooserHook = [path](FileChooser& dialog) {
+        prompts.chooser = [path](FileChooser& dialog) {
             if (path.empty()) {
                 dialog.reject();
                 return;
@@ -382,7 +381,7 @@ TEST_F(BitmapCommandsTest, SaveAllOverManyImagesAndWithoutAnArchive) {
     EXPECT_EQ(files, 60);
 
     TempFolder empty;
-    MainWindow fresh; // EntryCount 0
+    MainWindow fresh(std::make_unique<EditorSettings>(), prompts); // EntryCount 0
     QTest::mouseClick(fresh.controls().saveAllAsBitmapsButton, Qt::LeftButton);
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
 }
@@ -402,7 +401,7 @@ TEST_F(BitmapCommandsTest, SaveAllSaysSoWhenNoArchiveIsOpenOrItHoldsNoPictures) 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "ART.DAT holds no pictures; nothing was stored.");
 
-    form = std::make_unique<MainWindow>(TestSettings(folder.path())); // no archive open
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts); // no archive open
     QTest::mouseClick(form->findChild<QPushButton*>("saveAllAsBitmapsButton"), Qt::LeftButton);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].startsWith("No archive is open")) << messages[1].toStdString();

@@ -284,7 +284,7 @@ TEST_F(EditingTest, PressesAndDragsOutsideTheImageOrBeforeAnyImageDoNothing) {
     EXPECT_EQ(secondaryPixels(), before);
     EXPECT_EQ(form->controls().penColourBox->text(), "untouched");
 
-    MainWindow fresh; // nothing decoded into its secondary view
+    MainWindow fresh(std::make_unique<EditorSettings>(), prompts); // nothing decoded into its secondary view
     QTest::mouseClick(fresh.controls().penPointButton, Qt::LeftButton);
     QTest::mousePress(fresh.controls().secondaryView, Qt::LeftButton, {},
                       at(fresh.controls().secondaryView, 0, 0));
@@ -518,7 +518,7 @@ TEST_F(PaletteListTest, ANameOfNoImageWritesNothingAndIsNamed) {
 TEST_F(PaletteListTest, WithoutAWritableArchiveNothingIsWrittenAndTheUserIsTold) {
     const std::string before = ReadWholeFile(archivePath);
     form->controls().primaryNameBox->setText("u000");
-    form->document().archiveFile().openExisting(archivePath); // read only
+    form->document().open(archivePath, Archive::Access::ReadOnly);
     choosePalette(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("read-only")) << messages[0].toStdString();

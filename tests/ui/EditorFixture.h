@@ -1,14 +1,14 @@
 #pragma once
 
 // A main window over a small archive in a temporary program folder, with its message
-// boxes caught, and the mouse actions the editing tests drive it with.
+// boxes caught by TestPrompts, and the mouse actions the editing tests drive it with.
 
+#include "TestPrompts.h"
 #include "archive/Document.h"
 #include "image/RowEncoder.h"
 #include "support/ArchiveBuilder.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
-#include "ui/UnsavedChangesGuard.h"
 #include "ui/views/PictureCanvas.h"
 #include "ui/views/PictureView.h"
 
@@ -75,30 +75,24 @@ class EditorTest : public ::testing::Test {
 protected:
     EditorTest() {
         TestApplication();
-        MainWindow::messageBoxHook = [this](const QString&, const QString& text) {
-            messages.push_back(text);
-        };
+        prompts.message = [this](const QString& text) { messages.push_back(text); };
         // Unsaved pixels are asked about; the answer is unsavedAnswer.
-        UnsavedChangesGuard::answerHook = [this](const QString& question) {
+        prompts.unsaved = [this](const QString& question) {
             questions.push_back(question);
             return unsavedAnswer;
         };
     }
-    ~EditorTest() override {
-        form.reset();
-        MainWindow::messageBoxHook = nullptr;
-        UnsavedChangesGuard::answerHook = nullptr;
-    }
+    ~EditorTest() override { form.reset(); }
 
     // Writes ART.DAT into the program folder and opens it in a new main window.
     void open(const ArchiveBuilder& archive) {
         archivePath = folder / "ART.DAT";
         archive.writeTo(archivePath);
-        form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+        form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
         ASSERT_TRUE(form->openArchive(archivePath.string()));
     }
 
-    Document& doc() { return form->document().tables(); }
+    const Document& doc() const { return form->document().tables(); }
     const PixelGrid& primaryPixels() const { return form->document().picture(EditorDocument::View::Primary); }
     const PixelGrid& secondaryPixels() const {
         return form->document().picture(EditorDocument::View::Secondary);
@@ -160,6 +154,7 @@ protected:
 
     TempFolder folder;
     std::filesystem::path archivePath;
+    TestPrompts prompts; // outlives form
     std::unique_ptr<MainWindow> form;
     std::vector<QString> messages;
     std::vector<QString> questions; // about unsaved pixels

@@ -24,13 +24,9 @@ protected:
         archive.image("u002", "pal0", 3, 1, EncodedRows(3, 1, [](int, int) { return 12; })); // 4
         open(archive);
     }
-    ~EntryListMenuTest() override {
-        MainWindow::fileDialogHook = nullptr;
-        MainWindow::textInputHook = nullptr;
-    }
 
     void answerText(const QString& text) {
-        MainWindow::textInputHook = [text](const QString&, const QString&) { return std::optional(text); };
+        prompts.text = [text](const QString&, const QString&) { return std::optional(text); };
     }
     // Makes the entry current in the list, as a right click on it does.
     void selectEntry(int entry) { form->controls().entryList->setCurrentRow(entry); }
@@ -81,11 +77,9 @@ TEST_F(EntryListMenuTest, AddPictureWritesTheFilesIndexesShowsItAndIsUndoneByteF
     const std::string before = ReadWholeFile(archivePath);
     const std::filesystem::path file = folder / "new.png";
     ASSERT_TRUE(IndexedPicture(RampColour).save(QString::fromStdString(file.string()), "PNG"));
-    MainWindow::fileDialogHook = [&](const QString&, const QString&) {
-        return QString::fromStdString(file.string());
-    };
+    prompts.file = [&](const QString&, const QString&) { return QString::fromStdString(file.string()); };
     QString suggested;
-    MainWindow::textInputHook = [&](const QString&, const QString& initial) {
+    prompts.text = [&](const QString&, const QString& initial) {
         suggested = initial;
         return std::optional<QString>("new0");
     };
@@ -119,9 +113,7 @@ TEST_F(EntryListMenuTest, AddPictureMatchesIndexesOfOtherColoursAndSaysSo) {
     ASSERT_TRUE(IndexedPicture([](int c) {
                     return RampColour(255 - c);
                 }).save(QString::fromStdString(file.string()), "PNG"));
-    MainWindow::fileDialogHook = [&](const QString&, const QString&) {
-        return QString::fromStdString(file.string());
-    };
+    prompts.file = [&](const QString&, const QString&) { return QString::fromStdString(file.string()); };
     answerText("new0");
     form->controls().addPictureAction->trigger();
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
@@ -144,7 +136,7 @@ TEST_F(EntryListMenuTest, RenameFollowsInTheListAndTheNameBoxesAndIsUndoneByteFo
     EXPECT_EQ(listed()[2], "r001RLEi");
     EXPECT_EQ(form->controls().primaryNameBox->text(), "r001RLEi");
     EXPECT_EQ(form->controls().secondaryNameBox->text(), "r001RLEi");
-    EXPECT_EQ(form->document().headerTexts(EditorDocument::View::Primary)[2], "r001"); // the header follows
+    EXPECT_EQ(form->document().header(EditorDocument::View::Primary)->name, "r001"); // the header follows
 
     form->undo();
     EXPECT_EQ(ReadWholeFile(archivePath), before);
@@ -216,9 +208,7 @@ TEST_F(EntryListMenuTest, RefusedEditsSayWhyAndChangeNothing) {
     one.setColorTable({qRgb(0, 0, 0)});
     one.fill(0);
     ASSERT_TRUE(one.save(QString::fromStdString(file.string()), "PNG"));
-    MainWindow::fileDialogHook = [&](const QString&, const QString&) {
-        return QString::fromStdString(file.string());
-    };
+    prompts.file = [&](const QString&, const QString&) { return QString::fromStdString(file.string()); };
     struct Refusal {
         const char* what;
         int entry;

@@ -34,15 +34,14 @@ protected:
         archive.palette("pal0", RampPalette());
         archive.image("u000", "pal0", 4, 3, EncodedRows(4, 3, [](int x, int y) { return x + y; }));
         archive.writeTo(mods / "ART.DAT");
-        form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+        form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
         EXPECT_TRUE(form->openArchive((mods / "ART.DAT").string()));
     }
-    ~ExportFolderTest() override { MainWindowFiles::folderDialogHook = nullptr; }
 
     // File > "Export folder..." answered with chosen ("" cancels); the folder it offered.
     QString chooseExportFolder(const std::filesystem::path& chosen) {
         QString offered;
-        MainWindowFiles::folderDialogHook = [&](const QString& shownFirst) {
+        prompts.folder = [&](const QString& shownFirst) {
             offered = shownFirst;
             return chosen.empty() ? QString() : Text(chosen);
         };
@@ -91,7 +90,7 @@ TEST_F(ExportFolderTest, AChosenFolderTakesTheExportsAndIsRememberedCancelKeepsI
     EXPECT_FALSE(HasBitmaps(mods));
 
     // The next run remembers it; the program's folder is used once the user picks it.
-    form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
     EXPECT_EQ(form->exportFolder(), exports);
     ASSERT_TRUE(form->openArchive((mods / "ART.DAT").string()));
     chooseExportFolder(ProgramFolder());
@@ -121,14 +120,14 @@ TEST_F(ExportFolderTest, ExportBesideTheArchiveForgetsTheChosenFolder) {
     EXPECT_TRUE(FileExists(mods / "u000RLEi.bmp"));
 
     // Forgotten: the next run starts beside the archive, with nothing to go back from.
-    form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
     EXPECT_TRUE(form->settings().chosenExportFolder().isEmpty());
     EXPECT_FALSE(besideArchiveAction()->isEnabled());
     ASSERT_TRUE(form->openArchive((mods / "ART.DAT").string()));
     EXPECT_EQ(form->exportFolder(), mods);
 
     // With no archive open the status bar says so.
-    form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
     chooseExportFolder(exports);
     besideArchiveAction()->trigger();
     EXPECT_TRUE(

@@ -22,7 +22,6 @@ protected:
         loadPrimary("u000");
         before = ReadWholeFile(archivePath);
     }
-    ~ExportsKeepTheArchiveTest() override { MainWindow::fileDialogHook = nullptr; }
 
     // Another name of the archive in the export folder.
     std::filesystem::path linkNamed(const std::string& name) {
@@ -78,9 +77,7 @@ TEST_F(ExportsKeepTheArchiveTest, CollageSaveRefusesACollageFileThatIsTheArchive
 
 TEST_F(ExportsKeepTheArchiveTest, ExportPaletteRefusesAPaletteFileThatIsTheArchive) {
     const std::filesystem::path link = linkNamed("pal0.gpl");
-    MainWindow::fileDialogHook = [link](const QString&, const QString&) {
-        return QString::fromStdString(link.string());
-    };
+    prompts.file = [link](const QString&, const QString&) { return QString::fromStdString(link.string()); };
     form->controls().exportPaletteAction->trigger();
     expectRefused(link, "Export palette...");
 }

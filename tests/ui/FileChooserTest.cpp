@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, TheChooserStartsBesideTheArchiveElseWhereItWasLastElseInT
         QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
     };
     const QString settingsFile = QString::fromStdString((folder / "fresh.ini").string());
-    form = std::make_unique<MainWindow>(std::make_unique<EditorSettings>(settingsFile));
+    form = std::make_unique<MainWindow>(std::make_unique<EditorSettings>(settingsFile), prompts);
     control<QAction>("openDatFileAction")->trigger();
     EXPECT_EQ(shownIn, QDir::currentPath().toStdString());
     EXPECT_EQ(shownAt, QSize(312, 213));
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, TheChooserStartsBesideTheArchiveElseWhereItWasLastElseInT
     ArchiveBuilder().image("u000", "pal0", 2, 2, SolidRows(2, 2, 1)).writeTo(folder / "mods" / "ART.DAT");
     chooser = [&](FileChooser& dialog) { dialog.choose(folder / "mods" / "more" / "pic.bmp"); };
     control<QAction>("openBitmapAction")->trigger();
-    form = std::make_unique<MainWindow>(std::make_unique<EditorSettings>(settingsFile));
+    form = std::make_unique<MainWindow>(std::make_unique<EditorSettings>(settingsFile), prompts);
     chooser = [&](FileChooser& dialog) {
         shownIn = dialog.folder();
         shownAt = dialog.size();

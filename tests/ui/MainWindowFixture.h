@@ -1,13 +1,12 @@
 #pragma once
 
 // A fresh main window in a temporary program folder, its message boxes, chooser and
-// exit caught, and the look-ups the window tests use to reach controls by name.
+// exit answered by TestPrompts, and the look-ups the window tests use to reach controls by name.
 
-#include "EditorFixture.h" // TestApplication()
+#include "EditorFixture.h" // TestApplication(), TestPrompts
 #include "support/ArchiveBuilder.h"
 #include "ui/FileChooser.h"
 #include "ui/MainWindow.h"
-#include "ui/UnsavedChangesGuard.h"
 #include "ui/views/PictureCanvas.h"
 #include "ui/views/PictureView.h"
 
@@ -30,15 +29,13 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
         TestApplication();
-        MainWindow::messageBoxHook = [this](const QString&, const QString& text) {
-            messages.push_back(text);
-        };
+        prompts.message = [this](const QString& text) { messages.push_back(text); };
         // Unsaved pixels are asked about; the answer is unsavedAnswer.
-        UnsavedChangesGuard::answerHook = [this](const QString& question) {
+        prompts.unsaved = [this](const QString& question) {
             questions.push_back(question);
             return unsavedAnswer;
         };
-        MainWindow::chooserHook = [this](FileChooser& dialog) {
+        prompts.chooser = [this](FileChooser& dialog) {
             ++chooserShowings;
             chooserExtension = dialog.extension();
             if (chooser)
@@ -46,17 +43,11 @@ protected:
             else
                 QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         };
-        MainWindow::exitHook = [this] { ++exitRequests; };
-        form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+        prompts.exit = [this] { ++exitRequests; };
+        form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
         form->show();
     }
-    ~MainWindowTest() override {
-        form.reset();
-        MainWindow::messageBoxHook = nullptr;
-        UnsavedChangesGuard::answerHook = nullptr;
-        MainWindow::chooserHook = nullptr;
-        MainWindow::exitHook = nullptr;
-    }
+    ~MainWindowTest() override { form.reset(); }
 
     template <typename Widget = QWidget> Widget* control(const char* name) const {
         auto* found = form->findChild<Widget*>(name);
@@ -88,7 +79,7 @@ protected:
         openFromMenu(name);
     }
 
-    Document& doc() { return form->document().tables(); }
+    const Document& doc() const { return form->document().tables(); }
     const PixelGrid& primaryPixels() const { return form->document().picture(EditorDocument::View::Primary); }
     const PixelGrid& secondaryPixels() const {
         return form->document().picture(EditorDocument::View::Secondary);
@@ -96,6 +87,7 @@ protected:
     bool archiveOpen() { return form->document().isOpen(); }
 
     TempFolder folder;
+    TestPrompts prompts; // outlives form
     std::unique_ptr<MainWindow> form;
     std::vector<QString> messages;
     std::vector<QString> questions; // about unsaved pixels

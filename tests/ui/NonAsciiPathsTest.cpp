@@ -22,7 +22,7 @@ TEST_F(EditorTest, AnArchiveUnderANonAsciiNameOpensSavesAndExports) {
         .palette("pal0", RampPalette())
         .image("u000", "pal0", 3, 2, EncodedRows(3, 2, [](int x, int y) { return x + y; }))
         .writeTo(archivePath);
-    form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
     ASSERT_TRUE(form->openArchive(archivePath.string())); // as the command line hands it over
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(primaryPixels().at(3, 2), 5);
@@ -52,7 +52,7 @@ TEST_F(EditorTest, AnArchiveUnderANonAsciiNameOpensSavesAndExports) {
     EXPECT_TRUE(FileExists(data / "u000RLEi.bmp")) << form->statusText().toStdString();
 
     // The recent list keeps the path as text and hands it back to the opening.
-    form = std::make_unique<MainWindow>(TestSettings(folder.path()));
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
     emit form->findChild<QMenu*>("recentMenu")->aboutToShow();
     auto* recent = form->findChild<QAction*>("recentArchiveAction1");
     ASSERT_NE(recent, nullptr);

@@ -32,14 +32,10 @@ protected:
         loadPrimary("u000");
         loadSecondary("u000");
     }
-    ~PaletteCommandsTest() override {
-        MainWindow::fileDialogHook = nullptr;
-        MainWindow::colourDialogHook = nullptr;
-    }
 
     // The dialog's next answer: this path ("" cancels).
     void answerFileDialog(const std::filesystem::path& path) {
-        MainWindow::fileDialogHook = [path](const QString&, const QString&) {
+        prompts.file = [path](const QString&, const QString&) {
             return QString::fromStdString(path.string());
         };
     }
@@ -57,7 +53,7 @@ protected:
 TEST_F(PaletteCommandsTest, AGridColourChangedIsWrittenShownAndUndoneByteForByte) {
     const std::string before = ReadWholeFile(archivePath);
     QColor offered;
-    MainWindow::colourDialogHook = [&](const QColor& initial) {
+    prompts.colour = [&](const QColor& initial) {
         offered = initial;
         return QColor(1, 2, 3);
     };
@@ -89,9 +85,9 @@ TEST_F(PaletteCommandsTest, AGridColourChangedIsWrittenShownAndUndoneByteForByte
 
     // Cancelling the chooser, or choosing the colour that is there, makes no step.
     const int steps = undoSteps();
-    MainWindow::colourDialogHook = [](const QColor&) { return QColor(); };
+    prompts.colour = [](const QColor&) { return QColor(); };
     doubleClickGridCell(9);
-    MainWindow::colourDialogHook = [](const QColor& initial) { return initial; };
+    prompts.colour = [](const QColor& initial) { return initial; };
     doubleClickGridCell(9);
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(ReadWholeFile(archivePath), after);
@@ -127,7 +123,7 @@ TEST_F(PaletteCommandsTest, ColourChangesRecolourTheViewsWithoutDecodingAndKeepU
         EXPECT_TRUE(form->document().isModified()) << step;
         EXPECT_EQ(form->controls().paletteGrid->image().pixel(9 * 5 + 4, 4), five) << step;
     };
-    MainWindow::colourDialogHook = [](const QColor&) { return QColor(1, 2, 3); };
+    prompts.colour = [](const QColor&) { return QColor(1, 2, 3); };
     doubleClickGridCell(5);
     expectColourFive(qRgb(1, 2, 3), "grid");
     EXPECT_EQ(form->controls().redBox->text(), " 1"); // colour 5 is the current one
@@ -210,7 +206,7 @@ TEST_F(PaletteCommandsTest, AShortPaletteIsRefusedWithAMessageAndNothingWritten)
     const std::string before = ReadWholeFile(archivePath);
     WriteWholeFile(folder / "other.gpl",
                    WritePaletteFile(PaletteFileFormat::Gimp, ReversedPalette(), "other"));
-    MainWindow::colourDialogHook = [](const QColor&) { return QColor(1, 2, 3); };
+    prompts.colour = [](const QColor&) { return QColor(1, 2, 3); };
     answerFileDialog(folder / "other.gpl");
 
     const std::function<void()> commands[] = {[&] { doubleClickGridCell(200); },

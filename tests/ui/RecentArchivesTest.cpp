@@ -10,7 +10,7 @@ namespace {
 class RecentArchivesTest : public MainWindowTest {
 protected:
     // A new run of the editor over the same settings file.
-    void nextRun() { form = std::make_unique<MainWindow>(TestSettings(folder.path())); }
+    void nextRun() { form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts); }
     QStringList recentPaths() const {
         QStringList paths;
         for (QAction* action : control<QMenu>("recentMenu")->actions())

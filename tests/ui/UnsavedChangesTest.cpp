@@ -50,12 +50,8 @@ void DropFile(MainWindow& window, const std::filesystem::path& file) {
 class UnsavedChangesTest : public EditorTest {
 protected:
     UnsavedChangesTest() {
-        MainWindow::exitHook = [this] { ++exitRequests; };
+        prompts.exit = [this] { ++exitRequests; };
         ThreePictures().writeTo(other);
-    }
-    ~UnsavedChangesTest() override {
-        MainWindow::exitHook = nullptr;
-        MainWindow::chooserHook = nullptr;
     }
     void SetUp() override {
         open(ThreePictures());
@@ -73,6 +69,7 @@ protected:
     std::filesystem::path other = folder / "OTHER.DAT";
 
 public:
+    using EditorTest::prompts; // the actions answer the chooser
     int exitRequests = 0;
 };
 
@@ -113,8 +110,8 @@ std::vector<Action> Actions(const std::filesystem::path& other) {
          },
          ShowsAnotherPicture},
         {"Open DAT file", "opening OTHER.DAT",
-         [other](UnsavedChangesTest&, MainWindow& w) {
-             MainWindow::chooserHook = [other](FileChooser& dialog) { dialog.choose(other); };
+         [other](UnsavedChangesTest& test, MainWindow& w) {
+             test.prompts.chooser = [other](FileChooser& dialog) { dialog.choose(other); };
              w.controls().openDatFileAction->trigger();
          },
          OpenedOther},

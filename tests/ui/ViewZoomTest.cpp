@@ -140,7 +140,7 @@ TEST_F(ViewZoomWindowTest, TheZoomBoxReadsWhatThePreviewIsDrawnAt) {
     choose(0); // "Fit": 12 x (20 x 10) fits 245 x 205, the 300 x 300 picture behind it only at 1
     expectDrawnAt(12);
 
-    MainWindow fresh(TestSettings(folder.path())); // nothing shown in either view
+    MainWindow fresh(TestSettings(folder.path()), prompts); // nothing shown in either view
     for (QComboBox* freshBox : {fresh.controls().primaryZoomBox, fresh.controls().secondaryZoomBox}) {
         freshBox->setCurrentIndex(freshBox->findData(0));
         emit freshBox->activated(freshBox->currentIndex());

@@ -59,15 +59,15 @@ TEST_F(WritingCommandsTest, SaveImageWritesTheEditedGridAndShowsThePrimaryImageA
 }
 
 TEST_F(WritingCommandsTest, AFailedSaveShowsItsMessageAndLeavesTheArchiveAlone) {
-    loadSecondary("u000");
     const std::string before = ReadWholeFile(archivePath);
-    form->document().archiveFile().openExisting(archivePath); // read only
+    form->document().open(archivePath, Archive::Access::ReadOnly);
+    loadSecondary("u000");
     QTest::mouseClick(form->controls().saveImageButton, Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(ReadWholeFile(archivePath), before);
 
     form->controls().secondaryNameBox->setText("none"); // no such entry: said so, nothing written
-    form->document().archiveFile().open(archivePath);
+    form->document().open(archivePath);
     QTest::mouseClick(form->controls().saveImageButton, Qt::LeftButton);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].contains("\"noneRLEi\"")) << messages[1].toStdString();

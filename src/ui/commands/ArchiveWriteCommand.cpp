@@ -30,7 +30,7 @@ void ArchiveWriteCommand::makeWrite() {
     std::exception_ptr* failure = std::exchange(failure_, nullptr);
     indexPosBefore_ = document_.tables().IndexPos;
     try {
-        write(&change_);
+        write(document_.archive_, &change_);
     } catch (...) {
         if (failure)
             *failure = std::current_exception();

@@ -11,6 +11,7 @@
 
 namespace dat {
 
+struct Archive;
 class EditorDocument;
 
 // A write into the archive. Its first redo (the one QUndoStack::push makes) runs the write,
@@ -29,8 +30,9 @@ public:
     void reportFailureTo(std::exception_ptr* failure) { failure_ = failure; }
 
 protected:
-    // One core operation on the archive, filling the record of what it changed.
-    using Write = std::function<void(FileChange* record)>;
+    // One core operation on the archive, filling the record of what it changed: the only
+    // place outside the document that is given its tables and its file to change.
+    using Write = std::function<void(Archive& archive, FileChange* record)>;
     ArchiveWriteCommand(EditorDocument& document, const QString& text, Write write);
 
     // After the write (backwards: after its undo), with the index reloaded.

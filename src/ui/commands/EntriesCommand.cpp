@@ -11,9 +11,8 @@ namespace dat {
 EntriesCommand::EntriesCommand(EditorDocument& document, const QString& text, ArchiveEdits edits,
                                EntryRenumbering renumbering)
     : ArchiveWriteCommand(document, text,
-                          [&document, edits = std::move(edits)](FileChange* record) {
-                              ApplyArchiveEdits(document.tables(), document.archiveFile(), edits,
-                                                RealFileOps(), record);
+                          [edits = std::move(edits)](Archive& archive, FileChange* record) {
+                              ApplyArchiveEdits(archive.tables, archive.file, edits, RealFileOps(), record);
                           }),
       renumbering_(std::move(renumbering)) {}
 

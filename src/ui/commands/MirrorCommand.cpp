@@ -10,9 +10,8 @@ MirrorCommand::MirrorCommand(EditorDocument& document, std::vector<int> entries,
     : ArchiveWriteCommand(
           document,
           "flip image " + (entries.empty() ? QString() : StepEntryText(document.tables(), entries.front())),
-          [&document, entries, mirrored](FileChange* record) {
-              const int count =
-                  FlipEntries(document.tables(), document.archiveFile(), entries, RealFileOps(), record);
+          [entries, mirrored](Archive& archive, FileChange* record) {
+              const int count = FlipEntries(archive.tables, archive.file, entries, RealFileOps(), record);
               if (mirrored)
                   *mirrored = count;
           }) {}

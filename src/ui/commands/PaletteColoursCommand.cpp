@@ -10,9 +10,9 @@ namespace dat {
 PaletteColoursCommand::PaletteColoursCommand(EditorDocument& document, const QString& text, int palette,
                                              std::vector<Rgb> colours)
     : ArchiveWriteCommand(document, text,
-                          [&document, palette, colours = std::move(colours)](FileChange* record) {
-                              ReplacePaletteColours(document.tables(), document.archiveFile(), palette,
-                                                    colours, RealFileOps(), record);
+                          [palette, colours = std::move(colours)](Archive& archive, FileChange* record) {
+                              ReplacePaletteColours(archive.tables, archive.file, palette, colours,
+                                                    RealFileOps(), record);
                           }),
       palette_(palette) {}
 

@@ -8,9 +8,8 @@ namespace dat {
 
 PaletteFieldCommand::PaletteFieldCommand(EditorDocument& document, int entry, int palette)
     : ArchiveWriteCommand(document, "Change the palette of " + StepEntryText(document.tables(), entry),
-                          [&document, entry, palette](FileChange* record) {
-                              SetImagePalette(document.tables(), document.archiveFile(), entry, palette,
-                                              record);
+                          [entry, palette](Archive& archive, FileChange* record) {
+                              SetImagePalette(archive.tables, archive.file, entry, palette, record);
                           }),
       entry_(entry) {}
 

@@ -10,16 +10,16 @@ ReplaceFromBitmapCommand::ReplaceFromBitmapCommand(EditorDocument& document, int
                                                    const std::filesystem::path& bitmap,
                                                    const Palette& palette, std::string* colourNote,
                                                    bool* replaced)
-    : ArchiveWriteCommand(document,
-                          "Replace " + StepEntryText(document.tables(), entry) + " with " +
-                              QString::fromStdString(bitmap.filename().string()),
-                          [&document, entry, bitmap, palette, colourNote, replaced](FileChange* record) {
-                              const bool done =
-                                  ReplaceWithPicture(document.tables(), document.archiveFile(), entry, bitmap,
-                                                     palette, colourNote, record);
-                              if (replaced)
-                                  *replaced = done;
-                          }) {}
+    : ArchiveWriteCommand(
+          document,
+          "Replace " + StepEntryText(document.tables(), entry) + " with " +
+              QString::fromStdString(bitmap.filename().string()),
+          [entry, bitmap, palette, colourNote, replaced](Archive& archive, FileChange* record) {
+              const bool done = ReplaceWithPicture(archive.tables, archive.file, entry, bitmap, palette,
+                                                   colourNote, record);
+              if (replaced)
+                  *replaced = done;
+          }) {}
 
 void ReplaceFromBitmapCommand::written(bool) {
     emit document().archiveWritten();

@@ -8,8 +8,8 @@ namespace dat {
 
 SaveImageCommand::SaveImageCommand(EditorDocument& document, int entry)
     : ArchiveWriteCommand(document, "Save Image " + StepEntryText(document.tables(), entry),
-                          [&document, entry](FileChange* record) {
-                              SaveImage(document.tables(), document.archiveFile(), entry,
+                          [&document, entry](Archive& archive, FileChange* record) {
+                              SaveImage(archive.tables, archive.file, entry,
                                         document.picture(EditorDocument::View::Secondary), RealFileOps(),
                                         record);
                           }),
