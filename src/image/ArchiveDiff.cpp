@@ -172,6 +172,10 @@ std::vector<size_t> OutOfOrder(const std::vector<int>& seq) {
 
 } // namespace
 
+bool SameContent(const std::string& entryName, const std::string& before, const std::string& after) {
+    return !ComparePair(entryName, before, after);
+}
+
 std::string ChunkDigest(const FileChannel& file, const IndexRow& row, bool anyName) {
     Sha256 digest;
     const int64_t length = HeldLength(file, row);

@@ -60,6 +60,9 @@ struct ArchiveDiff {
 ArchiveDiff CompareArchives(const Document& oldDoc, const FileChannel& oldFile, const Document& newDoc,
                             const FileChannel& newFile);
 
+// Whether the comparison finds two chunks of an entry of that name the same.
+bool SameContent(const std::string& entryName, const std::string& before, const std::string& after);
+
 // The SHA-256 of entry's chunk (the bytes of it the file holds), as 64 hex digits; with
 // anyName, a picture's header name field counts as four zero bytes, so that a renamed
 // picture keeps its digest.
