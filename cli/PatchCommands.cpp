@@ -314,9 +314,9 @@ std::vector<int> OrderFor(const Document& doc, const ArchiveEdits& edits,
     std::vector<std::pair<int, std::string>> after;
     for (int i = 0; i < doc.EntryCount; ++i)
         if (!removed.count(i))
-            after.push_back({i, renamed.count(i) ? renamed[i] : doc.EntryNames[static_cast<size_t>(i)]});
+            after.emplace_back(i, renamed.count(i) ? renamed[i] : doc.EntryNames[static_cast<size_t>(i)]);
     for (size_t k = 0; k < edits.rawAdditions.size(); ++k)
-        after.push_back({doc.EntryCount + static_cast<int>(k), edits.rawAdditions[k].entryName});
+        after.emplace_back(doc.EntryCount + static_cast<int>(k), edits.rawAdditions[k].entryName);
     std::map<std::string, std::vector<size_t>> byName;
     for (size_t at = 0; at < after.size(); ++at)
         byName[after[at].second].push_back(at);
@@ -470,7 +470,7 @@ void RunPatchApply(const ParsedArguments& arguments, CommandStreams& streams) {
     if (patch.order) {
         edits.newOrder = OrderFor(doc, edits, *patch.order);
         if (!edits.newOrder.empty())
-            done.push_back("ordered the index");
+            done.emplace_back("ordered the index");
     }
     if (edits.empty()) {
         streams.out << "the patch is applied already: nothing was written\n";

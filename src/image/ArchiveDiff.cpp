@@ -117,7 +117,7 @@ std::optional<EntryChange> ComparePair(const std::string& name, const std::strin
             if (before[at] != after[at] && !IsColourByte(at))
                 change.otherBytes = true;
         for (int c = 0; c < 256; ++c) {
-            const size_t record = static_cast<size_t>(PaletteColoursOffset + c * ColourRecordLength);
+            const size_t record = PaletteColoursOffset + static_cast<size_t>(c) * ColourRecordLength;
             if (before.compare(record + 2, 1, after, record + 2, 1) != 0 ||
                 before.compare(record + 4, 1, after, record + 4, 1) != 0 ||
                 before.compare(record + 6, 1, after, record + 6, 1) != 0)

@@ -131,7 +131,7 @@ TEST(ArchiveDiff, GivesEachChangeItsOwnLine) {
         {"a palette's other bytes", [](Parts& p) { p.chunk("p000CPal")[10] = 'z'; }, "bytes p000CPal"},
         {"an entry added",
          [](Parts& p) {
-             p.entries.push_back({"u002RLEi", ImageChunk("u002", "p000", 1, 1, RowsOf(GridOf({{4}})))});
+             p.entries.emplace_back("u002RLEi", ImageChunk("u002", "p000", 1, 1, RowsOf(GridOf({{4}}))));
          },
          "added u002RLEi"},
         {"an entry removed", [](Parts& p) { p.entries.pop_back(); }, "removed txt0TEXT"},
@@ -166,7 +166,7 @@ TEST(ArchiveDiff, GivesEachChangeItsOwnLine) {
 // Two entries of one name pair up in order; only the second one's change shows.
 TEST(ArchiveDiff, PairsEntriesOfOneNameInOrder) {
     Parts parts = BaseParts();
-    parts.entries.push_back({"txt0TEXT", "TEXT" + BigEndian32(3) + "abc"});
+    parts.entries.emplace_back("txt0TEXT", "TEXT" + BigEndian32(3) + "abc");
     const RewriteArchive before(parts.build(), "OLD.DAT");
     parts.entries.back().second = "TEXT" + BigEndian32(3) + "abd";
     const RewriteArchive after(parts.build(), "NEW.DAT");
