@@ -10,6 +10,7 @@ namespace dat::cli {
 struct CommandStreams {
     std::ostream& out;
     std::ostream& err;
+    int exitStatus = 0; // when the command ends without a failure: diff's 1 for "they differ"
 };
 
 // The commands. Each gets its arguments already checked against its synopsis and
@@ -46,5 +47,8 @@ void RunMove(const ParsedArguments& arguments, CommandStreams& streams);
 void RunSheetExport(const ParsedArguments& arguments, CommandStreams& streams);
 void RunSheetImport(const ParsedArguments& arguments, CommandStreams& streams);
 void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams);
+void RunDiff(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPatchExport(const ParsedArguments& arguments, CommandStreams& streams);
+void RunPatchApply(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

@@ -33,6 +33,7 @@ struct Command {
     void (*run)(const ParsedArguments&, CommandStreams&);
     std::string_view nameRule = {}; // how NAME is completed, when not as a picture's name
     std::string_view notes = {};    // more of the description, shared by several commands
+    int failureStatus = 1;          // diff's 1 says "they differ"
 };
 
 constexpr size_t Unbounded = static_cast<size_t>(-1);
@@ -66,6 +67,7 @@ constexpr std::array SheetExportOptions{OptionDefinition{"--only", true}, Option
 constexpr std::array ThumbnailOptions{OptionDefinition{"--size", true}};
 constexpr std::array PaletteAddOptions{OptionDefinition{"--from", true}, OptionDefinition{"--file", true}};
 constexpr std::array ExtractAllOptions{OptionDefinition{"--raw", false}};
+constexpr std::array PatchApplyOptions{OptionDefinition{"--force", false}};
 constexpr std::array MoveOptions{OptionDefinition{"--before", true}, OptionDefinition{"--after", true},
                                  OptionDefinition{"--to", true}};
 
@@ -336,6 +338,46 @@ const std::array Commands{
             "An image smaller than its room grows by a whole factor, a larger one shrinks.\n"
             "Put -- before ARCHIVE and OUT.png when a name may start with \"-\".\n",
             ThumbnailOptions, 2, 2, cli::RunThumbnail},
+    Command{"diff",
+            "OLD NEW [--json]",
+            "Prints what changed from the archive OLD to the archive NEW, a line a change: entries\n"
+            "added, removed or renamed (the same chunk under another name; a picture's header name\n"
+            "aside), pictures whose pixels changed (how many, and the box that holds them) or whose\n"
+            "header fields did, palettes whose colours changed (which indexes), other entries whose\n"
+            "bytes changed, and the entries the new index lists in other places. Pictures compare by\n"
+            "their pixels: one coded another way that shows the same pixels is unchanged. Entries\n"
+            "pair up by name, the first of a name in OLD with the first in NEW, and so on.\n"
+            "Exit status: 0 when the archives hold the same, 1 when they differ, 2 on a usage error,\n"
+            "3 on a failure (an archive that cannot be read), told by one line on standard error.\n"
+            "  --json  one JSON object: old, new, same, added, removed, renamed, pictures, palettes,\n"
+            "          chunks, and order (null, or the new index's names and the entries moved)\n",
+            JsonOption,
+            2,
+            2,
+            cli::RunDiff,
+            {},
+            {},
+            3},
+    Command{"patch-export", "OLD NEW DIR",
+            "Writes into DIR (made when missing) a mod folder of what changed from OLD to NEW, as diff\n"
+            "finds it: each changed or added picture as an indexed PNG file (its indexes, the colour\n"
+            "table its palette), each palette whose colours alone changed as a GIMP palette file, every\n"
+            "other changed or added entry as its chunk (\".bin\"), and DIR/patch.json: the base it\n"
+            "applies to (OLD's entry names and a SHA-256 digest of each entry it changes), what each\n"
+            "file replaces or adds (with a picture's header fields), what is removed or renamed, and\n"
+            "the new index order when it changed. A picture whose rows leave pixels unset, or that has\n"
+            "no pixels, goes as its chunk. All files are written, or none.\n",
+            NoOptions, 3, 3, cli::RunPatchExport},
+    Command{"patch-apply", "ARCHIVE DIR [--force]",
+            "Applies the mod folder DIR that patch-export wrote to ARCHIVE in one rewrite, all or\n"
+            "nothing. Every entry the patch changes must hold what the patch's base held (its digest),\n"
+            "else the whole patch is refused with a line for each entry that differs; an entry that\n"
+            "already holds what the patch gives is left as it is. A patch applied already changes\n"
+            "nothing and says so. Entries the patch does not name stay as they are; when the patch\n"
+            "orders the index, they follow the entries it lists. DIR/patch.json is an ordinary file\n"
+            "of at most 16 MiB; its file names must be files of DIR itself.\n"
+            "  --force  applies the patch over entries that differ from its base\n",
+            PatchApplyOptions, 2, 2, cli::RunPatchApply},
 };
 
 // Messages are one line: the core separates the lines of some with carriage returns.
@@ -373,7 +415,8 @@ void PrintProgramHelp(std::ostream& out) {
         << "An output file (export, export-all, collage, palette-export, sheet-export, thumbnail) never\n"
            "replaces the archive it is drawn from, by its name or another (a hard link): such a\n"
            "command fails.\n"
-           "Exit status: 0 on success, 1 on a failure (nothing is written), 2 on a usage error.\n";
+           "Exit status: 0 on success, 1 on a failure (nothing is written), 2 on a usage error;\n"
+           "diff: 0 the same, 1 they differ, 2 a usage error, 3 a failure.\n";
 }
 
 // A full disk or a closed pipe must not pass for success with a short output.
@@ -414,7 +457,7 @@ int RunCommand(const Command& command, std::span<const std::string> arguments, s
     CommandStreams streams{out, err};
     try {
         command.run(parsed, streams);
-        return OutputWritten(out, err);
+        return OutputWritten(out, err) != 0 ? command.failureStatus : streams.exitStatus;
     } catch (const UsageError& error) {
         return UsageFailure(err, error.what(), &command);
     } catch (const std::bad_alloc&) {
@@ -422,7 +465,7 @@ int RunCommand(const Command& command, std::span<const std::string> arguments, s
     } catch (const std::exception& error) {
         err << "dat-tool: " << OneLine(error.what()) << '\n';
     }
-    return 1;
+    return command.failureStatus;
 }
 
 } // namespace

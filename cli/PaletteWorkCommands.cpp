@@ -2,6 +2,7 @@
 // work across every picture that a palette draws.
 #include "ArchiveAccess.h"
 #include "Commands.h"
+#include "IndexRanges.h"
 #include "PaletteFileArgument.h"
 
 #include "archive/Format.h"
@@ -90,23 +91,6 @@ PaletteSortKey SortKeyArgument(const ParsedArguments& arguments) {
     if (*key == "use")
         return PaletteSortKey::Use;
     throw UsageError("--by must be lightness, hue or use, not \"" + *key + "\"");
-}
-
-// "0-4 9 12-255": indexes, runs of them as ranges.
-std::string IndexRanges(const std::vector<int>& indexes) {
-    std::string text;
-    for (size_t i = 0; i < indexes.size();) {
-        size_t last = i;
-        while (last + 1 < indexes.size() && indexes[last + 1] == indexes[last] + 1)
-            ++last;
-        if (!text.empty())
-            text += ' ';
-        text += std::to_string(indexes[i]);
-        if (last > i)
-            text += '-' + std::to_string(indexes[last]);
-        i = last + 1;
-    }
-    return text;
 }
 
 } // namespace

@@ -259,6 +259,8 @@ private:
     void planRawReplacements();
     void planAdditions();
     std::vector<int> keptOrder() const;
+    int newEntryCount() const;
+    void placeNewEntries();
     void planNames();
     void checkCuts();
     void checkEntriesAgainstCuts() const;
@@ -570,18 +572,41 @@ std::vector<int> EditPlan::keptOrder() const {
         for (int i = 1; i <= count_; ++i)
             order.push_back(i);
     } else {
-        std::vector<bool> listed(static_cast<size_t>(count_) + 1, false);
+        const int listable = count_ + newEntryCount();
+        std::vector<bool> listed(static_cast<size_t>(listable) + 1, false);
         for (int entry : edits_.newOrder) {
-            if (entry < 1 || entry > count_ || listed[static_cast<size_t>(entry)])
+            if (entry < 1 || entry > listable || listed[static_cast<size_t>(entry)])
                 refuse("the new order of the index does not list every entry once");
             listed[static_cast<size_t>(entry)] = true;
         }
-        if (edits_.newOrder.size() != static_cast<size_t>(count_))
+        if (edits_.newOrder.size() != static_cast<size_t>(count_) &&
+            edits_.newOrder.size() != static_cast<size_t>(listable))
             refuse("the new order of the index does not list every entry once");
         order = edits_.newOrder;
+        std::erase_if(order, [&](int entry) { return entry > count_; });
     }
     std::erase_if(order, [&](int entry) { return removed_[static_cast<size_t>(entry)]; });
     return order;
+}
+
+int EditPlan::newEntryCount() const {
+    return static_cast<int>(edits_.additions.size() + edits_.rawAdditions.size() + edits_.newPalettes.size());
+}
+
+// The new entries where the order lists them, among the others.
+void EditPlan::placeNewEntries() {
+    const int additionCount = static_cast<int>(edits_.additions.size() + edits_.rawAdditions.size());
+    std::map<int, NewEntry> byListedNumber;
+    for (NewEntry& entry : newEntries_) {
+        const int listed = entry.oldEntry != 0     ? entry.oldEntry
+                           : entry.newPalette >= 0 ? count_ + 1 + additionCount + entry.newPalette
+                                                   : count_ + 1 + entry.addition;
+        byListedNumber.emplace(listed, std::move(entry));
+    }
+    newEntries_.clear();
+    for (int listed : edits_.newOrder)
+        if (auto entry = byListedNumber.find(listed); entry != byListedNumber.end())
+            newEntries_.push_back(std::move(entry->second));
 }
 
 // The entry table of the new index, and the names it must not hold twice.
@@ -611,6 +636,8 @@ void EditPlan::planNames() {
     }
     if (newEntries_.size() > static_cast<size_t>(MaxEntryCount))
         refuse("an archive holds at most " + std::to_string(MaxEntryCount) + " entries");
+    if (edits_.newOrder.size() > static_cast<size_t>(count_))
+        placeNewEntries();
     if (edits_.additions.empty() && edits_.rawAdditions.empty() && edits_.renames.empty() &&
         edits_.newPalettes.empty())
         return;

@@ -79,7 +79,8 @@ struct ArchiveEdits {
     std::vector<NewRawEntry> rawAdditions;
     // The index in another order: newOrder[k] is the entry that goes k-th, every entry once;
     // removed entries drop out of it and new ones follow it. Empty: the order stays. The
-    // chunks stay where they are.
+    // chunks stay where they are. It may list the new entries too, EntryCount + n for the
+    // n-th (new images, then new raw entries, then new palettes): then every one of them.
     std::vector<int> newOrder;
 
     bool empty() const {

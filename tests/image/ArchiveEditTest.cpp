@@ -444,11 +444,35 @@ void CheckNewChunksOfEveryKind(const RewriteArchive& before, const RewriteArchiv
     EXPECT_EQ(after.doc.PaletteRGB[1], BluePalette());
 }
 
+// The same new chunks, placed by the order among the others: the whole index reversed.
+ArchiveEdits NewChunksPlacedByTheOrder(const Document& doc) {
+    ArchiveEdits edits = NewChunksOfEveryKind(doc);
+    for (int i = doc.EntryCount + 2; i >= 0; --i)
+        edits.newOrder.push_back(i);
+    return edits;
+}
+
+void CheckNewChunksPlaced(const RewriteArchive& before, const RewriteArchive& after) {
+    ASSERT_EQ(after.doc.EntryCount, before.doc.EntryCount + 3);
+    const std::vector<std::string> front(after.doc.EntryNames.begin(), after.doc.EntryNames.begin() + 3);
+    EXPECT_EQ(front, (std::vector<std::string>{"npalCPal", "wav0WAVE", "nnnnRLEi"}));
+    EXPECT_TRUE(ChunkOf(after.bytes(), after.doc, 1) == Sound());
+    EXPECT_TRUE(test::SamePixels(after.decoded(2), NewPicture()));
+    for (int i = 0; i < before.doc.EntryCount; ++i)
+        EXPECT_EQ(after.doc.EntryNames[static_cast<size_t>(3 + i)],
+                  before.doc.EntryNames[static_cast<size_t>(before.doc.EntryCount - 1 - i)]);
+    EXPECT_EQ(after.doc.PaletteRGB[0], BluePalette()) << "palettes are numbered in the new order";
+}
+
 const Operation Operations[] = {
     {"NewChunksOfEveryKind",
      NewChunksOfEveryKind,
      {"bbbbRLEi", "bcpyRLEi", "pal0CPal"},
      CheckNewChunksOfEveryKind},
+    {"NewChunksPlacedByTheOrder",
+     NewChunksPlacedByTheOrder,
+     {"bbbbRLEi", "bcpyRLEi", "pal0CPal"},
+     CheckNewChunksPlaced},
     {"RawReplaceLonger", ReplaceCRaw, {"ccccDATA"}, CheckCReplaced},
     {"RawReplaceInPlace", ReplaceCInPlace, {"ccccDATA"}, CheckCReplacedInPlace},
     {"RawReplaceImage", ReplaceBRaw, {"bbbbRLEi", "bcpyRLEi"}, CheckBReplacedRaw},

@@ -1,0 +1,111 @@
+#include "host/Sha256.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace dat {
+
+namespace {
+
+constexpr std::array<uint32_t, 64> RoundConstants{
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr uint32_t RotateRight(uint32_t value, int bits) {
+    return value >> bits | value << (32 - bits);
+}
+
+} // namespace
+
+Sha256::Sha256()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {
+}
+
+void Sha256::add(std::string_view bytes) {
+    totalLength_ += bytes.size();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t left = bytes.size();
+    while (left > 0) {
+        if (pendingLength_ == 0 && left >= 64) {
+            compressBlock(data);
+            data += 64;
+            left -= 64;
+            continue;
+        }
+        const size_t taken = std::min(left, 64 - pendingLength_);
+        std::copy(data, data + taken, pending_.begin() + static_cast<ptrdiff_t>(pendingLength_));
+        pendingLength_ += taken;
+        data += taken;
+        left -= taken;
+        if (pendingLength_ == 64) {
+            compressBlock(pending_.data());
+            pendingLength_ = 0;
+        }
+    }
+}
+
+std::string Sha256::hexDigest() {
+    const uint64_t bitLength = totalLength_ * 8;
+    const std::string_view one("\x80", 1);
+    add(one);
+    const std::string zeros((pendingLength_ <= 56 ? 56 : 120) - pendingLength_, '\0');
+    add(zeros);
+    std::string lengthBytes(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        lengthBytes[static_cast<size_t>(i)] = static_cast<char>(bitLength >> (56 - 8 * i) & 0xFF);
+    add(lengthBytes);
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint32_t word : state_)
+        for (int shift = 28; shift >= 0; shift -= 4)
+            hex += Digits[word >> shift & 0xF];
+    return hex;
+}
+
+void Sha256::compressBlock(const uint8_t* block) {
+    std::array<uint32_t, 64> schedule{};
+    for (size_t i = 0; i < 16; ++i)
+        schedule[i] = uint32_t{block[4 * i]} << 24 | uint32_t{block[4 * i + 1]} << 16 |
+                      uint32_t{block[4 * i + 2]} << 8 | uint32_t{block[4 * i + 3]};
+    for (size_t i = 16; i < 64; ++i) {
+        const uint32_t s0 =
+            RotateRight(schedule[i - 15], 7) ^ RotateRight(schedule[i - 15], 18) ^ (schedule[i - 15] >> 3);
+        const uint32_t s1 =
+            RotateRight(schedule[i - 2], 17) ^ RotateRight(schedule[i - 2], 19) ^ (schedule[i - 2] >> 10);
+        schedule[i] = schedule[i - 16] + s0 + schedule[i - 7] + s1;
+    }
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    for (size_t i = 0; i < 64; ++i) {
+        const uint32_t s1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
+        const uint32_t choice = (e & f) ^ (~e & g);
+        const uint32_t first = h + s1 + choice + RoundConstants[i] + schedule[i];
+        const uint32_t s0 = RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22);
+        const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+        const uint32_t second = s0 + majority;
+        h = g;
+        g = f;
+        f = e;
+        e = d + first;
+        d = c;
+        c = b;
+        b = a;
+        a = first + second;
+    }
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+    state_[5] += f;
+    state_[6] += g;
+    state_[7] += h;
+}
+
+} // namespace dat
