@@ -46,5 +46,9 @@ void RunMove(const ParsedArguments& arguments, CommandStreams& streams);
 void RunSheetExport(const ParsedArguments& arguments, CommandStreams& streams);
 void RunSheetImport(const ParsedArguments& arguments, CommandStreams& streams);
 void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams);
+void RunTransform(const ParsedArguments& arguments, CommandStreams& streams);
+void RunCrop(const ParsedArguments& arguments, CommandStreams& streams);
+void RunAutocrop(const ParsedArguments& arguments, CommandStreams& streams);
+void RunResize(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli
