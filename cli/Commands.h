@@ -50,5 +50,9 @@ void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams);
 void RunDiff(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPatchExport(const ParsedArguments& arguments, CommandStreams& streams);
 void RunPatchApply(const ParsedArguments& arguments, CommandStreams& streams);
+void RunTransform(const ParsedArguments& arguments, CommandStreams& streams);
+void RunCrop(const ParsedArguments& arguments, CommandStreams& streams);
+void RunAutocrop(const ParsedArguments& arguments, CommandStreams& streams);
+void RunResize(const ParsedArguments& arguments, CommandStreams& streams);
 
 } // namespace dat::cli

@@ -68,6 +68,8 @@ constexpr std::array ThumbnailOptions{OptionDefinition{"--size", true}};
 constexpr std::array PaletteAddOptions{OptionDefinition{"--from", true}, OptionDefinition{"--file", true}};
 constexpr std::array ExtractAllOptions{OptionDefinition{"--raw", false}};
 constexpr std::array PatchApplyOptions{OptionDefinition{"--force", false}};
+constexpr std::array AutocropOptions{OptionDefinition{"--background", true}};
+constexpr std::array ResizeOptions{OptionDefinition{"--anchor", true}, OptionDefinition{"--fill", true}};
 constexpr std::array MoveOptions{OptionDefinition{"--before", true}, OptionDefinition{"--after", true},
                                  OptionDefinition{"--to", true}};
 
@@ -78,6 +80,13 @@ constexpr std::string_view PaletteRule =
     "(or its first four characters).\n";
 constexpr std::string_view PaletteNameRule =
     "A NAME shorter than 8 characters gets \"CPal\" appended; an 8-character name is used as given.\n";
+constexpr std::string_view TransformNotes =
+    "NAME may be a shell pattern: every entry of each matching name is changed, all in one\n"
+    "rewrite swapped in at once, or none is (entries sharing a chunk change it once). The header\n"
+    "takes the new width and height and keeps every other byte; pixels no code reaches count as\n"
+    "index 0. A result without pixels, or over 32767 pixels a side or 8192 x 8192 in all, is\n"
+    "refused. Prints \"NAME: W x H -> W x H\" for each picture (\"NAME: W x H, unchanged\" for one\n"
+    "that comes out as it was and is not written), then how many were written.\n";
 constexpr std::string_view ReorderNotes =
     "Colours are numbered 0 to 255. The palette's colour records move whole (all 8 bytes).\n"
     "  --remap  rewrite the pixels of every picture drawn with the palette (an alias once), so\n"
@@ -190,6 +199,53 @@ const std::array Commands{
             "Mirrors the image left to right inside the archive (each entry of that name). NAME may be\n"
             "a shell pattern: every matching picture is mirrored.\n",
             NoOptions, 2, 2, cli::RunFlip},
+    Command{"transform",
+            "ARCHIVE NAME flip-h|flip-v|rotate-90|rotate-180|rotate-270",
+            "Turns the picture: flip-h mirrors it left to right, flip-v top to bottom; rotate-90,\n"
+            "rotate-180 and rotate-270 turn it clockwise by that many degrees (a quarter turn\n"
+            "swaps its width and height).\n",
+            NoOptions,
+            3,
+            3,
+            cli::RunTransform,
+            {},
+            TransformNotes},
+    Command{"crop",
+            "ARCHIVE NAME X Y W H",
+            "Keeps the W x H pixels whose top-left pixel is at column X and row Y, counted from 1\n"
+            "(the picture's top-left pixel is 1 1); a rectangle reaching outside the picture is refused.\n",
+            NoOptions,
+            6,
+            6,
+            cli::RunCrop,
+            {},
+            TransformNotes},
+    Command{"autocrop",
+            "ARCHIVE NAME --background INDEX",
+            "Crops the picture to the smallest rectangle holding every pixel that is not INDEX; a\n"
+            "picture of INDEX alone is refused.\n"
+            "  --background INDEX  the background index, 0 to 255 (needed)\n",
+            AutocropOptions,
+            2,
+            2,
+            cli::RunAutocrop,
+            {},
+            TransformNotes},
+    Command{"resize",
+            "ARCHIVE NAME W H [--anchor "
+            "top-left|top|top-right|left|center|right|bottom-left|bottom|bottom-right] "
+            "[--fill INDEX]",
+            "Gives the picture a canvas of W x H pixels: the picture stays at the anchor, new pixels\n"
+            "take the fill index, and pixels beyond a smaller canvas are cut away.\n"
+            "  --anchor A    where the picture stays (default center; centred, an odd pixel more or\n"
+            "                less goes on the right or at the bottom)\n"
+            "  --fill INDEX  the index of the new pixels, 0 to 255 (default 0)\n",
+            ResizeOptions,
+            4,
+            4,
+            cli::RunResize,
+            {},
+            TransformNotes},
     Command{"set-palette", "ARCHIVE NAME PALETTE",
             "Makes the image use another palette (its header's palette field). NAME may be a shell\n"
             "pattern: every matching picture gets the palette.\n",

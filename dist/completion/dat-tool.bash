@@ -99,7 +99,8 @@ _dat_tool() {
     fi
     case $slot in
     NAME) _dat_tool_words $(_dat_tool_entries "$archive") ;;
-    NEWNAME) ;;
+    NEWNAME | X | Y | W | H) ;;
+    *"|"*) _dat_tool_words ${slot//|/ } ;; # a choice, as in "flip-h|flip-v"
     PALETTE) _dat_tool_words $(_dat_tool_entries "$archive" CPal) ;;
     DIR) _dat_tool_files dirs ;;
     *) _dat_tool_files ;;

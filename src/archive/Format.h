@@ -28,6 +28,9 @@ inline constexpr int MaxImageSide = 32767;
 // beyond it is refused with a message instead of allocated. 8192 x 8192 is a
 // 2048 x 2048 image at zoom 4.
 inline constexpr int64_t MaxSurfacePixels = int64_t{8192} * 8192;
+// Most pixels the new pictures of one batch of transforms hold together: each is kept
+// until the one rewrite that writes them all.
+inline constexpr int64_t MaxBatchPixels = 4 * MaxSurfacePixels;
 // Largest magnification a view draws at and a picture is exported at (within MaxSurfacePixels).
 inline constexpr int MaxZoom = 32;
 

@@ -28,7 +28,8 @@ namespace dat {
 namespace {
 
 constexpr int64_t TagLength = 4;
-constexpr int64_t NameFieldOffset = 8; // in an image chunk, from its tag
+constexpr int64_t NameFieldOffset = 8;  // in an image chunk, from its tag
+constexpr size_t WidthFieldOffset = 20; // in an image chunk, from its tag; the height follows
 
 std::string SizeText(int64_t width, int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -341,9 +342,10 @@ void EditPlan::planReplacements() {
         const ImageHeader header = ReadImageHeader(archive_, chunkOffset);
         if (!IsImageEntryName(nameAt(entry)) || header.tag != ImageTag)
             refuse(entryName + " is not an image");
-        if (header.width != grid.width() || header.height != grid.height())
-            refuse(entryName + " is " + SizeText(header.width, header.height) +
-                   " pixels but the image to save is " + SizeText(grid.width(), grid.height()));
+        if (grid.width() < 0 || grid.height() < 0 || grid.width() > MaxImageSide ||
+            grid.height() > MaxImageSide)
+            refuse("the new picture of " + entryName + " is " + SizeText(grid.width(), grid.height()) +
+                   " pixels, larger than an image can be (" + std::to_string(MaxImageSide) + " a side)");
         size_t rowCount = 0;
         if (!ForEachRowRecord(rows, [&](std::string_view) { ++rowCount; }))
             refuse("an encoded row of the new image is malformed");
@@ -362,7 +364,11 @@ void EditPlan::planReplacements() {
         cut.chunk = static_cast<int>(chunks_.size());
         cut.entry = entry;
         cuts_.push_back(cut);
-        chunks_.emplace_back(archive_.read(chunkOffset + 1, ImageHeaderLength), grid, edit.rowRecords);
+        // A picture of another size keeps every header byte but its width and height.
+        std::string head = archive_.read(chunkOffset + 1, ImageHeaderLength);
+        head.replace(WidthFieldOffset, 2, BigEndian16Text(static_cast<uint32_t>(grid.width())));
+        head.replace(WidthFieldOffset + 2, 2, BigEndian16Text(static_cast<uint32_t>(grid.height())));
+        chunks_.emplace_back(std::move(head), grid, edit.rowRecords);
         chunkFaults_.emplace_back();
     }
 }

@@ -17,7 +17,8 @@ namespace dat {
 // and row records are the caller's and must outlive the call.
 struct ArchiveEdits {
     // The chunk of an image entry (and so of every entry sharing it) gets new rows: the
-    // old tag and 18 header bytes stay, the size field follows the rows.
+    // old tag and 18 header bytes stay, the size field follows the rows, and the width and
+    // height fields take the grid's (so a picture of the old size keeps its header whole).
     struct ImageReplacement {
         int entry = 0;
         const PixelGrid* grid = nullptr;
@@ -107,8 +108,8 @@ struct ArchiveEdits {
 //
 // Throws DatError, leaving the archive byte for byte as it was and still open, for an
 // edit that cannot be made: no archive open or read-only, damaged entries that are not
-// removed, an entry number out of range, a replacement that is not an image or not of its
-// size, palette records for a chunk that is not a whole "CPal" chunk (or twice for one),
+// removed, an entry number out of range, a replacement that is not an image or larger
+// than an image can be, palette records for a chunk that is not a whole "CPal" chunk (or twice for one),
 // chunks that overlap what changes, a name that is not eight characters or taken,
 // the index as a removal, more than 32767 entries, a file beyond 2 GiB, or a failed write;
 // a raw chunk for the index itself or for a chunk that entries list with other lengths, raw

@@ -76,6 +76,11 @@ TEST_F(CompletionTest, OffersCommandsOptionsAndTheArchivesOwnNames) {
         // A repeated last argument goes on completing; a command's last one does not.
         {{"dat-tool", "collage", "ART.DAT", "out.bmp", "u000RLEi", "u"}, {"u000RLEi", "u001RLEi"}},
         {{"dat-tool", "flip", "ART.DAT", "u000RLEi", ""}, {}},
+        // A positional choice, and the values of an option after positional numbers.
+        {{"dat-tool", "transform", "ART.DAT", "u0*", "rot"}, {"rotate-90", "rotate-180", "rotate-270"}},
+        {{"dat-tool", "resize", "ART.DAT", "u000", "4", "4", "--anchor", "top"},
+         {"top-left", "top", "top-right"}},
+        {{"dat-tool", "crop", "ART.DAT", "u000", ""}, {}},
         {{"dat-tool", "sheet-export", "ART.DAT", "sheet.png", "--only", "u"}, {"u000RLEi", "u001RLEi"}},
         // No archive, no names, and no complaint.
         {{"dat-tool", "header", "missing.DAT", "u"}, {}},

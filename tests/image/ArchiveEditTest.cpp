@@ -265,6 +265,37 @@ void CheckBothReplaced(const RewriteArchive&, const RewriteArchive& after) {
     }
 }
 
+// bbbb (6 x 3) becomes NewPicture (5 x 4) and d (4 x 2) a 2 x 1 picture: the header takes the
+// new width and height and keeps every other byte.
+ArchiveEdits ReplaceWithOtherSizes(const Document& doc) {
+    static const PixelGrid smallD = GridOf({{4, 5}});
+    ArchiveEdits edits;
+    edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewPicture(), {}});
+    edits.replacements.push_back({EntryNamed(doc, "ddddRLEi"), &smallD, {}});
+    return edits;
+}
+
+void CheckOtherSizes(const RewriteArchive& before, const RewriteArchive& after) {
+    for (const char* name : {"bbbbRLEi", "ddddRLEi"}) {
+        const std::string oldHead =
+            ChunkOf(before.bytes(), before.doc, EntryNamed(before.doc, name)).substr(0, 26);
+        const int entry = EntryNamed(after.doc, name);
+        const std::string newHead = ChunkOf(after.bytes(), after.doc, entry).substr(0, 26);
+        const PixelGrid pixels = after.decoded(entry);
+        const std::string size = test::BigEndian16(static_cast<uint16_t>(pixels.width())) +
+                                 test::BigEndian16(static_cast<uint16_t>(pixels.height()));
+        EXPECT_EQ(newHead.substr(0, 4) + newHead.substr(8, 12) + newHead.substr(24),
+                  oldHead.substr(0, 4) + oldHead.substr(8, 12) + oldHead.substr(24))
+            << name;
+        EXPECT_TRUE(newHead.substr(20, 4) == size) << name;
+    }
+    EXPECT_TRUE(test::SamePixels(after.decoded(EntryNamed(after.doc, "bbbbRLEi")), NewPicture()));
+    EXPECT_TRUE(test::SamePixels(after.decoded(EntryNamed(after.doc, "ddddRLEi")), GridOf({{4, 5}})));
+    if (const int alias = EntryNamed(after.doc, "bcpyRLEi"); alias != NoEntry) {
+        EXPECT_EQ(after.entry(alias), after.entry(EntryNamed(after.doc, "bbbbRLEi")));
+    }
+}
+
 ArchiveEdits EverythingAtOnce(const Document& doc) {
     ArchiveEdits edits = AddPicture(doc);
     edits.removals.push_back(EntryNamed(doc, "ccccDATA"));
@@ -483,6 +514,7 @@ const Operation Operations[] = {
     {"DeleteImage", DeleteB, {}, CheckBGoneUnlessShared},
     {"Rename", RenameB, {"bbbbRLEi", "bcpyRLEi"}, CheckRenamed},
     {"ReplaceTwoImages", ReplaceBothImages, {"bbbbRLEi", "bcpyRLEi", "ddddRLEi"}, CheckBothReplaced},
+    {"ReplaceWithOtherSizes", ReplaceWithOtherSizes, {"bbbbRLEi", "bcpyRLEi", "ddddRLEi"}, CheckOtherSizes},
     {"AllKindsAtOnce", EverythingAtOnce, {"bbbbRLEi", "bcpyRLEi", "ddddRLEi"}, CheckEverything},
     {"PaletteRecordsAndANewPalette",
      PaletteWorkAtOnce,
@@ -700,13 +732,14 @@ INSTANTIATE_TEST_SUITE_P(
                         return edits;
                     },
                     "deleted and renamed"},
-        RefusalCase{"ReplaceOfWrongSize", PlainArchive,
+        RefusalCase{"ReplaceLargerThanAnImageCanBe", PlainArchive,
                     [](const Document& doc) {
+                        static const PixelGrid wide(MaxImageSide + 1, 1, 0);
                         ArchiveEdits edits;
-                        edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &NewD(), {}});
+                        edits.replacements.push_back({EntryNamed(doc, "bbbbRLEi"), &wide, {}});
                         return edits;
                     },
-                    "6 x 3"},
+                    "32768 x 1"},
         RefusalCase{"DamagedEntryNotDeleted",
                     [] { return Chunks(ArchiveBuilder()).entry("brokRLEi", 5000, 100).build(); },
                     [](const Document& doc) { return Rename(doc, "bbbbRLEi", "xxxxRLEi"); }, "past the end"},

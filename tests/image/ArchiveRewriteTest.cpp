@@ -246,11 +246,11 @@ TEST_P(Refusal, LeavesTheArchiveAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     ArchiveRewrite, Refusal,
-    ::testing::Values(RefusalCase{"SizeMismatch",
+    ::testing::Values(RefusalCase{"LargerThanAnImageCanBe",
                                   [] { return Abc().build(); },
                                   "bbbb",
-                                  [] { return GridFrom(3, 2, [](int, int) { return 1; }); },
-                                  {"ART.DAT", "10 x 6", "3 x 2"}},
+                                  [] { return GridFrom(MaxImageSide + 1, 1, [](int, int) { return 1; }); },
+                                  {"ART.DAT", "32768 x 1", "larger than an image can be"}},
                       RefusalCase{"NotAnImageEntry",
                                   [] { return Abc().build(); },
                                   "aaaaDATA",
