@@ -15,6 +15,7 @@ packages=(
     python3-pil                            # the benchmark comparison scripts
     desktop-file-utils appstream man-db    # checking a staged install: desktop entry, metainfo, man pages
     shared-mime-info                       # ... and the MIME type
+    dpkg-dev lintian                       # the Debian package: dpkg-shlibdeps for its dependencies, its check
 )
 
 missing=()

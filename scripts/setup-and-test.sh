@@ -3,7 +3,8 @@
 #   1. installs what is missing, checks the layout of every C++ file (clang-format) and the
 #      layer rule of the includes (scripts/check-layers.sh),
 #   2. builds build/ (Release, warnings as errors, benchmarks included), runs every test,
-#      clang-tidy (scripts/check-tidy.sh) and checks a staged install (scripts/check-install.sh),
+#      clang-tidy (scripts/check-tidy.sh), checks a staged install (scripts/check-install.sh) and
+#      the Debian package, installed into this machine and removed again (scripts/check-package.sh),
 #   3. builds build-portable/ (the host layer from POSIX calls only) and runs every test,
 #   4. builds build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test again,
 #   5. replays the fuzzers' corpora under the sanitizers.
@@ -82,9 +83,12 @@ if [[ ${stage_results[0]} == ok ]]; then
         stage "check tidy" env DAT_JOBS="$jobs" bash scripts/check-tidy.sh build
         # What `cmake --install` delivers, in a temporary prefix.
         stage "check staged install" bash scripts/check-install.sh build
+        # The .deb of that tree: lintian, apt-get install, both programs, purge.
+        stage "check package" bash scripts/check-package.sh build
     else
         skip "test build" "no build"
         skip "check staged install" "no build"
+        skip "check package" "no build"
     fi
 
     # The host layer from POSIX calls only, as it builds where the Linux extensions are missing.
