@@ -9,7 +9,7 @@
 # with debhelper (whose dh_icons and dh_installmime add nothing for these folders).
 include(GNUInstallDirs)
 
-set(DAT_PACKAGE_MAINTAINER "DAT editor developers <developers@datpictureeditor.org>"
+set(DAT_PACKAGE_MAINTAINER "DAT editor developers <dat-editor@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
 set(CPACK_PACKAGE_NAME dat-editor)
