@@ -15,6 +15,7 @@ packages=(
     python3-pil                            # the benchmark comparison scripts
     desktop-file-utils appstream man-db    # checking a staged install: desktop entry, metainfo, man pages
     shared-mime-info                       # ... and the MIME type
+    g++-mingw-w64-x86-64 wine wine64       # dat-tool and the core's tests for Windows, run under Wine
 )
 
 missing=()

@@ -83,13 +83,8 @@ ArchiveWriteLock::~ArchiveWriteLock() {
     std::erase_if(heldFiles, [this](const HeldFile& held) { return held.owner == owner_; });
 }
 
-void ArchiveWriteLock::adoptReplacement(int fd) {
-    FileStatus status;
-    if (StatusOfDescriptor(fd, status) != 0) {
-        CloseFile(fd);
-        return;
-    }
-    heldFiles.push_back({status.identity.device, status.identity.inode, fd, owner_});
+void ArchiveWriteLock::adoptReplacement(int fd, const FileIdentity& file) {
+    heldFiles.push_back({file.device, file.inode, fd, owner_});
 }
 
 } // namespace dat

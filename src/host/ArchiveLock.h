@@ -34,7 +34,9 @@ public:
 
     // fd is a descriptor of the file about to replace the archive, already locked with
     // TryLockExclusive: it is kept (and closed) with the outermost lock of this thread.
-    void adoptReplacement(int fd);
+    // file is its identity as taken before it took the archive's name (Windows does not
+    // always tell an open file's volume after a rename).
+    void adoptReplacement(int fd, const FileIdentity& file);
 
 private:
     int owner_ = 0; // the outermost lock's number; its descriptors go with it

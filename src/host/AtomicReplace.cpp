@@ -224,6 +224,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
     // Swapping the names keeps the old file until the folder is known to hold the new
     // one, so a failure up to then can still be undone. Where the file system cannot
     // swap, a plain rename replaces the file in one step.
+    FileStatus replacement;
+    const bool replacementKnown = StatusOfDescriptor(fd, replacement) == 0;
     bool swapped = true;
     int renameError = ops.exchange(scratch, resolved);
     if (renameError == EINVAL || renameError == ENOSYS || renameError == ENOTSUP) {
@@ -243,8 +245,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
                        because(error));
     }
     // After the swap the scratch name holds the old file; the guard removes it.
-    if (lock)
-        lock->adoptReplacement(guard.takeDescriptor());
+    if (lock && replacementKnown)
+        lock->adoptReplacement(guard.takeDescriptor(), replacement.identity);
 }
 
 } // namespace dat

@@ -4,6 +4,7 @@
 #include "WindowsErrors.h"
 
 #include <cerrno>
+#include <string>
 #include <windows.h>
 
 namespace dat {
@@ -32,12 +33,27 @@ int FileOps::rename(const std::filesystem::path& from, const std::filesystem::pa
     const DWORD moveError = ::GetLastError();
     if (moveError != ERROR_ACCESS_DENIED && moveError != ERROR_SHARING_VIOLATION)
         return ErrnoOfWindowsError(moveError);
-    // A file that another handle holds open cannot be moved over, but it can be replaced:
-    // the open file loses the name and lives on until its last handle closes.
-    if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return 0;
-    const DWORD replaceError = ::GetLastError();
-    return ErrnoOfWindowsError(replaceError == ERROR_FILE_NOT_FOUND ? moveError : replaceError);
+    // A file that another handle holds open cannot be moved over, but it can be moved
+    // away (ReplaceFileW would do the same, but refuses a replacement that is open, as the
+    // locked scratch file is). A writer killed between the two moves leaves the old file
+    // at the name it was moved to, which no clean-up removes.
+    std::filesystem::path aside;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        aside = to;
+        aside += ".replaced-" + std::to_string(attempt);
+        if (::GetFileAttributesW(aside.c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+    }
+    if (!::MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
+        return ErrnoOfLastError();
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const int error = ErrnoOfLastError();
+        ::MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        return error;
+    }
+    // Open elsewhere, the old file keeps this name until its last handle closes.
+    ::DeleteFileW(aside.c_str());
+    return 0;
 }
 
 int FileOps::flushFolder(const std::filesystem::path&) {

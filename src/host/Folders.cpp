@@ -65,6 +65,10 @@ std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& fol
     return names;
 }
 
+std::filesystem::path PathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 bool FileExists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
