@@ -66,7 +66,7 @@ private:
 
 void RunInfo(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const Document& doc = archive.doc;
     int images = 0;
     for (int i = 0; i < doc.EntryCount; ++i)
@@ -84,7 +84,7 @@ void RunInfo(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunList(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const Document& doc = archive.doc;
     const JsonForm json = JsonFormOf(arguments);
     JsonRecords records(streams.out, json);
@@ -108,7 +108,7 @@ void RunList(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunPalettes(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const Document& doc = archive.doc;
     const JsonForm json = JsonFormOf(arguments);
     JsonRecords records(streams.out, json);
@@ -169,7 +169,7 @@ void PrintHeader(std::ostream& out, const ImageHeader& header, bool json, const 
 
 void RunHeader(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const bool json = arguments.has("--json");
     const std::string_view typed = arguments.positional[1];
     if (!IsNamePattern(typed)) {

@@ -1,8 +1,14 @@
 #include "Arguments.h"
 
+#include "host/Folders.h"
+
 #include <charconv>
 
 namespace dat::cli {
+
+std::filesystem::path ParsedArguments::pathAt(size_t i) const {
+    return PathFromUtf8(positional.at(i));
+}
 
 std::optional<std::string> ParsedArguments::value(std::string_view option) const {
     auto found = options.find(option);

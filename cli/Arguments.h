@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -28,6 +29,8 @@ struct ParsedArguments {
     std::map<std::string, std::string, std::less<>> options; // flags map to ""
     bool help = false;
 
+    // Positional argument i as the path it names.
+    std::filesystem::path pathAt(size_t i) const;
     bool has(std::string_view option) const { return options.find(option) != options.end(); }
     std::optional<std::string> value(std::string_view option) const;
 };

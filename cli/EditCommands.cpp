@@ -24,7 +24,7 @@ EntryEditRules RulesOf(const OpenedArchive& archive) {
 void RunAdd(const ParsedArguments& arguments, CommandStreams& streams) {
     const PictureImportOptions options = ImportOptionsOf(arguments);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
@@ -36,7 +36,7 @@ void RunAdd(const ParsedArguments& arguments, CommandStreams& streams) {
         rules.checkHasPalette();
 
     const ImportedPicture picture = ReadPictureForImport(
-        arguments.positional[2], [&] { return PaletteColours(doc, palette); }, {}, options);
+        arguments.pathAt(2), [&] { return PaletteColours(doc, palette); }, {}, options);
     const PixelGrid grid = GridOfPicture(picture);
     ArchiveEdits edits;
     edits.additions.push_back({name, doc.PaletteNames[palette].substr(0, 4), &grid});
@@ -46,7 +46,7 @@ void RunAdd(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunDelete(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
@@ -63,7 +63,7 @@ void RunDelete(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunRename(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
     const int entry = rules.findEntry(name);

@@ -169,11 +169,11 @@ void AddIndexedBitmap(OpenedArchive& archive, int entry, OutputFileSet& files,
 } // namespace
 
 void RunExport(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::filesystem::path out = arguments.positional[2];
+    const std::filesystem::path out = arguments.pathAt(2);
     const PictureFormat format = OutputFormat(out);
     const int zoom = ZoomOption(arguments);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     archive.zoom = zoom;
     const int entry = FindImageEntry(archive, arguments.positional[1], false);
     OutputFileSet files;
@@ -186,7 +186,7 @@ void RunExport(const ParsedArguments& arguments, CommandStreams& streams) {
 }
 
 void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::filesystem::path folder = arguments.positional[1];
+    const std::filesystem::path folder = arguments.pathAt(1);
     PictureFormat format = PictureFormat::Bmp;
     if (auto text = arguments.value("--format")) {
         if (*text == "bmp")
@@ -199,7 +199,7 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     const int zoom = ZoomOption(arguments);
     const bool indexed = arguments.has("--indexed");
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     archive.zoom = zoom;
 
     // --only PATTERN: the pictures whose names match; one that matches nothing is a failure.
@@ -254,11 +254,11 @@ void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
 }
 
 void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::filesystem::path out = arguments.positional[1];
+    const std::filesystem::path out = arguments.pathAt(1);
     const PictureFormat format = OutputFormat(out);
     const int zoom = ZoomOption(arguments);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     archive.zoom = zoom;
 
     std::vector<int> entries;

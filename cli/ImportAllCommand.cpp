@@ -76,7 +76,7 @@ private:
 } // namespace
 
 void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
-    const fs::path folder = arguments.positional[1];
+    const fs::path folder = arguments.pathAt(1);
     const PictureImportOptions options = ImportOptionsOf(arguments);
     std::error_code error;
     if (!fs::is_directory(folder, error))
@@ -94,7 +94,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
                            "; import-all takes them at their own size (export-all without --zoom)");
     }
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
 
     FolderMapping mapping(archive, folder);

@@ -99,10 +99,10 @@ std::string ImportedRows(const ImportedPicture& picture) {
 }
 
 void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::filesystem::path in = arguments.positional[2];
+    const std::filesystem::path in = arguments.pathAt(2);
     const PictureImportOptions options = ImportOptionsOf(arguments);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const int entry = FindImageEntry(archive, arguments.positional[1], true);
     const std::string inName = in.filename().string();
     const ImageHeader header = ReadImageHeader(archive.channel, archive.doc.IndexTable[entry].offset);
@@ -132,7 +132,7 @@ void RunImport(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunFlip(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     // Names, not entry numbers: a mirror that rewrites the archive replaces the tables.
     std::vector<std::string> names;
     for (int entry : FindImageEntries(archive, arguments.positional[1]))
@@ -148,7 +148,7 @@ void RunFlip(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunSetPalette(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
     const std::vector<int> entries = FindImageEntries(archive, arguments.positional[1]);
     const int palette = ResolvePalette(archive, arguments.positional[2]);

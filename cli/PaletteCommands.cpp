@@ -38,10 +38,10 @@ int UsablePalette(const OpenedArchive& archive, std::string_view text) {
 } // namespace
 
 void RunPaletteExport(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::filesystem::path out = arguments.positional[2];
+    const std::filesystem::path out = arguments.pathAt(2);
     const PaletteFileFormat format = PaletteFileFormatArgument(out, "OUT");
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const int palette = UsablePalette(archive, arguments.positional[1]);
     OutputFileSet files;
     files.keep(KeptFileOf(archive.channel));
@@ -51,12 +51,12 @@ void RunPaletteExport(const ParsedArguments& arguments, CommandStreams& streams)
 }
 
 void RunPaletteImport(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::filesystem::path in = arguments.positional[2];
+    const std::filesystem::path in = arguments.pathAt(2);
     const PaletteFileFormat format = PaletteFileFormatArgument(in, "IN");
     const std::vector<Rgb> colours =
         ParsePaletteFile(format, ReadPaletteFileBytes(in), in.filename().string());
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     // ReplacePaletteColours refuses a damaged palette chunk itself.
     const int palette = ResolvePalette(archive, arguments.positional[1]);
     ReplacePaletteColours(archive.doc, archive.channel, palette, colours);

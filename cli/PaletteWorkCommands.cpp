@@ -8,6 +8,7 @@
 #include "archive/Format.h"
 #include "bitmap/PaletteFiles.h"
 #include "host/DatError.h"
+#include "host/Folders.h"
 #include "image/EntryEditRules.h"
 #include "image/NewPalette.h"
 #include "image/PaletteOrder.h"
@@ -98,7 +99,7 @@ PaletteSortKey SortKeyArgument(const ParsedArguments& arguments) {
 void RunPaletteSwap(const ParsedArguments& arguments, CommandStreams& streams) {
     CheckForce(arguments, arguments.has("--remap"));
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const WorkedPalette palette = PaletteArgument(archive, arguments.positional[1]);
     const int a = ColourIndexArgument(archive, palette, "A", arguments.positional[2]);
     const int b = ColourIndexArgument(archive, palette, "B", arguments.positional[3]);
@@ -108,7 +109,7 @@ void RunPaletteSwap(const ParsedArguments& arguments, CommandStreams& streams) {
 void RunPaletteMove(const ParsedArguments& arguments, CommandStreams& streams) {
     CheckForce(arguments, arguments.has("--remap"));
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const WorkedPalette palette = PaletteArgument(archive, arguments.positional[1]);
     const int from = ColourIndexArgument(archive, palette, "FROM", arguments.positional[2]);
     const int to = ColourIndexArgument(archive, palette, "TO", arguments.positional[3]);
@@ -119,7 +120,7 @@ void RunPaletteSort(const ParsedArguments& arguments, CommandStreams& streams) {
     CheckForce(arguments, arguments.has("--remap"));
     const PaletteSortKey key = SortKeyArgument(arguments);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const WorkedPalette palette = PaletteArgument(archive, arguments.positional[1]);
     const int first = ColourIndexArgument(archive, palette, "FIRST", arguments.positional[2]);
     const int last = ColourIndexArgument(archive, palette, "LAST", arguments.positional[3]);
@@ -139,7 +140,7 @@ void RunPaletteSort(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunPaletteMerge(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const WorkedPalette palette = PaletteArgument(archive, arguments.positional[1]);
     PaletteRemap remap;
     remap.palette = palette.number;
@@ -156,7 +157,7 @@ void RunPaletteMerge(const ParsedArguments& arguments, CommandStreams& streams) 
 
 void RunPaletteUsage(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const Document& doc = archive.doc;
     const int palette = ResolvePalette(archive, arguments.positional[1]);
     const PaletteUsage usage = CountPaletteUsage(doc, archive.channel, palette);
@@ -226,12 +227,12 @@ void RunPaletteAdd(const ParsedArguments& arguments, CommandStreams& streams) {
         throw UsageError("give either --from PALETTE or --file FILE");
     std::vector<Rgb> colours;
     if (file) {
-        const std::filesystem::path in = *file;
+        const std::filesystem::path in = PathFromUtf8(*file);
         colours = ParsePaletteFile(PaletteFileFormatArgument(in, "FILE"), ReadPaletteFileBytes(in),
                                    in.filename().string());
     }
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const std::string& typed = arguments.positional[1];
     const std::string name =
         typed.size() < static_cast<size_t>(EntryNameLength) ? typed + std::string(PaletteTag) : typed;

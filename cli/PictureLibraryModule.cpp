@@ -1,6 +1,7 @@
 #include "PictureLibraryModule.h"
 
 #include "host/DatError.h"
+#include "host/SystemFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -16,9 +17,8 @@ namespace {
 
 // The folder of the running program, or empty when the system does not tell.
 std::filesystem::path ProgramFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
+    const std::filesystem::path program = RunningProgramPath();
+    return program.empty() ? std::filesystem::path() : program.parent_path();
 }
 
 } // namespace

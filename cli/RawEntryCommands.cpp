@@ -48,7 +48,7 @@ void AddChunkFile(OutputFileSet& files, const OpenedArchive& archive, int entry,
 }
 
 // The bytes of a chunk file: an ordinary file no longer than a chunk can be.
-std::string ReadChunkFile(const std::string& path) {
+std::string ReadChunkFile(const std::filesystem::path& path) {
     return ReadOrdinaryFile(path, MaxOffsetOrLength, "a chunk");
 }
 
@@ -62,7 +62,7 @@ int FindLastEntry(const EntryEditRules& rules, const std::string& name) {
 void RunExtract(const ParsedArguments& arguments, CommandStreams& streams) {
     const std::string& out = arguments.positional[2];
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const EntryEditRules rules = RulesOf(archive);
     const int entry = rules.findEntry(rules.entryName(arguments.positional[1]));
     if (!ChunkInFile(archive, entry))
@@ -78,16 +78,16 @@ void RunExtract(const ParsedArguments& arguments, CommandStreams& streams) {
     }
     OutputFileSet files;
     files.keep(KeptFileOf(archive.channel));
-    AddChunkFile(files, archive, entry, out);
+    AddChunkFile(files, archive, entry, arguments.pathAt(2));
     files.commit();
 }
 
 void RunExtractAll(const ParsedArguments& arguments, CommandStreams& streams) {
     if (!arguments.has("--raw"))
         throw UsageError("extract-all writes the entries' chunks as they are: give --raw");
-    const std::filesystem::path folder = arguments.positional[1];
+    const std::filesystem::path folder = arguments.pathAt(1);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const Document& doc = archive.doc;
 
     CreatedFolder createdFolder(folder);
@@ -119,12 +119,12 @@ void RunExtractAll(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunReplaceRaw(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
     // As import does, the last entry of the name.
     const int entry = FindLastEntry(rules, name);
-    const std::string bytes = ReadChunkFile(arguments.positional[2]);
+    const std::string bytes = ReadChunkFile(arguments.pathAt(2));
     rules.checkRawChunk(name, bytes);
     ArchiveEdits edits;
     edits.rawReplacements.push_back({entry, bytes});
@@ -133,11 +133,11 @@ void RunReplaceRaw(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunInsert(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
     rules.checkNewEntry(name);
-    const std::string bytes = ReadChunkFile(arguments.positional[2]);
+    const std::string bytes = ReadChunkFile(arguments.pathAt(2));
     rules.checkRawChunk(name, bytes);
     ArchiveEdits edits;
     edits.rawAdditions.push_back({name, bytes});
@@ -146,7 +146,7 @@ void RunInsert(const ParsedArguments& arguments, CommandStreams& streams) {
 
 void RunDuplicate(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
     const int entry = rules.findEntry(name);
@@ -172,7 +172,7 @@ void RunMove(const ParsedArguments& arguments, CommandStreams& streams) {
     if (auto text = arguments.value("--to"))
         to = ParseBoundedNumber("--to", *text, 1, MaxEntryCount);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);

@@ -80,7 +80,7 @@ std::string PaletteName(const Document& doc, int palette) {
 } // namespace
 
 void RunSheetExport(const ParsedArguments& arguments, CommandStreams& streams) {
-    const fs::path out = arguments.positional[1];
+    const fs::path out = arguments.pathAt(1);
     if (PictureFormatOf(out) != PictureFormat::Png)
         throw UsageError("the sheet must end in .png: " + out.string());
     const fs::path atlasPath = AtlasPathOf(out);
@@ -92,7 +92,7 @@ void RunSheetExport(const ParsedArguments& arguments, CommandStreams& streams) {
     const int padding = number("--padding", 0, MaxSheetPadding, 0);
     const int columns = number("--columns", 1, MaxEntryCount, 0); // 0: as near a square as can be;
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     archive.zoom = zoom;
     const Document& doc = archive.doc;
     std::optional<std::string> only;
@@ -213,9 +213,8 @@ ImportedPicture CutCell(const ImportedPicture& sheet, const SheetCell& cell, int
 } // namespace
 
 void RunSheetImport(const ParsedArguments& arguments, CommandStreams& streams) {
-    const fs::path sheetPath = arguments.positional[1];
-    const fs::path atlasPath =
-        arguments.positional.size() > 2 ? fs::path(arguments.positional[2]) : AtlasPathOf(sheetPath);
+    const fs::path sheetPath = arguments.pathAt(1);
+    const fs::path atlasPath = arguments.positional.size() > 2 ? arguments.pathAt(2) : AtlasPathOf(sheetPath);
     const std::string shownSheet = PrintableText(sheetPath.string());
     const std::string shownAtlas = PrintableText(atlasPath.string());
     // The atlas is read before the archive's write lock is taken, as import-all's manifest is.
@@ -225,7 +224,7 @@ void RunSheetImport(const ParsedArguments& arguments, CommandStreams& streams) {
     const SheetAtlas atlas = ReadAtlasFile(atlasPath, shownAtlas);
     const int zoom = atlas.zoom;
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadWrite, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const Document& doc = archive.doc;
 
     // Each cell's entry, its size checked against the image's header at the sheet's zoom.

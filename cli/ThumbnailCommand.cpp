@@ -46,13 +46,13 @@ Fit FitWithin(int width, int height, int side) {
 } // namespace
 
 void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams) {
-    const std::filesystem::path out = arguments.positional[1];
+    const std::filesystem::path out = arguments.pathAt(1);
     const auto sizeText = arguments.value("--size");
     if (!sizeText)
         throw UsageError("--size N is needed: the largest side of the thumbnail");
     const int size = ParseBoundedNumber("--size", *sizeText, 1, MaxThumbnailSize);
     OpenedArchive archive;
-    OpenArchive(archive, arguments.positional[0], ArchiveAccess::ReadOnly, streams.err);
+    OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const Document& doc = archive.doc;
 
     // The first pictures an export would write; the others are passed over.

@@ -16,6 +16,7 @@ packages=(
     desktop-file-utils appstream man-db    # checking a staged install: desktop entry, metainfo, man pages
     shared-mime-info                       # ... and the MIME type
     dpkg-dev lintian                       # the Debian package: dpkg-shlibdeps for its dependencies, its check
+    g++-mingw-w64-x86-64 wine wine64       # dat-tool and the core's tests for Windows, run under Wine
 )
 
 missing=()

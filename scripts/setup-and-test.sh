@@ -100,6 +100,14 @@ if [[ ${stage_results[0]} == ok ]]; then
         skip "test build-portable" "no build"
     fi
 
+    # The core and dat-tool for Windows, their tests run under Wine; dat-tool.exe is
+    # compared with the Linux build's.
+    if stage "build windows" env DAT_JOBS="$jobs" bash scripts/build-windows.sh build-windows; then
+        stage "test windows" env DAT_JOBS="$jobs" timeout 600 bash scripts/test-windows.sh build-windows build
+    else
+        skip "test windows" "no build"
+    fi
+
     # Sanitizer tree. Leaks are reported everywhere; the suppressions file silences only
     # allocations that Qt, fontconfig and GLib keep for the life of the process.
     export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"

@@ -84,11 +84,33 @@ int64_t FirstMatch(const uint8_t* bytes, size_t candidateCount) {
     return FirstMatchPortable(bytes, candidateCount);
 }
 
+// The last byte equal to value among the first count bytes, or null (memrchr, which not every
+// C library has): eight bytes at a time, since the index lies near the end of the file.
+const uint8_t* LastByteOf(const uint8_t* bytes, size_t count, uint8_t value) {
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    constexpr uint64_t Highs = 0x8080808080808080ull;
+    const uint64_t pattern = Ones * value;
+    while (count >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + count - 8, sizeof word);
+        const uint64_t differs = word ^ pattern;
+        if (((differs - Ones) & ~differs & Highs) != 0)
+            break; // one of these eight bytes is value
+        count -= 8;
+    }
+    while (count > 0) {
+        --count;
+        if (bytes[count] == value)
+            return bytes + count;
+    }
+    return nullptr;
+}
+
 // The same for the last tag.
 int64_t LastMatch(const uint8_t* bytes, size_t candidateCount) {
     size_t limit = candidateCount;
     while (limit > 0) {
-        const auto* at = static_cast<const uint8_t*>(::memrchr(bytes, IndexTag[0], limit));
+        const auto* at = LastByteOf(bytes, limit, static_cast<uint8_t>(IndexTag[0]));
         if (!at)
             break;
         if (IsTagAt(at))

@@ -2,13 +2,11 @@
 #include "archive/ByteReader.h"
 
 #include "host/DatError.h"
+#include "host/SystemFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dat {
 
@@ -19,24 +17,21 @@ uint32_t LittleEndian32(const std::string& bytes, size_t at) {
     return reader.le32();
 }
 
-class OpenFile {
+class PictureFileHandle {
 public:
-    OpenFile(const std::filesystem::path& path, std::string name) : name_(std::move(name)) {
+    PictureFileHandle(const std::filesystem::path& path, std::string name) : name_(std::move(name)) {
         // O_NONBLOCK: a FIFO that slipped past the check must not hang the open.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0)
-            throw DatError(name_ + ": cannot be opened (" + std::strerror(errno) + ")");
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
+        // Not waiting on a FIFO that slipped past the check.
+        if (int error = OpenFile(path, OpenFor::ReadingNeverWaiting, fd_))
+            throw DatError(name_ + ": cannot be opened (" + std::strerror(error) + ")");
+        FileStatus info;
+        if (StatusOfDescriptor(fd_, info) != 0 || !info.regular)
             throw DatError(name_ + ": is not an ordinary file; only picture files are read");
-        length_ = info.st_size;
+        length_ = info.identity.size;
     }
-    ~OpenFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    ~PictureFileHandle() { CloseFile(fd_); }
+    PictureFileHandle(const PictureFileHandle&) = delete;
+    PictureFileHandle& operator=(const PictureFileHandle&) = delete;
 
     int64_t length() const { return length_; }
     // Appends the bytes [bytes.size(), end) of the file (end within the file).
@@ -44,13 +39,13 @@ public:
         size_t done = bytes.size();
         bytes.resize(static_cast<size_t>(end));
         while (done < bytes.size()) {
-            ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
+            size_t got = 0;
+            const int error =
+                ReadAt(fd_, static_cast<int64_t>(done), bytes.data() + done, bytes.size() - done, got);
+            if (error || got == 0)
                 throw DatError(name_ + ": cannot be read (" +
-                               (got < 0 ? std::strerror(errno) : "it got shorter") + ")");
-            done += static_cast<size_t>(got);
+                               (error ? std::strerror(error) : "it got shorter") + ")");
+            done += got;
         }
     }
 
@@ -100,7 +95,7 @@ std::string ReadPictureFileBytes(const std::filesystem::path& path) {
         throw DatError(name + ": the picture file does not exist");
     if (!std::filesystem::is_regular_file(status))
         throw DatError(name + ": is not an ordinary file; only picture files are read");
-    const OpenFile file(path, name);
+    const PictureFileHandle file(path, name);
     const int64_t length = file.length();
     const std::string tooLarge = name + ": the picture is larger than a picture can be";
 

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "host/SystemFile.h" // TryLockExclusive
+
 namespace dat {
 
 // How long a writer waits for another program's write to end before it gives up.
 inline constexpr std::chrono::milliseconds ArchiveLockWait{2000};
 
-// An exclusive advisory lock (flock) on the archive at a path, held for one whole
+// An exclusive lock (TryLockExclusive) on the archive at a path, held for one whole
 // read-modify-write. Every writer of this program takes it, so two writers never lose
 // each other's change; the check of FileChannel's identity catches writers that take none.
 //
@@ -31,15 +33,14 @@ public:
     ArchiveWriteLock& operator=(const ArchiveWriteLock&) = delete;
 
     // fd is a descriptor of the file about to replace the archive, already locked with
-    // flock: it is kept (and closed) with the outermost lock of this thread.
-    void adoptReplacement(int fd);
+    // TryLockExclusive: it is kept (and closed) with the outermost lock of this thread.
+    // file is its identity as taken before it took the archive's name (Windows does not
+    // always tell an open file's volume after a rename).
+    void adoptReplacement(int fd, const FileIdentity& file);
 
 private:
     int owner_ = 0; // the outermost lock's number; its descriptors go with it
     bool outermost_ = false;
 };
-
-// Takes an exclusive flock on fd without waiting; false when another holds one.
-bool TryLockExclusive(int fd);
 
 } // namespace dat

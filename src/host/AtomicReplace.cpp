@@ -8,11 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace dat {
 
@@ -76,10 +73,10 @@ void ScratchWriter::copyFrom(int sourceFd, int64_t sourceOffset, int64_t offset,
                            path_.filename().string() + because(error) + afterFailure_);
     };
     if (blockSize_ == 0) {
-        struct stat info {};
-        const bool usable = ::fstat(fd_, &info) == 0 && info.st_blksize >= 512 &&
-                            (info.st_blksize & (info.st_blksize - 1)) == 0;
-        blockSize_ = usable ? static_cast<int64_t>(info.st_blksize) : 4096;
+        FileStatus status;
+        const bool usable = StatusOfDescriptor(fd_, status) == 0 && status.blockSize >= 512 &&
+                            (status.blockSize & (status.blockSize - 1)) == 0;
+        blockSize_ = usable ? status.blockSize : 4096;
     }
     // Blocks are shared only where both files have them at the same place within a block.
     int64_t head = count;
@@ -120,8 +117,11 @@ std::string ScratchTargetName(const std::string& name) {
 }
 
 std::filesystem::path ScratchPathFor(const std::filesystem::path& target, int attempt) {
-    return target.parent_path() / (target.filename().string() + std::string(ScratchMark) +
-                                   std::to_string(attempt) + std::string(ScratchEnding));
+    // Only ASCII is appended: the name itself never passes through a narrow string, which
+    // on Windows would not come back as it was.
+    std::filesystem::path scratch = target;
+    scratch += std::string(ScratchMark) + std::to_string(attempt) + std::string(ScratchEnding);
+    return scratch;
 }
 
 void RemoveStaleScratchFiles(const std::filesystem::path& target) {
@@ -135,17 +135,16 @@ void RemoveStaleScratchFiles(const std::filesystem::path& target) {
 }
 
 bool RemoveScratchFileIfStale(const std::filesystem::path& scratch) {
-    const int fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
+    int fd = -1;
+    if (OpenFile(scratch, OpenFor::ReadingFoundFile, fd) != 0)
         return false;
-    struct stat info {};
-    struct stat atPath {};
+    FileStatus info;
+    FileStatus atPath;
     // Only the ordinary file that is still at the name, and that no live writer holds.
-    const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLockExclusive(fd) &&
-                       ::lstat(scratch.c_str(), &atPath) == 0 && atPath.st_dev == info.st_dev &&
-                       atPath.st_ino == info.st_ino;
-    const bool removed = stale && ::unlink(scratch.c_str()) == 0;
-    ::close(fd);
+    const bool stale = StatusOfDescriptor(fd, info) == 0 && info.regular && TryLockExclusive(fd) &&
+                       StatusAtPath(scratch, atPath, false) == 0 && atPath.identity.sameFile(info.identity);
+    const bool removed = stale && RemoveName(scratch) == 0;
+    CloseFile(fd);
     return removed;
 }
 
@@ -158,14 +157,15 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
     // A link is kept: the file it leads to is the one replaced.
     std::error_code resolveError;
     const std::filesystem::path resolved = std::filesystem::canonical(target, resolveError);
-    struct stat info {};
-    if (resolveError || ::stat(resolved.c_str(), &info) != 0)
-        throw DatError(name + ": the archive file is no longer there" +
-                       because(resolveError ? resolveError.value() : errno) + "; nothing was written");
-    if (!S_ISREG(info.st_mode))
+    FileStatus info;
+    const int statusError = resolveError ? resolveError.value() : StatusAtPath(resolved, info);
+    if (statusError)
+        throw DatError(name + ": the archive file is no longer there" + because(statusError) +
+                       "; nothing was written");
+    if (!info.regular)
         throw DatError(name + ": is not an ordinary file; nothing was written");
     const std::filesystem::path folder = resolved.parent_path();
-    const unsigned mode = static_cast<unsigned>(info.st_mode) & 07777u;
+    const unsigned mode = info.mode;
     if (lock) {
         // A killed in-place writer's journal must not undo this rewrite later, nor be left
         // describing the file this one replaces.
@@ -193,11 +193,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
     TryLockExclusive(fd);
     // The owner is kept where the process may set it (root, or a group it belongs to);
     // changing it clears set-user bits, so the mode is set again after.
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-        if (::fchown(fd, info.st_uid, info.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
-        (void)::fchmod(fd, static_cast<mode_t>(mode));
-    }
+    TakeOwnerOf(fd, info);
     ScratchWriter writer(ops, fd, scratch, name);
     writeContent(writer);
     // The read-back sees the bytes as the kernel holds them, which the flush leaves as they
@@ -228,6 +224,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
     // Swapping the names keeps the old file until the folder is known to hold the new
     // one, so a failure up to then can still be undone. Where the file system cannot
     // swap, a plain rename replaces the file in one step.
+    FileStatus replacement;
+    const bool replacementKnown = StatusOfDescriptor(fd, replacement) == 0;
     bool swapped = true;
     int renameError = ops.exchange(scratch, resolved);
     if (renameError == EINVAL || renameError == ENOSYS || renameError == ENOTSUP) {
@@ -247,8 +245,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
                        because(error));
     }
     // After the swap the scratch name holds the old file; the guard removes it.
-    if (lock)
-        lock->adoptReplacement(guard.takeDescriptor());
+    if (lock && replacementKnown)
+        lock->adoptReplacement(guard.takeDescriptor(), replacement.identity);
 }
 
 } // namespace dat

@@ -1,8 +1,8 @@
 #include "BackgroundFlush.h"
 
-#include <cerrno>
+#include "SystemFile.h"
+
 #include <system_error>
-#include <unistd.h>
 
 namespace dat {
 
@@ -30,7 +30,7 @@ void BackgroundFlush::run() {
             return; // stopping, and less than a step is left for the final flush
         unflushed_ = 0;
         lock.unlock();
-        const int error = ::fdatasync(fd_) == 0 ? 0 : errno;
+        const int error = FlushFileData(fd_);
         lock.lock();
         if (error != 0 && error_ == 0)
             error_ = error;

@@ -5,42 +5,31 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace dat {
 
 namespace {
 
-std::string describe(const std::filesystem::path& path, const char* what) {
-    return path.filename().string() + ": " + what + " (" + std::strerror(errno) + ")";
-}
-
-void FromStat(const struct stat& info, FileIdentity& identity) {
-    identity.device = static_cast<uint64_t>(info.st_dev);
-    identity.inode = static_cast<uint64_t>(info.st_ino);
-    identity.size = static_cast<int64_t>(info.st_size);
-    identity.modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-    identity.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+std::string describe(const std::filesystem::path& path, const char* what, int error) {
+    return path.filename().string() + ": " + what + " (" + std::strerror(error) + ")";
 }
 
 } // namespace
 
 bool IdentityOfDescriptor(int fd, FileIdentity& identity) {
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0)
+    FileStatus status;
+    if (StatusOfDescriptor(fd, status) != 0)
         return false;
-    FromStat(info, identity);
+    identity = status.identity;
     return true;
 }
 
 bool IdentityAtPath(const std::filesystem::path& path, FileIdentity& identity) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    FileStatus status;
+    if (StatusAtPath(path, status) != 0)
         return false;
-    FromStat(info, identity);
+    identity = status.identity;
     return true;
 }
 
@@ -97,22 +86,23 @@ FileChannel& FileChannel::operator=(FileChannel&& other) noexcept {
 
 void FileChannel::open(const std::filesystem::path& path) {
     close();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = -1;
+    int error = OpenFile(path, OpenFor::ReadingAndWritingOrCreating, fd);
     bool writable = true;
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (error == EACCES || error == EROFS || error == EPERM) {
+        error = OpenFile(path, OpenFor::Reading, fd);
         writable = false;
     }
-    if (fd < 0)
-        throw DatError(describe(path, "cannot be opened"));
+    if (error)
+        throw DatError(describe(path, "cannot be opened", error));
     adopt(fd, writable, path);
 }
 
 void FileChannel::openExisting(const std::filesystem::path& path) {
     close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw DatError(describe(path, "cannot be opened"));
+    int fd = -1;
+    if (int error = OpenFile(path, OpenFor::Reading, fd))
+        throw DatError(describe(path, "cannot be opened", error));
     adopt(fd, false, path);
 }
 
@@ -131,8 +121,7 @@ void FileChannel::refreshIdentity() {
 }
 
 void FileChannel::close() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    CloseFile(fd_);
     fd_ = -1;
     writable_ = false;
     nextWrite_ = 1;
@@ -142,10 +131,10 @@ void FileChannel::close() {
 int64_t FileChannel::length() const {
     if (fd_ < 0)
         return 0;
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0)
-        throw ReadError(describe(path_, "could not be examined")); // not an empty file
-    return info.st_size;
+    FileStatus status;
+    if (int error = StatusOfDescriptor(fd_, status))
+        throw ReadError(describe(path_, "could not be examined", error)); // not an empty file
+    return status.identity.size;
 }
 
 void FileChannel::readInto(int64_t position, std::span<uint8_t> out) const {
@@ -199,16 +188,8 @@ void FileChannel::write(int64_t position, std::string_view bytes) {
         throw DatError(path_.filename().string() + ": the file is read-only");
     if (position < 1)
         throw DatError(path_.filename().string() + ": cannot write before the first byte");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(position - 1) + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            throw DatError(describe(path_, "could not be written"));
-        done += static_cast<size_t>(put);
-    }
+    if (int error = WriteAt(fd_, position - 1, bytes))
+        throw DatError(describe(path_, "could not be written", error));
     nextWrite_ = position + static_cast<int64_t>(bytes.size());
 }
 
@@ -217,8 +198,10 @@ void FileChannel::write(std::string_view bytes) {
 }
 
 void FileChannel::flush() {
-    if (fd_ >= 0 && writable_ && ::fsync(fd_) != 0)
-        throw DatError(describe(path_, "could not be flushed to disk"));
+    if (fd_ < 0 || !writable_)
+        return;
+    if (int error = FlushFile(fd_))
+        throw DatError(describe(path_, "could not be flushed to disk", error));
 }
 
 } // namespace dat

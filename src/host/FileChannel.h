@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/FileOps.h"
+#include "host/SystemFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,18 +10,6 @@
 #include <string_view>
 
 namespace dat {
-
-// Which file a path or descriptor leads to, and its state: a file replaced under the
-// same name has another inode, one changed in place another size or modification time.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedSeconds = 0;
-    int64_t modifiedNanoseconds = 0;
-    bool operator==(const FileIdentity&) const = default;
-    bool sameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-};
 
 // False when the descriptor or path cannot be examined.
 bool IdentityOfDescriptor(int fd, FileIdentity& identity);

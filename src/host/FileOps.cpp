@@ -1,61 +1,16 @@
 #include "FileOps.h"
 
-#include "BackgroundFlush.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef DAT_HAVE_RENAMEAT2
-#include <sys/syscall.h>
-#endif
-#ifdef DAT_HAVE_FICLONERANGE
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
+#include "SystemFile.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 namespace dat {
 
 namespace {
-
-int lastError() {
-    return errno != 0 ? errno : EIO;
-}
-
-// Copies with plain reads and writes where the kernel cannot copy between the files.
-int copyByReading(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
-    constexpr int64_t BufferSize = int64_t{1} << 20;
-    std::vector<char> buffer(static_cast<size_t>(std::min(count, BufferSize)));
-    while (count > 0) {
-        size_t want = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buffer.size())));
-        ssize_t got = ::pread(fromFd, buffer.data(), want, static_cast<off_t>(fromOffset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return lastError();
-        if (got == 0)
-            return EIO; // the source ended before the stretch did
-        size_t written = 0;
-        while (written < static_cast<size_t>(got)) {
-            ssize_t put = ::pwrite(toFd, buffer.data() + written, static_cast<size_t>(got) - written,
-                                   static_cast<off_t>(toOffset) + static_cast<off_t>(written));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return put < 0 ? lastError() : EIO;
-            written += static_cast<size_t>(put);
-        }
-        fromOffset += got;
-        toOffset += got;
-        count -= got;
-    }
-    return 0;
-}
 
 FileOps& SystemFileOps() {
     static FileOps ops;
@@ -66,208 +21,52 @@ std::atomic<FileOps*> opsInPlace{nullptr};
 
 } // namespace
 
-int FileOps::readAt(int fd, int64_t offset, std::span<uint8_t> out, size_t& got) {
-    got = 0;
-    for (;;) {
-        ssize_t read = ::pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
-        if (read >= 0) {
-            got = static_cast<size_t>(read);
-            return 0;
-        }
-        if (errno != EINTR)
-            return lastError();
+int CopyByReading(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
+    constexpr int64_t BufferSize = int64_t{1} << 20;
+    std::vector<char> buffer(static_cast<size_t>(std::min(count, BufferSize)));
+    while (count > 0) {
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buffer.size())));
+        size_t got = 0;
+        if (int error = ReadAt(fromFd, fromOffset, buffer.data(), want, got))
+            return error;
+        if (got == 0)
+            return EIO; // the source ended before the stretch did
+        if (int error = WriteAt(toFd, toOffset, {buffer.data(), got}))
+            return error;
+        fromOffset += static_cast<int64_t>(got);
+        toOffset += static_cast<int64_t>(got);
+        count -= static_cast<int64_t>(got);
     }
+    return 0;
+}
+
+int FileOps::readAt(int fd, int64_t offset, std::span<uint8_t> out, size_t& got) {
+    return ReadAt(fd, offset, out.data(), out.size(), got);
 }
 
 int FileOps::createExclusive(const std::filesystem::path& path, unsigned mode, int& fd) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return lastError();
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        int error = lastError();
-        ::close(fd);
-        ::unlink(path.c_str());
-        fd = -1;
-        return error;
-    }
-    return 0;
-}
-
-int FileOps::createUnnamed(const std::filesystem::path& folder, unsigned mode, int& fd) {
-#ifdef DAT_HAVE_O_TMPFILE
-    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // A kernel older than O_TMPFILE takes it for a folder opened for writing.
-        const int error = errno == EISDIR ? EOPNOTSUPP : lastError();
-        fd = -1;
-        return error;
-    }
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        const int error = lastError();
-        ::close(fd);
-        fd = -1;
-        return error;
-    }
-    return 0;
-#else
-    (void)folder;
-    (void)mode;
-    fd = -1;
-    return EOPNOTSUPP;
-#endif
-}
-
-int FileOps::linkUnnamed(int fd, const std::filesystem::path& path) {
-#ifdef DAT_HAVE_O_TMPFILE
-    // Through /proc as any process may; where /proc is missing, by the descriptor itself,
-    // which the system allows only some processes.
-    const std::string byNumber = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, byNumber.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    if (errno != ENOENT)
-        return lastError();
-    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : lastError();
-#else
-    (void)fd;
-    (void)path;
-    return EOPNOTSUPP;
-#endif
+    return CreateFileExclusive(path, mode, fd);
 }
 
 int FileOps::writeAt(int fd, int64_t offset, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return put < 0 ? lastError() : EIO;
-        done += static_cast<size_t>(put);
-    }
-    return 0;
-}
-
-int FileOps::copyRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
-#ifdef DAT_HAVE_POSIX_FADVISE
-    ::posix_fadvise(fromFd, static_cast<off_t>(fromOffset), static_cast<off_t>(count), POSIX_FADV_SEQUENTIAL);
-#endif
-#ifndef DAT_HAVE_COPY_FILE_RANGE
-    return copyByReading(fromFd, fromOffset, toFd, toOffset, count);
-#else
-    // Copied in stretches that are flushed to disk on another thread while the rest is
-    // copied, so the flush that follows has little left to wait for.
-    constexpr int64_t Stretch = int64_t{8} << 20;
-    BackgroundFlush flusher(toFd, Stretch);
-    while (count > 0) {
-        off_t from = static_cast<off_t>(fromOffset);
-        off_t to = static_cast<off_t>(toOffset);
-        ssize_t copied =
-            ::copy_file_range(fromFd, &from, toFd, &to, static_cast<size_t>(std::min(count, Stretch)), 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                           errno == EBADF || errno == ETXTBSY))
-            return copyByReading(fromFd, fromOffset, toFd, toOffset, count);
-        if (copied < 0)
-            return lastError();
-        if (copied == 0)
-            return EIO; // the source ended before the stretch did
-        flusher.wrote(copied);
-#ifdef DAT_HAVE_POSIX_FADVISE
-        // The old file's cached pages are let go as they are copied, while the disk
-        // writes, rather than all at once when the replaced file is freed.
-        ::posix_fadvise(fromFd, static_cast<off_t>(fromOffset), static_cast<off_t>(copied),
-                        POSIX_FADV_DONTNEED);
-#endif
-        fromOffset += copied;
-        toOffset += copied;
-        count -= copied;
-    }
-    return flusher.finish();
-#endif
-}
-
-int FileOps::cloneRange(int fromFd, int64_t fromOffset, int toFd, int64_t toOffset, int64_t count) {
-#ifdef DAT_HAVE_FICLONERANGE
-    file_clone_range range{};
-    range.src_fd = fromFd;
-    range.src_offset = static_cast<uint64_t>(fromOffset);
-    range.src_length = static_cast<uint64_t>(count);
-    range.dest_offset = static_cast<uint64_t>(toOffset);
-    while (::ioctl(toFd, FICLONERANGE, &range) != 0) {
-        if (errno != EINTR)
-            return lastError();
-    }
-    return 0;
-#else
-    (void)fromFd;
-    (void)fromOffset;
-    (void)toFd;
-    (void)toOffset;
-    (void)count;
-    return EOPNOTSUPP;
-#endif
+    return WriteAt(fd, offset, bytes);
 }
 
 int FileOps::flush(int fd) {
-    return ::fsync(fd) == 0 ? 0 : lastError();
-}
-
-int FileOps::flushFileSystem(int fd) {
-#ifdef DAT_HAVE_SYNCFS
-    return ::syncfs(fd) == 0 ? 0 : lastError();
-#else
-    (void)fd;
-    return ENOSYS;
-#endif
-}
-
-int FileOps::exchange(const std::filesystem::path& first, const std::filesystem::path& second) {
-#ifdef DAT_HAVE_RENAMEAT2
-    constexpr unsigned RenameExchange = 1u << 1; // RENAME_EXCHANGE, whose header varies by C library
-    if (::syscall(SYS_renameat2, AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RenameExchange) == 0)
-        return 0;
-    return lastError();
-#else
-    (void)first;
-    (void)second;
-    return ENOSYS;
-#endif
-}
-
-int FileOps::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : lastError();
-}
-
-int FileOps::flushFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return lastError();
-    int error = ::fsync(fd) == 0 ? 0 : lastError();
-    ::close(fd);
-    return error;
+    return FlushFile(fd);
 }
 
 int FileOps::removeFile(const std::filesystem::path& path) {
-    return ::unlink(path.c_str()) == 0 ? 0 : lastError();
+    return RemoveName(path);
 }
 
 void FileOps::close(int fd) {
-    if (fd >= 0)
-        ::close(fd);
+    CloseFile(fd);
 }
 
 void FileOps::remove(const std::filesystem::path& path) {
-    ::unlink(path.c_str());
-}
-
-bool SystemCanExchangeNames() {
-#ifdef DAT_HAVE_RENAMEAT2
-    return true;
-#else
-    return false;
-#endif
+    RemoveName(path);
 }
 
 FileOps& RealFileOps() {

@@ -1,5 +1,7 @@
 #include "Folders.h"
 
+#include "SystemFile.h"
+
 #include <cctype>
 
 namespace dat {
@@ -16,9 +18,8 @@ std::filesystem::path& programFolderOverride() {
 std::filesystem::path ProgramFolder() {
     if (!programFolderOverride().empty())
         return programFolderOverride();
-    std::error_code error;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    const std::filesystem::path executable = RunningProgramPath();
+    if (executable.empty())
         return std::filesystem::current_path();
     return executable.parent_path();
 }
@@ -62,6 +63,10 @@ std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& fol
         names.push_back(std::move(name));
     }
     return names;
+}
+
+std::filesystem::path PathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 bool FileExists(const std::filesystem::path& path) {

@@ -19,6 +19,11 @@ std::vector<std::string> ListFilesWithExtension(const std::filesystem::path& fol
 
 bool FileExists(const std::filesystem::path& path);
 
+// The path that a UTF-8 text names. Paths are UTF-8 text in the programs; where the
+// system's own paths are of another kind (UTF-16 on Windows) a path made straight from a
+// narrow string would take each byte for a character.
+std::filesystem::path PathFromUtf8(std::string_view text);
+
 // A path's extension with its dot, in ASCII lower case ("" when it has none).
 std::string LowerCaseExtension(const std::filesystem::path& path);
 

@@ -1,18 +1,16 @@
 #include "OtherNames.h"
 
-#include <sys/stat.h>
+#include "SystemFile.h"
 
 namespace dat {
 
 int OtherNamesOf(const FileChannel& channel) {
-    struct stat info {};
-    if (!channel.isOpen() || ::fstat(channel.fileDescriptor(), &info) != 0 || info.st_nlink < 1)
+    FileStatus info;
+    if (!channel.isOpen() || StatusOfDescriptor(channel.fileDescriptor(), info) != 0 || info.links < 1)
         return 0;
     FileIdentity atPath;
-    const bool pathLeadsHere = IdentityAtPath(channel.path(), atPath) &&
-                               atPath.device == static_cast<uint64_t>(info.st_dev) &&
-                               atPath.inode == static_cast<uint64_t>(info.st_ino);
-    return static_cast<int>(info.st_nlink) - (pathLeadsHere ? 1 : 0);
+    const bool pathLeadsHere = IdentityAtPath(channel.path(), atPath) && atPath.sameFile(info.identity);
+    return static_cast<int>(info.links) - (pathLeadsHere ? 1 : 0);
 }
 
 std::string OtherNamesNotice(const std::string& fileName, int otherNames) {

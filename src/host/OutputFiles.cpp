@@ -8,27 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dat {
 
 namespace {
 
 constexpr int MaxScratchAttempts = 100;
-// A new file gets the permission bits any program's new file gets: 0666 less the umask.
-// The umask can only be read by setting it; it is put back at once.
-unsigned NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
-}
 constexpr int64_t BackgroundFlushStep = int64_t{4} << 20;
-constexpr rlim_t MinimumKeptOpen = 16;
-constexpr rlim_t MaximumKeptOpen = 1 << 16;
+constexpr size_t MinimumKeptOpen = 16;
+constexpr size_t MaximumKeptOpen = 1 << 16;
 // A set of this many files looks at its folders again at the commit rather than at each
 // target; a listing of more names than this is not kept (the system is asked instead).
 constexpr size_t FilesWorthAListing = 64;
@@ -48,9 +37,7 @@ OutputFileSet::OutputFileSet(FileOps& ops) : ops_(ops), newFileMode_(NewFileMode
     // Half the descriptors the process may open: a set of thousands of files keeps the
     // first ones locked and closes the rest once written (a writer of the same name could
     // then take one for a leftover, which fails the set whole, never mixes it).
-    rlimit limit{};
-    const rlim_t descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    openAtMost_ = static_cast<size_t>(std::clamp<rlim_t>(descriptors / 2, MinimumKeptOpen, MaximumKeptOpen));
+    openAtMost_ = std::clamp<size_t>(DescriptorLimit() / 2, MinimumKeptOpen, MaximumKeptOpen);
 }
 
 OutputFileSet::~OutputFileSet() {
@@ -62,8 +49,7 @@ OutputFileSet::~OutputFileSet() {
     }
     closeFiles();
     for (auto& [path, folder] : folders_)
-        if (folder.fd >= 0)
-            ::close(folder.fd);
+        CloseFile(folder.fd);
 }
 
 bool OutputFileSet::holds(const std::filesystem::path& target) const {
@@ -124,10 +110,9 @@ OutputFileSet::Folder& OutputFileSet::folderOf(const std::filesystem::path& targ
         return folder;
     // Opened before anything is written into it: the flush of its file system then
     // reports every write error that happens from here on.
-    folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat info {};
-    if (folder.fd >= 0 && ::fstat(folder.fd, &info) == 0)
-        folder.device = static_cast<uint64_t>(info.st_dev);
+    FileStatus info;
+    if (OpenFile(path, OpenFor::Folder, folder.fd) == 0 && StatusOfDescriptor(folder.fd, info) == 0)
+        folder.device = info.identity.device;
     // One look at the folder finds what is there and the scratch files of every target.
     folder.listing = listFolder(path, &folder.leftovers);
     return folder;
@@ -191,10 +176,9 @@ void OutputFileSet::add(const std::filesystem::path& target,
         for (const KeptFile& kept : kept_)
             RefuseReplacingKeptFile(target, kept);
     // A file already there keeps its permission bits; a new one gets the usual ones.
-    struct stat info {};
-    const unsigned mode = mayBeThere && ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-                              ? static_cast<unsigned>(info.st_mode) & 0777u
-                              : newFileMode_;
+    FileStatus info;
+    const unsigned mode =
+        mayBeThere && StatusAtPath(target, info) == 0 && info.regular ? info.mode & 0777u : newFileMode_;
     // The first file a set writes into a folder clears what killed writers left there, of
     // every target: a killed export of other pictures or another format leaves its scratch
     // files beside the ones this set makes. Only files of the scratch pattern that no live
@@ -263,10 +247,12 @@ int OutputFileSet::flushFiles() {
         return 0;
     // Without a flush of the whole file system, every file is flushed on its own.
     for (const Pending& file : pending_) {
-        const int fd = file.fd >= 0 ? file.fd : ::open(file.scratch.c_str(), O_RDONLY | O_CLOEXEC);
-        const int error = fd < 0 ? errno : ops_.flush(fd);
+        int fd = file.fd;
+        int error = fd >= 0 ? 0 : OpenFile(file.scratch, OpenFor::Reading, fd);
+        if (error == 0)
+            error = ops_.flush(fd);
         if (fd >= 0 && fd != file.fd)
-            ::close(fd);
+            CloseFile(fd);
         if (error)
             return error;
     }

@@ -3,15 +3,13 @@
 #include "ArchiveLock.h"
 #include "AtomicReplace.h"
 #include "DatError.h"
+#include "SystemFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace dat {
@@ -118,13 +116,14 @@ std::string JournalBytes(int64_t archiveLength, uint64_t inode, const std::vecto
 bool ReadExactly(int fd, int64_t offset, uint8_t* out, size_t count) {
     size_t done = 0;
     while (done < count) {
-        const ssize_t got =
-            ::pread(fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        size_t got = 0;
+        if (int error = ReadAt(fd, offset + static_cast<int64_t>(done), out + done, count - done, got)) {
+            errno = error;
             return false;
-        done += static_cast<size_t>(got);
+        }
+        if (got == 0)
+            return false;
+        done += got;
     }
     return true;
 }
@@ -132,10 +131,7 @@ bool ReadExactly(int fd, int64_t offset, uint8_t* out, size_t count) {
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    ~Descriptor() { CloseFile(fd_); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -162,7 +158,8 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& archive) {
     std::filesystem::path resolved = std::filesystem::weakly_canonical(archive, error);
     if (error)
         resolved = archive;
-    return resolved.parent_path() / (resolved.filename().string() + ".journal");
+    resolved += ".journal"; // the name never passes through a narrow string
+    return resolved;
 }
 
 std::vector<PatchedStretch> WriteInPlace(FileChannel& archive, std::span<const InPlaceStretch> stretches,
@@ -299,11 +296,13 @@ JournalRecovery RecoverFromJournal(const std::filesystem::path& archive, FileOps
     const std::string mismatch =
         "is the journal of an unfinished write but does not match the archive; it was kept" + notWritten;
 
-    const Descriptor journalFd(::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat journalInfo {};
-    if (journalFd.get() < 0 || ::fstat(journalFd.get(), &journalInfo) != 0 || !S_ISREG(journalInfo.st_mode))
+    int openedJournal = -1;
+    OpenFile(journal, OpenFor::ReadingFoundFile, openedJournal);
+    const Descriptor journalFd(openedJournal);
+    FileStatus journalInfo;
+    if (journalFd.get() < 0 || StatusOfDescriptor(journalFd.get(), journalInfo) != 0 || !journalInfo.regular)
         return kept("is in the way of the archive's journal; it was kept" + notWritten);
-    const int64_t journalLength = journalInfo.st_size;
+    const int64_t journalLength = journalInfo.identity.size;
 
     // A journal whose checksum fails was being written when its writer died: the archive
     // was never touched. A file that does not start like a journal is someone else's.
@@ -351,16 +350,20 @@ JournalRecovery RecoverFromJournal(const std::filesystem::path& archive, FileOps
     const uint64_t recordedLength = NumberAt(header.data() + 8);
     const uint64_t recordedInode = NumberAt(header.data() + 16);
     const uint64_t count = NumberAt(header.data() + 24);
-    const Descriptor archiveFd(::open(archive.c_str(), O_RDWR | O_CLOEXEC));
-    if (archiveFd.get() < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    int openedArchive = -1;
+    int openError = OpenFile(archive, OpenFor::ReadingAndWriting, openedArchive);
+    const Descriptor archiveFd(openedArchive);
+    if (openError == EACCES || openError == EROFS || openError == EPERM)
         return kept("holds the old bytes of an unfinished write, but the archive is read-only: it was not "
                     "rolled back and may hold part of that write");
-    struct stat archiveInfo {};
-    if (archiveFd.get() < 0 || ::fstat(archiveFd.get(), &archiveInfo) != 0)
+    FileStatus archiveInfo;
+    if (openError == 0)
+        openError = StatusOfDescriptor(archiveFd.get(), archiveInfo);
+    if (openError)
         throw DatError(name + ": the archive cannot be opened to roll back an unfinished write" +
-                       because(errno));
-    const auto archiveLength = static_cast<uint64_t>(archiveInfo.st_size);
-    if (recordedLength != archiveLength || recordedInode != static_cast<uint64_t>(archiveInfo.st_ino) ||
+                       because(openError));
+    const auto archiveLength = static_cast<uint64_t>(archiveInfo.identity.size);
+    if (recordedLength != archiveLength || recordedInode != archiveInfo.identity.inode ||
         count > MaxStretches)
         return kept(mismatch);
     std::vector<JournalStretch> stretches;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -134,10 +135,24 @@ void ArchiveBuilder::writeTo(const std::filesystem::path& path) const {
 }
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+    // No mkdtemp: a folder of a random name is made, and made anew when the name is taken.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("dat-test-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error))
+            path_ = candidate;
+    }
+    if (path_.empty())
+        throw std::runtime_error("cannot make a temporary folder");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "dat-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;
+#endif
     SetProgramFolder(path_);
 }
 

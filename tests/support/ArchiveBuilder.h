@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "host/Folders.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -75,7 +76,7 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / PathFromUtf8(name); }
 
 private:
     std::filesystem::path path_;
