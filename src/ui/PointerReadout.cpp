@@ -10,9 +10,12 @@ namespace dat {
 
 namespace {
 
-QLabel* AddPermanentLabel(QStatusBar& bar, const char* objectName) {
+// widest: the longest text the label shows, which it keeps room for, so that the bar
+// neither squeezes nor jumps as the pointer moves.
+QLabel* AddPermanentLabel(QStatusBar& bar, const char* objectName, const QString& widest) {
     auto* label = new QLabel(&bar);
     label->setObjectName(objectName);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
     bar.addPermanentWidget(label);
     return label;
 }
@@ -21,10 +24,11 @@ QLabel* AddPermanentLabel(QStatusBar& bar, const char* objectName) {
 
 PointerReadout::PointerReadout(QStatusBar& bar, EditorDocument& document, PictureView& primary,
                                PictureView& secondary)
-    : QObject(&bar), document_(document), cellLabel_(AddPermanentLabel(bar, "pointerCellLabel")),
-      colourLabel_(AddPermanentLabel(bar, "pointerColourLabel")),
-      zoomLabel_(AddPermanentLabel(bar, "viewZoomLabel")),
-      sizeLabel_(AddPermanentLabel(bar, "pictureSizeLabel")) {
+    : QObject(&bar), document_(document),
+      cellLabel_(AddPermanentLabel(bar, "pointerCellLabel", "9999, 9999")),
+      colourLabel_(AddPermanentLabel(bar, "pointerColourLabel", "255: RGB 255, 255, 255")),
+      zoomLabel_(AddPermanentLabel(bar, "viewZoomLabel", "64x")),
+      sizeLabel_(AddPermanentLabel(bar, "pictureSizeLabel", "9999 x 9999")) {
     follow(primary);
     follow(secondary);
     connect(&document_, &EditorDocument::pictureLoaded, this,
