@@ -219,6 +219,11 @@ private:
     void drawPaletteGrid();
     void connectCurrentColour();
     void connectTools();
+    // Shortcuts of the menus, the Tools menu and paging by key (MainWindowKeys.cpp).
+    void buildKeys();
+    // The view PageUp and PageDown page: the one holding the keyboard focus, else the one
+    // the pointer was over last.
+    EditorDocument::View focusedView() const;
     // What the views show when the document changes.
     void onPictureLoaded(EditorDocument::View view);
     void onArchiveWritten();

@@ -28,6 +28,7 @@ struct MainWindowControls {
     QAction* exportPaletteAction = nullptr; // the primary picture's palette as a palette file
     QAction* importPaletteAction = nullptr;
     QAction* exitAction = nullptr;
+    QAction* saveImageAction = nullptr; // Ctrl+S, as the "Save Image" button
     QMenu* editMenu = nullptr;
     QAction* undoAction = nullptr; // Ctrl+Z
     QAction* redoAction = nullptr; // Ctrl+Y or Ctrl+Shift+Z
@@ -36,7 +37,10 @@ struct MainWindowControls {
     QAction* zoomStepInAction = nullptr;  // Ctrl+=
     QAction* zoomStepOutAction = nullptr; // Ctrl+-
     QAction* fitAction = nullptr;
-    QAction* pixelGridAction = nullptr; // G: lines between pixels from zoom 4 up
+    QAction* pixelGridAction = nullptr;    // G: lines between pixels from zoom 4 up
+    QAction* pagePreviousAction = nullptr; // PageUp: "previous" of the focused view
+    QAction* pageNextAction = nullptr;     // PageDown
+    QMenu* toolsMenu = nullptr;            // the tool manager's actions, with their letters
 
     // The primary view and its row of commands.
     QLabel* primaryViewLabel = nullptr;

@@ -6,6 +6,7 @@
 
 #include "image/ZoomedRender.h"
 #include "ui/AboutBox.h"
+#include "ui/PointerReadout.h"
 #include "ui/Twips.h"
 #include "ui/ViewZoom.h"
 #include "ui/WindowGrowth.h"
@@ -385,6 +386,8 @@ void MainWindow::buildLayout() {
     buildPaletteActions();
     buildEntryListMenu();
     connectControls();
+    buildKeys();
+    new PointerReadout(*statusBar(), document_, *c.primaryViewport, *c.secondaryViewport);
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->installEventFilter(this); // undo and redo reach the picture from every box
 }

@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
 
     EXPECT_EQ(control("loadSecondImageButton")->toolTip(), "Load Second ICON into Right window.");
     EXPECT_EQ(control("saveImageButton")->toolTip(), "Replace Image in File with Image in this Box.");
-    EXPECT_EQ(control("penPointButton")->toolTip(), "Editing Pen");
+    EXPECT_EQ(control("penPointButton")->toolTip(), "Editing Pen (P)"); // with its key
     EXPECT_EQ(control<QPushButton>("replaceWithBitmapButton")->text(), "Replace Image with bmp");
 
     // Every control fits inside the window's inner area.

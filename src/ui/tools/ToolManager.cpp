@@ -34,7 +34,19 @@ QAction* ToolManager::addTool(const QString& caption, Tool& tool) {
     return action;
 }
 
+QList<QAction*> ToolManager::actions() const {
+    return group_->actions();
+}
+
 void ToolManager::bindButton(QAbstractButton* button, QAction* action) {
+    // The button's own tip (else the tool's name), then the key.
+    const QString tip = button->toolTip().isEmpty() ? action->text() : button->toolTip();
+    const auto showToolTip = [button, action, tip] {
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        button->setToolTip(key.isEmpty() ? tip : QString("%1 (%2)").arg(tip, key));
+    };
+    showToolTip();
+    connect(action, &QAction::changed, button, showToolTip); // a shortcut given later shows too
     button->setCheckable(true);
     button->setChecked(action->isChecked());
     connect(action, &QAction::toggled, button, &QAbstractButton::setChecked);

@@ -28,7 +28,10 @@ public:
     QAction* penAction() const { return penAction_; }
     QAction* replaceColourAction() const { return replaceColourAction_; }
     QAction* fillAction() const { return fillAction_; }
-    // The button chooses the action's tool and shows pressed while it is on.
+    // Every tool's action, in the order the tools were added: what a Tools menu lists.
+    QList<QAction*> actions() const;
+    // The button chooses the action's tool and shows pressed while it is on; its tool tip
+    // names the tool and its shortcut.
     void bindButton(QAbstractButton* button, QAction* action);
 
     void press(const CellEvent& event);

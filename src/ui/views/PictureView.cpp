@@ -62,6 +62,7 @@ PictureView::PictureView(EditorDocument& document, View view, QWidget* parent)
 
     for (QWidget* part : {static_cast<QWidget*>(canvas_), viewport(), static_cast<QWidget*>(this)})
         part->installEventFilter(this);
+    canvas_->setMouseTracking(true); // the status bar follows the pointer without a button held
     watchSpaceKey();
 
     connect(&document_, &EditorDocument::pictureLoaded, this, [this](View loaded) {
@@ -130,6 +131,8 @@ void PictureView::setZoom(int zoom, std::optional<QPointF> around, bool decodeAg
         drawPicture(true);
     }
     showZoomInBox();
+    if (zoom_ != before)
+        emit zoomChanged(zoom_);
     if (zoom_ != before) {
         const double cellBefore = canvas_->cellSize(before);
         const double cellAfter = canvas_->cellSize(zoom_);

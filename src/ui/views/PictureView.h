@@ -62,6 +62,11 @@ signals:
     void cellReleased(const dat::CellEvent& event);
     // The zoom box or Ctrl+wheel was used here: the view the keys and the View menu act on.
     void activated();
+    // The pointer moved over the canvas, buttons held or not (cell as in CellEvent), and
+    // left it.
+    void pointerOver(QPoint cell);
+    void pointerLeft();
+    void zoomChanged(int zoom);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

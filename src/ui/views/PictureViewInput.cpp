@@ -75,8 +75,11 @@ void PictureView::emitCellEvent(const QMouseEvent& mouse) {
                           (mouse.buttons() | mouse.button()) & KnownButtons, mouse.modifiers()});
         break;
     case QEvent::MouseMove:
-        emit cellMoved(
-            {canvas_->cellAt(mouse.position()), mouse.buttons() & KnownButtons, mouse.modifiers()});
+        emit pointerOver(canvas_->cellAt(mouse.position()));
+        // Moves without a button held reach the tools no more than before tracking was on.
+        if (mouse.buttons() != Qt::NoButton)
+            emit cellMoved(
+                {canvas_->cellAt(mouse.position()), mouse.buttons() & KnownButtons, mouse.modifiers()});
         break;
     case QEvent::MouseButtonRelease:
         emit cellReleased(
@@ -176,6 +179,10 @@ bool PictureView::eventFilter(QObject* watched, QEvent* event) {
         if (watched == canvas_)
             emitCellEvent(*static_cast<QMouseEvent*>(event));
         return false;
+    case QEvent::Leave:
+        if (watched == canvas_)
+            emit pointerLeft();
+        break;
     default:
         break;
     }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +41,7 @@ CollageWindow::CollageWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle("Collage");
     resize(pixels(5100), pixels(3195));
     setMouseTracking(true);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close); // as a floating window closes
 
     viewport_ = new SideBarScrollArea(this);
     viewport_->setObjectName("collageViewport");
