@@ -219,6 +219,9 @@ private:
     void drawPaletteGrid();
     void connectCurrentColour();
     void connectTools();
+    // Edit menu: the tools by letter, the brush size and shape, the rectangle's filling.
+    void buildToolMenu();
+    void showBrushOutline();
     // What the views show when the document changes.
     void onPictureLoaded(EditorDocument::View view);
     void onArchiveWritten();

@@ -75,6 +75,7 @@ void PictureView::emitCellEvent(const QMouseEvent& mouse) {
                           (mouse.buttons() | mouse.button()) & KnownButtons, mouse.modifiers()});
         break;
     case QEvent::MouseMove:
+        canvas_->setPointerCell(canvas_->cellAt(mouse.position()));
         emit cellMoved(
             {canvas_->cellAt(mouse.position()), mouse.buttons() & KnownButtons, mouse.modifiers()});
         break;
