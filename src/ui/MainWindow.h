@@ -224,6 +224,9 @@ private:
     // The view PageUp and PageDown page: the one holding the keyboard focus, else the one
     // the pointer was over last.
     EditorDocument::View focusedView() const;
+    // Edit menu: the tools by letter, the brush size and shape, the rectangle's filling.
+    void buildToolMenu();
+    void showBrushOutline();
     // What the views show when the document changes.
     void onPictureLoaded(EditorDocument::View view);
     void onArchiveWritten();

@@ -10,9 +10,12 @@
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
+#include "ui/NamedActions.h"
 #include "ui/tools/ToolManager.h"
 #include "ui/views/PictureCanvas.h"
+#include "ui/views/PictureView.h"
 
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,11 +33,69 @@ void MainWindow::connectTools() {
     const ToolContext context{document_, currentColour_, EditorDocument::View::Secondary,
                               [this](uint8_t colour) {
                                   controls_.penColourBox->setText(QString::fromStdString(NumberText(colour)));
+                              },
+                              [this](const std::vector<GridCell>& cells, uint8_t colour) {
+                                  std::vector<QPoint> points;
+                                  points.reserve(cells.size());
+                                  for (const GridCell cell : cells)
+                                      points.emplace_back(cell.x, cell.y);
+                                  controls_.secondaryViewport->showPreview(std::move(points), colour);
                               }};
     tools_ = std::make_unique<ToolManager>(context, this);
     tools_->bindButton(c.penPointButton, tools_->penAction());
     tools_->bindButton(c.replaceColourButton, tools_->replaceColourAction());
     tools_->bindButton(c.fillButton, tools_->fillAction());
+    buildToolMenu();
+}
+
+void MainWindow::buildToolMenu() {
+    QMenu* menu = controls_.editMenu;
+    menu->addSeparator();
+    const struct {
+        QAction* action;
+        const char* objectName;
+        Qt::Key key;
+    } toolItems[] = {{tools_->lineAction(), "lineToolAction", Qt::Key_L},
+                     {tools_->rectangleAction(), "rectangleToolAction", Qt::Key_R},
+                     {tools_->eraserAction(), "eraserToolAction", Qt::Key_E}};
+    // The tools themselves are listed in the Tools menu; the pen's letter is given there.
+    for (const auto& item : toolItems) {
+        item.action->setObjectName(item.objectName);
+        item.action->setShortcut(QKeySequence(item.key));
+    }
+    for (QAction* action : tools_->actions())
+        connect(action, &QAction::toggled, this, &MainWindow::showBrushOutline);
+    QMenu* sizes = menu->addMenu("Brush size");
+    sizes->setObjectName("brushSizeMenu");
+    auto* sizeGroup = new QActionGroup(sizes);
+    for (int size = MinBrushSize; size <= MaxBrushSize; ++size) {
+        QAction* action = sizes->addAction(QString::number(size));
+        action->setObjectName(QStringLiteral("brushSize%1Action").arg(size));
+        action->setCheckable(true);
+        action->setChecked(size == tools_->options().brushSize);
+        sizeGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, size] {
+            tools_->options().brushSize = size;
+            showBrushOutline();
+        });
+    }
+    QAction* round = AddNamedAction(menu, "Round brush", "roundBrushAction");
+    round->setCheckable(true);
+    connect(round, &QAction::toggled, this, [this](bool on) {
+        tools_->options().brushShape = on ? BrushShape::Round : BrushShape::Square;
+        showBrushOutline();
+    });
+    QAction* filled = AddNamedAction(menu, "Filled rectangle", "filledRectangleAction");
+    filled->setCheckable(true);
+    connect(filled, &QAction::toggled, this, [this](bool on) { tools_->options().filledRectangle = on; });
+}
+
+void MainWindow::showBrushOutline() {
+    const bool brushed = tools_->penAction()->isChecked() || tools_->lineAction()->isChecked() ||
+                         tools_->rectangleAction()->isChecked() || tools_->eraserAction()->isChecked();
+    const ToolOptions& options = tools_->options();
+    controls_.secondaryViewport->showBrush(brushed ? std::optional<int>(options.brushSize) : std::nullopt,
+                                           options.brushShape == BrushShape::Round);
 }
 
 void MainWindow::onSecondaryCellPressed(const CellEvent& event) {

@@ -561,3 +561,55 @@ TEST_F(EditingTest, ChoosingInTheEntryListShowsImagesAndOnlyNamesOtherEntries) {
 
 } // namespace
 } // namespace dat::test
+
+namespace dat::test {
+namespace {
+
+// The line tool and the brush chosen from the Edit menu: the drag previews the line over the
+// picture, the release paints it with the brush as one step.
+TEST_F(EditingTest, TheEditMenusLineWithABrushIsPreviewedThenPaintedAsOneStep) {
+    const PixelGrid original = secondaryPixels();
+    setSecondaryZoom(8);
+    form->controls().colourNumberBox->setText("11");
+    form->findChild<QAction*>("lineToolAction")->trigger();
+    form->findChild<QAction*>("brushSize3Action")->trigger();
+    press(4, 20);
+    moveWith(Qt::LeftButton, 44, 20);
+    PictureCanvas* canvas = form->controls().secondaryView;
+    EXPECT_EQ(canvas->overlay().size(), 18U); // cells 1..6 of rows 2..4
+    EXPECT_EQ(secondaryPixels(), original);
+    EXPECT_EQ(canvas->grab().toImage().pixel(20, 12), RampColour(11)); // row 2, drawn only
+    release(44, 20);
+    EXPECT_TRUE(canvas->overlay().empty());
+    for (int y = 1; y <= 5; ++y)
+        for (int x = 1; x <= 6; ++x)
+            EXPECT_EQ(cell(x, y), y >= 2 && y <= 4 ? 11 : original.at(x, y)) << x << "," << y;
+    EXPECT_EQ(form->document().undoStack().count(), 1);
+    form->undo();
+    EXPECT_EQ(secondaryPixels(), original);
+}
+
+TEST_F(EditingTest, TheToolsGoByLetterAndTheEditMenuSetsTheRectanglesFilling) {
+    const struct {
+        const char* action;
+        Qt::Key key;
+    } tools[] = {{"penAction", Qt::Key_P},
+                 {"lineToolAction", Qt::Key_L},
+                 {"rectangleToolAction", Qt::Key_R},
+                 {"eraserToolAction", Qt::Key_E}};
+    for (const auto& tool : tools)
+        EXPECT_EQ(form->findChild<QAction*>(tool.action)->shortcut(), QKeySequence(tool.key)) << tool.action;
+    form->controls().colourNumberBox->setText("11");
+    form->findChild<QAction*>("rectangleToolAction")->trigger();
+    form->findChild<QAction*>("filledRectangleAction")->trigger();
+    drag(Qt::LeftButton, {QPoint(0, 0), QPoint(2, 2)});
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 3; ++x)
+            EXPECT_EQ(cell(x, y), 11) << x << "," << y;
+    EXPECT_FALSE(form->controls().penPointButton->isChecked());
+    form->findChild<QAction*>("penAction")->trigger();
+    EXPECT_TRUE(form->controls().penPointButton->isChecked()); // the button shows the menu's choice
+}
+
+} // namespace
+} // namespace dat::test

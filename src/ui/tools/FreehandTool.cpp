@@ -3,13 +3,11 @@
 #include "image/LineWalk.h"
 #include "ui/CurrentColour.h"
 
-#include <vector>
-
 namespace dat {
 
 void FreehandTool::press(const CellEvent& event) {
     lineStart_ = event.cell; // also beyond the picture: a drag from there starts its line there
-    const std::optional<ToolContext::Edit> edit = context_.editAt(event.cell);
+    const std::optional<ToolContext::Edit> edit = context_.editAt(event.cell, paintColour());
     if (!edit)
         return;
     context_.showPointedColour(edit->before);
@@ -23,23 +21,21 @@ void FreehandTool::move(const CellEvent& event) {
         return;
     }
     const PixelGrid& pixels = context_.picture();
-    const std::optional<uint8_t> colour = context_.colour.index();
+    const std::optional<uint8_t> colour = paintColour();
     if (!pixels.decoded() || !colour)
         return;
     const QPoint from = lineStart_.value_or(event.cell);
     lineStart_ = event.cell;
-    // Every cell of the line, so that a quick drag leaves no gaps; those beyond the
-    // picture are passed over. A line crosses a cell once: the values read are still true.
-    std::vector<EditorDocument::CellChange> changes;
-    for (const GridCell cell : CellsOnLine({from.x(), from.y()}, {event.cell.x(), event.cell.y()})) {
-        if (!pixels.contains(cell.x, cell.y))
-            continue;
-        const uint8_t before = pixels.at(cell.x, cell.y);
-        if (cell.x == event.cell.x() && cell.y == event.cell.y())
-            context_.showPointedColour(before);
-        changes.push_back({static_cast<uint16_t>(cell.x), static_cast<uint16_t>(cell.y), before, *colour});
-    }
-    context_.document.paintCells(changes, "Pen point");
+    const GridCell end{event.cell.x(), event.cell.y()};
+    if (pixels.contains(end.x, end.y))
+        context_.showPointedColour(pixels.at(end.x, end.y));
+    // The brush on every cell of the line, so that a quick drag leaves no gaps.
+    context_.document.paintCells(context_.brushChanges(CellsOnLine({from.x(), from.y()}, end), *colour),
+                                 stepName());
+}
+
+std::optional<uint8_t> FreehandTool::paintColour() const {
+    return context_.colour.index();
 }
 
 } // namespace dat

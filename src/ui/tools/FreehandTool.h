@@ -9,7 +9,7 @@
 
 namespace dat {
 
-// A drag with exactly the left button paints every cell on the line from the cell it
+// A drag with exactly the left button paints the brush along the line from the cell it
 // reached last, as one step with the press before it. Its press paints nothing: it is the
 // tool before any is chosen, and what the pen and the replacement do on a drag.
 class FreehandTool : public Tool {
@@ -24,7 +24,11 @@ public:
 protected:
     // What a press that edits does beyond starting a line.
     virtual void pressed(const ToolContext::Edit&) {}
+    // The colour a drag paints (none: it paints nothing) and the name of its step.
+    virtual std::optional<uint8_t> paintColour() const;
+    virtual QString stepName() const { return "Pen point"; }
     ToolContext& context() { return context_; }
+    const ToolContext& context() const { return context_; }
 
 private:
     ToolContext& context_;

@@ -3,7 +3,7 @@
 namespace dat {
 
 void PenTool::pressed(const ToolContext::Edit& edit) {
-    context().document.paintCells({{edit.x, edit.y, edit.before, edit.colour}}, "Pen point");
+    context().document.paintCells(context().brushChanges({{edit.x, edit.y}}, edit.colour), stepName());
 }
 
 } // namespace dat

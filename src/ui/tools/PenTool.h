@@ -4,7 +4,8 @@
 
 namespace dat {
 
-// "Pen point": a press paints the cell under the pointer, a drag the line on from it.
+// "Pen point": a press paints the brush on the cell under the pointer, a drag along the
+// line on from it.
 class PenTool : public FreehandTool {
 public:
     using FreehandTool::FreehandTool;

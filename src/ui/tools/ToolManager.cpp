@@ -17,7 +17,9 @@ bool IsEyedropperPress(const CellEvent& event) {
 ToolManager::ToolManager(ToolContext context, QObject* parent)
     : QObject(parent), context_(std::move(context)), group_(new QActionGroup(this)),
       penAction_(addTool("Pen point", pen_)), replaceColourAction_(addTool("Replace Color", replaceColour_)),
-      fillAction_(addTool("Fill", fill_)), chosen_(&freehand_) {
+      fillAction_(addTool("Fill", fill_)), lineAction_(addTool("Line", line_)),
+      rectangleAction_(addTool("Rectangle", rectangle_)), eraserAction_(addTool("Eraser", eraser_)),
+      chosen_(&freehand_) {
     group_->setExclusive(true);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/tools/EraserTool.h"
 #include "ui/tools/EyedropperTool.h"
 #include "ui/tools/FillTool.h"
 #include "ui/tools/FreehandTool.h"
 #include "ui/tools/PenTool.h"
 #include "ui/tools/ReplaceColourTool.h"
+#include "ui/tools/ShapeTool.h"
 #include "ui/tools/ToolContext.h"
 
 #include <QObject>
@@ -30,6 +32,11 @@ public:
     QAction* fillAction() const { return fillAction_; }
     // Every tool's action, in the order the tools were added: what a Tools menu lists.
     QList<QAction*> actions() const;
+    QAction* lineAction() const { return lineAction_; }
+    QAction* rectangleAction() const { return rectangleAction_; }
+    QAction* eraserAction() const { return eraserAction_; }
+    // The brush and the other settings every tool reads when it acts.
+    ToolOptions& options() { return context_.options; }
     // The button chooses the action's tool and shows pressed while it is on; its tool tip
     // names the tool and its shortcut.
     void bindButton(QAbstractButton* button, QAction* action);
@@ -50,11 +57,17 @@ private:
     PenTool pen_{context_};
     ReplaceColourTool replaceColour_{context_};
     FillTool fill_{context_};
+    LineTool line_{context_};
+    RectangleTool rectangle_{context_};
+    EraserTool eraser_{context_};
     EyedropperTool eyedropper_{context_};
     QActionGroup* group_;
     QAction* penAction_;
     QAction* replaceColourAction_;
     QAction* fillAction_;
+    QAction* lineAction_;
+    QAction* rectangleAction_;
+    QAction* eraserAction_;
     Tool* chosen_; // the freehand drag until a tool is chosen
     bool eyedropping_ = false;
 };

@@ -155,6 +155,16 @@ void PictureView::redraw() {
     drawPicture(true);
 }
 
+void PictureView::showPreview(std::vector<QPoint> cells, uint8_t index) {
+    const PixelGrid& pixels = document_.picture(view_);
+    const Palette& palette = PaletteColours(document_.tables(), pixels.paletteNumber());
+    canvas_->setOverlay(std::move(cells), QColor::fromRgb(ArgbColour(palette[index])));
+}
+
+void PictureView::showBrush(std::optional<int> size, bool round) {
+    canvas_->setBrush(size, round);
+}
+
 void PictureView::drawPicture(bool onlyReached) {
     const PixelGrid& pixels = document_.picture(view_);
     const QSize minimum = minimumCanvas();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QMouseEvent;
@@ -55,6 +56,11 @@ public:
     // Draws the document's picture anew (or the bitmap preview, or nothing), the pixels no
     // code reached hidden.
     void redraw();
+
+    // Cells drawn over the picture in its palette's colour index, written nowhere (none:
+    // none shown); the brush outline drawn at the pointer (no size: none).
+    void showPreview(std::vector<QPoint> cells, uint8_t index);
+    void showBrush(std::optional<int> size, bool round);
 
 signals:
     void cellPressed(const dat::CellEvent& event);

@@ -74,13 +74,15 @@ void PictureView::emitCellEvent(const QMouseEvent& mouse) {
         emit cellPressed({canvas_->cellAt(mouse.position()),
                           (mouse.buttons() | mouse.button()) & KnownButtons, mouse.modifiers()});
         break;
-    case QEvent::MouseMove:
-        emit pointerOver(canvas_->cellAt(mouse.position()));
+    case QEvent::MouseMove: {
+        const QPoint cell = canvas_->cellAt(mouse.position());
+        canvas_->setPointerCell(cell);
+        emit pointerOver(cell);
         // Moves without a button held reach the tools no more than before tracking was on.
         if (mouse.buttons() != Qt::NoButton)
-            emit cellMoved(
-                {canvas_->cellAt(mouse.position()), mouse.buttons() & KnownButtons, mouse.modifiers()});
+            emit cellMoved({cell, mouse.buttons() & KnownButtons, mouse.modifiers()});
         break;
+    }
     case QEvent::MouseButtonRelease:
         emit cellReleased(
             {canvas_->cellAt(mouse.position()), mouse.button() & KnownButtons, mouse.modifiers()});
