@@ -40,12 +40,12 @@ struct ToolContext {
     // The edit a press at cell makes; none when no picture is decoded in the view, the
     // cell lies outside it, or the current colour is no palette index.
     std::optional<Edit> editAt(QPoint cell) const;
-    // The same with colour in place of the current one.
-    std::optional<Edit> editAt(QPoint cell, std::optional<uint8_t> colour) const;
+    // The same with paint in place of the current colour.
+    std::optional<Edit> editAt(QPoint cell, std::optional<uint8_t> paint) const;
     // The changes that give every cell the brush covers on the centres, inside the picture,
-    // colour; each cell once, in the order first reached.
+    // paint; each cell once, in the order first reached.
     std::vector<EditorDocument::CellChange> brushChanges(const std::vector<GridCell>& centres,
-                                                         uint8_t colour) const;
+                                                         uint8_t paint) const;
     void preview(const std::vector<GridCell>& cells, uint8_t paint) const {
         if (showPreview)
             showPreview(cells, paint);
