@@ -186,6 +186,21 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
         EXPECT_TRUE(client->rect().contains(child->geometry())) << child->objectName().toStdString();
 }
 
+// The views' frames are drawn as the swatch's and the palette grid's: the same sunken edge,
+// pixel for pixel, on each side.
+TEST_F(MainWindowTest, TheViewsFramesMatchTheFramedSurfaces) {
+    const QImage grid = control("paletteGrid")->grab().toImage();
+    for (const char* view : {"primaryViewport", "secondaryViewport"}) {
+        const QImage framed = control(view)->grab().toImage();
+        for (int depth = 0; depth < 2; ++depth) {
+            EXPECT_EQ(framed.pixel(depth, 20), grid.pixel(depth, 20)) << view << " left " << depth;
+            EXPECT_EQ(framed.pixel(20, depth), grid.pixel(20, depth)) << view << " top " << depth;
+            EXPECT_EQ(framed.pixel(framed.width() - 1 - depth, 20), grid.pixel(grid.width() - 1 - depth, 20))
+                << view << " right " << depth;
+        }
+    }
+}
+
 // A 400 x 300 picture in a viewport of 245 x 205 pixels.
 ArchiveBuilder LargePictureArchive() {
     ArchiveBuilder archive;

@@ -5,8 +5,10 @@
 #include "ui/IndexedView.h"
 #include "ui/ViewZoom.h"
 #include "ui/views/PictureCanvas.h"
+#include "ui/widgets/SunkenFrame.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -95,6 +97,17 @@ void PictureView::showZoomInBox() {
     const bool blocked = zoomBox_->blockSignals(true); // shown, not asked for again
     zoomBox_->setCurrentIndex(index);
     zoomBox_->blockSignals(blocked);
+}
+
+bool PictureView::event(QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        // QFrame's own panel is a bevel of two shades; the frame keeps its width for the layout.
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgb(ViewBackgroundArgb));
+        DrawSunkenFrame(painter, *this, lineWidth());
+        return true;
+    }
+    return SideBarScrollArea::event(event);
 }
 
 QSize PictureView::minimumCanvas() const {

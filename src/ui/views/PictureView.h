@@ -75,6 +75,8 @@ signals:
     void zoomChanged(int zoom);
 
 protected:
+    // Paints the frame as the framed surfaces beside the views paint theirs.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,10 +1,10 @@
 #include "PictureSurface.h"
 
+#include "ui/widgets/SunkenFrame.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -336,13 +336,7 @@ void PictureSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (border_ > 0) {
         painter.fillRect(rect(), background_);
-        QStyleOptionFrame frame;
-        frame.initFrom(this);
-        frame.lineWidth = border_;
-        frame.midLineWidth = 0;
-        frame.state |= QStyle::State_Sunken;
-        frame.frameShape = QFrame::Panel;
-        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        DrawSunkenFrame(painter, *this, border_);
     } else {
         painter.fillRect(rect(), background_);
     }
