@@ -209,12 +209,7 @@ void RunImportAll(const ParsedArguments& arguments, CommandStreams& streams) {
         streams.err << "dat-tool: warning: " << note << "; it is left alone\n";
     for (const std::string& note : colourNotes)
         ReportColourNote(note, streams.err);
-    const auto& replacements = batch.replacements();
-    for (const PictureReplacements::Replacement& replacement : replacements)
-        streams.out << PrintableText(doc.EntryNames[replacement.entry]) << ": replaced from "
-                    << PrintableText(replacement.source) << '\n';
-    streams.out << replacements.size() << (replacements.size() == 1 ? " picture" : " pictures")
-                << " replaced, " << unchanged << " unchanged";
+    batch.report(doc, unchanged, streams.out);
     if (listedMissing > 0)
         streams.out << ", " << listedMissing << " listed in " << ManifestFileName << " not in the folder";
     streams.out << '\n';

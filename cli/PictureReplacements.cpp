@@ -61,4 +61,12 @@ void PictureReplacements::apply(OpenedArchive& archive) const {
         ApplyArchiveEdits(archive.doc, archive.channel, edits);
 }
 
+void PictureReplacements::report(const Document& doc, int unchanged, std::ostream& out) const {
+    for (const Replacement& replacement : replacements_)
+        out << PrintableText(doc.EntryNames[static_cast<size_t>(replacement.entry)]) << ": replaced from "
+            << PrintableText(replacement.source) << '\n';
+    out << replacements_.size() << (replacements_.size() == 1 ? " picture" : " pictures") << " replaced, "
+        << unchanged << " unchanged";
+}
+
 } // namespace dat::cli

@@ -6,6 +6,7 @@
 #include "archive/PixelGrid.h"
 #include "image/RowDecoder.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     // one chunk take one picture: two that differ refuse the whole batch, with nothing
     // written.
     void apply(OpenedArchive& archive) const;
+    // What went in, a line a picture ("u012RLEi: replaced from FILE"), then the count of
+    // the pictures replaced and of those unchanged, without an end of line.
+    void report(const Document& doc, int unchanged, std::ostream& out) const;
 
 private:
     std::vector<Replacement> replacements_;

@@ -293,12 +293,8 @@ void RunSheetImport(const ParsedArguments& arguments, CommandStreams& streams) {
 
     for (const std::string& note : colourNotes)
         ReportColourNote(note, streams.err);
-    const auto& replacements = batch.replacements();
-    for (const PictureReplacements::Replacement& replacement : replacements)
-        streams.out << PrintableText(doc.EntryNames[replacement.entry]) << ": replaced from "
-                    << PrintableText(replacement.source) << '\n';
-    streams.out << replacements.size() << (replacements.size() == 1 ? " picture" : " pictures")
-                << " replaced, " << unchanged << " unchanged\n";
+    batch.report(doc, unchanged, streams.out);
+    streams.out << '\n';
 }
 
 } // namespace dat::cli

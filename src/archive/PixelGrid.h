@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -54,5 +55,15 @@ private:
     bool decoded_ = false;
     std::vector<uint8_t> cells_;
 };
+
+// Whether two grids hold the same cells, whatever palette number and decode state they carry.
+inline bool SameCells(const PixelGrid& a, const PixelGrid& b) {
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 1; y <= a.height(); ++y)
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y)))
+            return false;
+    return true;
+}
 
 } // namespace dat

@@ -127,15 +127,6 @@ bool MirrorRows(const FileChannel& archive, int64_t firstRowOffset, int64_t rows
     return true;
 }
 
-bool SameRows(const PixelGrid& a, const PixelGrid& b) {
-    if (a.width() != b.width() || a.height() != b.height())
-        return false;
-    for (int y = 1; y <= a.height(); ++y)
-        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y)))
-            return false;
-    return true;
-}
-
 PixelGrid MirroredGrid(const PixelGrid& pixels) {
     PixelGrid mirrored(pixels.width(), pixels.height(), pixels.paletteNumber());
     for (int y = 1; y <= pixels.height(); ++y)
@@ -204,7 +195,7 @@ FlipOutcome FlipImage(Document& doc, FileChannel& archive, int32_t offset, FileO
         CheckViewSize(what, width, height, 1);
         const DecodedImage decoded = DecodeImage(archive, offset);
         PixelGrid mirrored = MirroredGrid(decoded.pixels);
-        if (decoded.reached.empty() && SameRows(mirrored, decoded.pixels))
+        if (decoded.reached.empty() && SameCells(mirrored, decoded.pixels))
             return FlipOutcome::InPlace; // symmetric: nothing changes
         ReplaceImageChunk(doc, archive, entry, mirrored, {}, ops, record);
     } catch (const DatError& error) {

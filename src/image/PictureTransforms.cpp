@@ -35,15 +35,6 @@ std::string ResultFault(int width, int height) {
     return {};
 }
 
-bool SameCells(const PixelGrid& a, const PixelGrid& b) {
-    if (a.width() != b.width() || a.height() != b.height())
-        return false;
-    for (int y = 1; y <= a.height(); ++y)
-        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y)))
-            return false;
-    return true;
-}
-
 } // namespace
 
 PictureTransform TurnTransform(GridTurn turn) {
