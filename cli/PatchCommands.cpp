@@ -243,6 +243,13 @@ private:
         }
     }
 
+    // An entry that is not the patch's base: applied already when it holds what the patch
+    // gives, else one that differs.
+    Standing holdsAlready(const PatchChange& change, const PlannedChange& planned) {
+        return SameContent(change.entry, currentChunk(planned.entry), planned.bytes) ? Standing::Applied
+                                                                                     : Standing::Differs;
+    }
+
     PlannedChange standingOf(const PatchChange& change) {
         PlannedChange planned;
         planned.change = &change;
@@ -254,22 +261,13 @@ private:
                 break;
             }
             planned.bytes = newChunk(change, planned.entry);
-            if (digestOf(planned.entry) == change.base)
-                planned.standing = Standing::Pending;
-            else if (SameContent(change.entry, currentChunk(planned.entry), planned.bytes))
-                planned.standing = Standing::Applied;
-            else
-                planned.standing = Standing::Differs;
+            planned.standing =
+                digestOf(planned.entry) == change.base ? Standing::Pending : holdsAlready(change, planned);
             break;
         case Action::Add:
             planned.entry = entryOf(change.entry, 0);
             planned.bytes = newChunk(change, planned.entry);
-            if (planned.entry == NoEntry)
-                planned.standing = Standing::Pending;
-            else if (SameContent(change.entry, currentChunk(planned.entry), planned.bytes))
-                planned.standing = Standing::Applied;
-            else
-                planned.standing = Standing::Differs;
+            planned.standing = planned.entry == NoEntry ? Standing::Pending : holdsAlready(change, planned);
             break;
         case Action::Remove:
             planned.entry = entryOf(change.entry, change.number);
