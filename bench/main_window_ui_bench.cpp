@@ -23,6 +23,7 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -63,6 +64,7 @@ public:
     QString askForFolder(const QString&, const QString&) override { return {}; }
     QColor askForColour(const QColor&, const QString&) override { return {}; }
     std::optional<QString> askForText(const QString&, const QString&) override { return std::nullopt; }
+    int runDialog(QDialog&) override { return QDialog::Rejected; }
     void exitProgram() override {}
 };
 

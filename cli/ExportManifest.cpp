@@ -1,5 +1,5 @@
 #include "ExportManifest.h"
-#include "JsonReader.h"
+#include "exchange/JsonReader.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"

@@ -1,7 +1,7 @@
 #include "PatchManifest.h"
 
 #include "ArchiveAccess.h"
-#include "JsonReader.h"
+#include "exchange/JsonReader.h"
 
 #include "archive/Format.h"
 #include "bitmap/PictureFileBytes.h"

@@ -1,6 +1,6 @@
 #include "SheetAtlas.h"
 
-#include "JsonReader.h"
+#include "exchange/JsonReader.h"
 
 #include "archive/Format.h"
 #include "bitmap/PictureFileBytes.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layer rule: a file includes headers of its own layer or of the layers below it,
-#   host < archive < image < bitmap < ui, cli, app
+#   host < archive < image < bitmap < exchange < ui, cli, app
 # and no Qt header appears below ui, except in the picture library adapter (src/bitmap/qt),
 # which implements the core's port with Qt. cli (dat-tool) has no Qt and no ui either.
 # Prints every include that runs up the levels and exits 1 when there is one.
@@ -15,9 +15,10 @@ declare -A allowed=(
     [src/image]="host archive image"
     [src/bitmap]="host archive image bitmap"
     [src/bitmap/qt]="host archive image bitmap"
-    [src/ui]="host archive image bitmap ui"
-    [cli]="host archive image bitmap cli"
-    [app]="host archive image bitmap ui app"
+    [src/exchange]="host archive image bitmap exchange"
+    [src/ui]="host archive image bitmap exchange ui"
+    [cli]="host archive image bitmap exchange cli"
+    [app]="host archive image bitmap exchange ui app"
 )
 declare -A qt=([src/bitmap/qt]=1 [src/ui]=1 [app]=1)
 
@@ -41,7 +42,7 @@ while IFS= read -r file; do
     while IFS=: read -r line text; do
         if [[ $text =~ \#include[[:space:]]*\"([a-z]+)/ ]]; then
             target="${BASH_REMATCH[1]}"
-            case " host archive image bitmap ui cli app " in
+            case " host archive image bitmap exchange ui cli app " in
                 *" $target "*) ;;
                 *) continue ;; # not a layer folder (a header beside the file, in a sub-folder)
             esac

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
+
 #include <optional>
 
 namespace dat {
@@ -33,6 +35,9 @@ public:
     virtual QColor askForColour(const QColor& initial, const QString& caption) = 0;
     // A line of text ("Add picture...", "Rename..."); nothing for Cancel.
     virtual std::optional<QString> askForText(const QString& label, const QString& initial) = 0;
+    // Runs one of the editor's own dialogs modally until it is accepted or rejected; its
+    // result (QDialog::Accepted or Rejected). A test fills its fields by object name instead.
+    virtual int runDialog(QDialog& dialog) = 0;
     // Ends the program, its windows closed.
     virtual void exitProgram() = 0;
 };

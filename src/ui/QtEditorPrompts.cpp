@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -52,6 +53,10 @@ std::optional<QString> QtEditorPrompts::askForText(const QString& label, const Q
     if (!accepted)
         return std::nullopt;
     return text;
+}
+
+int QtEditorPrompts::runDialog(QDialog& dialog) {
+    return dialog.exec();
 }
 
 void QtEditorPrompts::exitProgram() {

@@ -20,6 +20,7 @@ public:
     QString askForFolder(const QString& caption, const QString& shownFirst) override;
     QColor askForColour(const QColor& initial, const QString& caption) override;
     std::optional<QString> askForText(const QString& label, const QString& initial) override;
+    int runDialog(QDialog& dialog) override;
     void exitProgram() override;
 
 private:

@@ -1,6 +1,6 @@
 #include "CliTestSupport.h"
 
-#include "cli/JsonReader.h"
+#include "exchange/JsonReader.h"
 #include "image/RowEncoder.h"
 
 #include <gtest/gtest.h>
@@ -81,12 +81,12 @@ TEST_F(PatchCommands, DiffNamesEveryChangeAndExitsOneWhenTheyDiffer) {
 TEST_F(PatchCommands, DiffJsonIsOneDocument) {
     ToolRun diff = RunTool({"diff", oldPath.string(), newPath.string(), "--json"});
     EXPECT_EQ(diff.exitCode, 1) << diff.err;
-    const cli::JsonValue root = cli::ParseJson(diff.out, "diff", "the diff", 10000);
-    ASSERT_EQ(root.kind, cli::JsonValue::Kind::Object);
-    EXPECT_EQ(root.field("same")->kind, cli::JsonValue::Kind::Boolean);
-    const cli::JsonValue* pictures = root.field("pictures");
+    const JsonValue root = ParseJson(diff.out, "diff", "the diff", 10000);
+    ASSERT_EQ(root.kind, JsonValue::Kind::Object);
+    EXPECT_EQ(root.field("same")->kind, JsonValue::Kind::Boolean);
+    const JsonValue* pictures = root.field("pictures");
     ASSERT_TRUE(pictures && pictures->items.size() == 1);
-    const cli::JsonValue* pixels = pictures->items[0].field("pixels");
+    const JsonValue* pixels = pictures->items[0].field("pixels");
     ASSERT_TRUE(pixels && pixels->field("count"));
     EXPECT_EQ(pixels->field("count")->number, 1);
     EXPECT_EQ(pixels->field("x")->number, 2);
@@ -95,8 +95,7 @@ TEST_F(PatchCommands, DiffJsonIsOneDocument) {
 
     ToolRun same = RunTool({"diff", oldPath.string(), copyPath.string(), "--json"});
     EXPECT_EQ(same.exitCode, 0);
-    EXPECT_EQ(cli::ParseJson(same.out, "diff", "the diff", 1000).field("order")->kind,
-              cli::JsonValue::Kind::Null);
+    EXPECT_EQ(ParseJson(same.out, "diff", "the diff", 1000).field("order")->kind, JsonValue::Kind::Null);
 }
 
 TEST_F(PatchCommands, DiffTellsAFailureFromADifference) {

@@ -6,6 +6,8 @@
 #include "ui/EditorPrompts.h"
 #include "ui/FileChooser.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +26,8 @@ public:
     std::function<QString(const QString& shownFirst)> folder;
     std::function<QColor(const QColor& initial)> colour;
     std::function<std::optional<QString>(const QString& label, const QString& initial)> text;
+    // Fills the dialog's fields (found by object name) and says Accepted or Rejected.
+    std::function<int(QDialog& dialog)> ownDialog;
     std::function<void()> exit;
 
     void showMessage(const QString& shown) override {
@@ -50,6 +54,9 @@ public:
     }
     std::optional<QString> askForText(const QString& label, const QString& initial) override {
         return expected(text, "text input", label) ? text(label, initial) : std::nullopt;
+    }
+    int runDialog(QDialog& shown) override {
+        return expected(ownDialog, "dialog", shown.windowTitle()) ? ownDialog(shown) : QDialog::Rejected;
     }
     void exitProgram() override {
         if (expected(exit, "exit", {}))

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace dat::cli {
+namespace dat {
 
-// Just enough JSON for the files dat-tool reads back (export-all's manifest, a sprite
+// Just enough JSON for the files read back (export-all's manifest, a sprite
 // sheet's atlas): objects, arrays, strings, whole numbers, true, false and null, nested at
 // most a few levels.
 struct JsonField;
@@ -33,4 +33,4 @@ struct JsonField {
 // byte XX (archive names are bytes); a higher code point is refused.
 JsonValue ParseJson(std::string_view text, std::string_view fileName, std::string_view what, int maxValues);
 
-} // namespace dat::cli
+} // namespace dat

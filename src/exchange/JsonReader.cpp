@@ -1,10 +1,10 @@
-#include "JsonReader.h"
+#include "exchange/JsonReader.h"
 
 #include "host/DatError.h"
 
 #include <charconv>
 
-namespace dat::cli {
+namespace dat {
 
 const JsonValue* JsonValue::field(std::string_view key) const {
     for (const JsonField& item : fields)
@@ -213,4 +213,4 @@ JsonValue ParseJson(std::string_view text, std::string_view fileName, std::strin
     return JsonReader(text, fileName, what, maxValues).document();
 }
 
-} // namespace dat::cli
+} // namespace dat
