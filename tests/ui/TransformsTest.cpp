@@ -207,6 +207,16 @@ TEST_F(TransformsTest, RefusalsSayWhyAndChangeNothing) {
     }
 }
 
+// The picture would count as unsaved though no cell changed.
+TEST_F(TransformsTest, ATransformThatChangesNoCellIsNoStep) {
+    loadSecondary("u000"); // no background cell to crop away
+    trigger("cropToContentAction");
+    EXPECT_EQ(steps(), 0);
+    EXPECT_FALSE(form->document().isModified());
+    EXPECT_TRUE(form->statusText().contains("stays as it is")) << form->statusText().toStdString();
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(TransformsTest, CanvasSizeStartsAtThePictureAndCancelChangesNothing) {
     loadSecondary("u001");
     QString started;
