@@ -70,6 +70,13 @@ PictureTransform ResizeTransform(int width, int height, CanvasAnchor anchor, uin
     };
 }
 
+PixelGrid TransformedGrid(const PixelGrid& grid, const PictureTransform& transform) {
+    PixelGrid result = transform(grid);
+    if (const std::string fault = ResultFault(result.width(), result.height()); !fault.empty())
+        throw DatError(fault);
+    return result;
+}
+
 std::vector<TransformedPicture> TransformPictures(Document& doc, FileChannel& archive,
                                                   const std::vector<int>& entries,
                                                   const PictureTransform& transform, FileOps& ops,
@@ -102,12 +109,10 @@ std::vector<TransformedPicture> TransformPictures(Document& doc, FileChannel& ar
         const DecodedImage decoded = DecodeImage(archive, static_cast<int32_t>(offset));
         PixelGrid result;
         try {
-            result = transform(decoded.pixels);
+            result = TransformedGrid(decoded.pixels, transform);
         } catch (const DatError& error) {
             throw DatError(what + ": " + error.what() + NothingWritten);
         }
-        if (const std::string fault = ResultFault(result.width(), result.height()); !fault.empty())
-            throw DatError(what + ": " + fault + NothingWritten);
         batchPixels += int64_t{result.width()} * result.height();
         if (batchPixels > MaxBatchPixels)
             throw DatError(fileName + ": the new pictures would hold more than " +

@@ -24,6 +24,10 @@ PictureTransform CropTransform(CellRect rect);
 PictureTransform AutocropTransform(uint8_t background);
 PictureTransform ResizeTransform(int width, int height, CanvasAnchor anchor, uint8_t fill);
 
+// What transform makes of grid. Throws DatError, saying why, when the transform refuses
+// the picture or its result is empty, larger than an image can be or than a view can hold.
+PixelGrid TransformedGrid(const PixelGrid& grid, const PictureTransform& transform);
+
 struct TransformedPicture {
     int entry = 0; // the first of the entries asked for that lists the chunk
     int oldWidth = 0;

@@ -18,6 +18,7 @@
 #include "ui/commands/ReplaceFromBitmapCommand.h"
 #include "ui/commands/SaveImageCommand.h"
 #include "ui/commands/StepText.h"
+#include "ui/commands/TransformCommand.h"
 
 #include <algorithm>
 #include <exception>
@@ -169,6 +170,28 @@ bool EditorDocument::paintCells(const std::vector<CellChange>& changes, const QS
 
 void EditorDocument::endStroke() {
     ++stroke_;
+}
+
+bool EditorDocument::transformSecondary(PixelGrid after, const QString& stepName) {
+    if (!pictures_[1].decoded())
+        return false;
+    endStroke();
+    after.markDecoded();
+    undoStack_.push(new TransformCommand(*this, stepName, std::move(after)));
+    return true;
+}
+
+void EditorDocument::swapSecondaryGrid(PixelGrid& grid, std::vector<uint8_t>& reached) {
+    PixelGrid& shown = pictures_[1];
+    // The palette may have changed since the other grid was shown; the picture keeps its own.
+    grid.setPaletteNumber(shown.paletteNumber());
+    std::swap(shown, grid);
+    std::swap(reached_[1], reached);
+    if (std::optional<ImageHeader>& header = headers_[1]) {
+        header->width = static_cast<uint16_t>(shown.width());
+        header->height = static_cast<uint16_t>(shown.height());
+    }
+    emit pictureLoaded(View::Secondary);
 }
 
 void EditorDocument::applyCells(const std::vector<CellChange>& changes, bool backwards) {

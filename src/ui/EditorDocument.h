@@ -22,6 +22,7 @@ class ArchiveWriteCommand;
 class EntriesCommand;
 class PixelEditCommand;
 class SaveImageCommand;
+class TransformCommand;
 
 // The editor's document: the open archive (its tables and its file), the pictures of the
 // two views, the undo stack and whether the secondary view holds unsaved edits. Windows
@@ -105,6 +106,11 @@ public:
     // True when some cell changed.
     bool paintCells(const std::vector<CellChange>& changes, const QString& stepName);
     void endStroke();
+    // Puts after (of any size) in place of the whole secondary picture as one step named
+    // stepName, which counts as a paint step does; the picture keeps its palette and its
+    // header takes the new width and height. Emits pictureLoaded. False, changing nothing,
+    // when nothing is decoded there.
+    bool transformSecondary(PixelGrid after, const QString& stepName);
 
     // --- Writing into the archive (each one undoable) ---
     // "Save Image": the secondary picture into image entry. Throws DatError, writing nothing.
@@ -176,6 +182,7 @@ private:
     friend class ArchiveWriteCommand;
     friend class SaveImageCommand;
     friend class EntriesCommand;
+    friend class TransformCommand;
 
     // Pushes step, which makes its write; throws what the write threw. A step whose write
     // throws or changes nothing is not kept.
@@ -195,6 +202,9 @@ private:
     void updateModified();
     bool topIsStale(bool undoSide) const;
     std::optional<QString> takeStep(bool undoSide);
+    // Swaps the secondary picture's cells and the pixels a code reached in it with grid's
+    // and reached; see transformSecondary.
+    void swapSecondaryGrid(PixelGrid& grid, std::vector<uint8_t>& reached);
 
     Archive archive_;
     std::array<PixelGrid, 2> pictures_;

@@ -3,6 +3,7 @@
 #include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
+#include "ui/PictureTransformActions.h"
 #include "ui/QtEditorPrompts.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/tools/ToolManager.h"
@@ -60,6 +61,11 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
                          [this](const QString& text) { showStatus(text); }});
     connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
     connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
+    transforms_ = std::make_unique<PictureTransformActions>(
+        document_, prompts_,
+        PictureTransformSite{*this, *controls_.editMenu, *controls_.secondaryViewport, tools_->options(),
+                             controls_.secondaryViewLabel->text(),
+                             [this](const QString& text) { showStatus(text); }});
 }
 
 void MainWindow::showTitle() {

@@ -40,6 +40,7 @@ class EditorSettings;
 class FileChooser;
 class MainWindowFiles;
 class PictureSurface;
+class PictureTransformActions;
 class PictureView;
 class ToolManager;
 class UnsavedChangesGuard;
@@ -132,6 +133,8 @@ public:
     int collageCursor = 0;
     CollageLayout collageTiles;            // where the next tile goes; kept when the window closes
     QPointer<CollageWindow> collageWindow; // created on first use by "Append to Collage", gone when closed
+    // Edit > Transform, which is given the secondary view's selection through it.
+    PictureTransformActions& pictureTransforms() { return *transforms_; }
 
 public slots:
     // Menu.
@@ -250,6 +253,7 @@ private:
     CurrentColour currentColour_;
     std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
+    std::unique_ptr<PictureTransformActions> transforms_; // Edit > Transform
 };
 
 } // namespace dat
