@@ -4,6 +4,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
 #include "ui/QtEditorPrompts.h"
+#include "ui/SelectionCommands.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/tools/ToolManager.h"
 #include "ui/views/PictureCanvas.h"

@@ -41,6 +41,7 @@ class FileChooser;
 class MainWindowFiles;
 class PictureSurface;
 class PictureView;
+class SelectionCommands;
 class ToolManager;
 class UnsavedChangesGuard;
 
@@ -236,6 +237,10 @@ private:
     void buildEntryListMenu();
     void onPaletteColoursChanged(int palette);
     void onEntriesRenumbered(const std::vector<int>& newNumberOf);
+    // Edit > Cut, Copy, Paste, Delete, Select all, Deselect and the selection's keys
+    // (MainWindowSelection.cpp).
+    void buildSelection();
+    bool primaryPressSelects() const; // the selection tool is on: no colour is picked
 
     MainWindowControls controls_;
     EditorDocument document_;
@@ -250,6 +255,7 @@ private:
     CurrentColour currentColour_;
     std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
+    std::unique_ptr<SelectionCommands> selectionCommands_;
 };
 
 } // namespace dat
