@@ -5,6 +5,7 @@
 #include "ui/MainWindowFiles.h"
 #include "ui/PictureTransformActions.h"
 #include "ui/QtEditorPrompts.h"
+#include "ui/SelectionCommands.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/tools/ToolManager.h"
 #include "ui/views/PictureCanvas.h"

@@ -42,6 +42,7 @@ class MainWindowFiles;
 class PictureSurface;
 class PictureTransformActions;
 class PictureView;
+class SelectionCommands;
 class ToolManager;
 class UnsavedChangesGuard;
 
@@ -239,6 +240,10 @@ private:
     void buildEntryListMenu();
     void onPaletteColoursChanged(int palette);
     void onEntriesRenumbered(const std::vector<int>& newNumberOf);
+    // Edit > Cut, Copy, Paste, Delete, Select all, Deselect and the selection's keys
+    // (MainWindowSelection.cpp).
+    void buildSelection();
+    bool primaryPressSelects() const; // the selection tool is on: no colour is picked
 
     MainWindowControls controls_;
     EditorDocument document_;
@@ -254,6 +259,7 @@ private:
     std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
     std::unique_ptr<PictureTransformActions> transforms_; // Edit > Transform
+    std::unique_ptr<SelectionCommands> selectionCommands_;
 };
 
 } // namespace dat

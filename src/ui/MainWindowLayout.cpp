@@ -388,6 +388,7 @@ void MainWindow::buildLayout() {
     connectControls();
     buildKeys();
     new PointerReadout(*statusBar(), document_, *c.primaryViewport, *c.secondaryViewport);
+    buildSelection();
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->installEventFilter(this); // undo and redo reach the picture from every box
 }

@@ -58,6 +58,8 @@ void MainWindow::connectCurrentColour() {
 }
 
 void MainWindow::onPrimaryCellPressed(const CellEvent& event) {
+    if (primaryPressSelects())
+        return;
     currentColour_.pickFrom(document_.picture(EditorDocument::View::Primary), event.cell);
 }
 

@@ -14,6 +14,7 @@
 namespace dat {
 
 class CurrentColour;
+class PictureSelection;
 
 // What a tool sees: the document, the current colour and the view it acts on; never the
 // window around them.
@@ -27,6 +28,8 @@ struct ToolContext {
     // cells: none shown. May be empty.
     std::function<void(const std::vector<GridCell>&, uint8_t)> showPreview = {};
     ToolOptions options = {};
+    // The views' selections, which the selection tool makes; none: it selects nothing.
+    PictureSelection* selection = nullptr;
 
     // An edit at a cell: where, its colour before, and the current colour it gets.
     struct Edit {

@@ -19,8 +19,9 @@ ToolManager::ToolManager(ToolContext context, QObject* parent)
       penAction_(addTool("Pen point", pen_)), replaceColourAction_(addTool("Replace Color", replaceColour_)),
       fillAction_(addTool("Fill", fill_)), lineAction_(addTool("Line", line_)),
       rectangleAction_(addTool("Rectangle", rectangle_)), eraserAction_(addTool("Eraser", eraser_)),
-      chosen_(&freehand_) {
+      selectionAction_(addTool("Select", selectionTool_)), chosen_(&freehand_) {
     group_->setExclusive(true);
+    context_.selection = &selection_;
 }
 
 ToolManager::~ToolManager() = default;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/PictureSelection.h"
 #include "ui/tools/EraserTool.h"
 #include "ui/tools/EyedropperTool.h"
 #include "ui/tools/FillTool.h"
 #include "ui/tools/FreehandTool.h"
 #include "ui/tools/PenTool.h"
 #include "ui/tools/ReplaceColourTool.h"
+#include "ui/tools/SelectionTool.h"
 #include "ui/tools/ShapeTool.h"
 #include "ui/tools/ToolContext.h"
 
@@ -35,6 +37,9 @@ public:
     QAction* lineAction() const { return lineAction_; }
     QAction* rectangleAction() const { return rectangleAction_; }
     QAction* eraserAction() const { return eraserAction_; }
+    QAction* selectionAction() const { return selectionAction_; }
+    // The selections of both views: the selection tool makes them, the Edit menu acts on them.
+    PictureSelection& selection() { return selection_; }
     // The brush and the other settings every tool reads when it acts.
     ToolOptions& options() { return context_.options; }
     // The button chooses the action's tool and shows pressed while it is on; its tool tip
@@ -53,6 +58,7 @@ private:
     void endEyedropper();
 
     ToolContext context_;
+    PictureSelection selection_{context_.document};
     FreehandTool freehand_{context_};
     PenTool pen_{context_};
     ReplaceColourTool replaceColour_{context_};
@@ -60,6 +66,7 @@ private:
     LineTool line_{context_};
     RectangleTool rectangle_{context_};
     EraserTool eraser_{context_};
+    SelectionTool selectionTool_{context_};
     EyedropperTool eyedropper_{context_};
     QActionGroup* group_;
     QAction* penAction_;
@@ -68,6 +75,7 @@ private:
     QAction* lineAction_;
     QAction* rectangleAction_;
     QAction* eraserAction_;
+    QAction* selectionAction_;
     Tool* chosen_; // the freehand drag until a tool is chosen
     bool eyedropping_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "image/BrushFootprint.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -50,14 +51,70 @@ QRectF PictureCanvas::cellRect(QPoint cell) const {
     return {borderWidth() + (cell.x() - 1) * size, borderWidth() + (cell.y() - 1) * size, size, size};
 }
 
+void PictureCanvas::setSelectionFrame(std::optional<QRect> cells) {
+    if (cells == selectionFrame_)
+        return;
+    selectionFrame_ = cells;
+    update();
+}
+
+void PictureCanvas::setFloatingCells(QImage cells, QPoint at, QRect hole, QColor holeColour) {
+    if (cells.isNull() && floatingCells_.isNull())
+        return;
+    floatingCells_ = std::move(cells);
+    floatingAt_ = at;
+    hole_ = hole;
+    holeColour_ = holeColour;
+    update();
+}
+
 void PictureCanvas::paintEvent(QPaintEvent* event) {
     PictureSurface::paintEvent(event);
-    if (overlay_.empty() && !(brushSize_ && pointerCell_))
+    if (overlay_.empty() && !(brushSize_ && pointerCell_) && !selectionFrame_ && floatingCells_.isNull())
         return;
     QPainter painter(this);
+    paintFloatingCells(painter, event->rect());
     for (const QPoint cell : overlay_)
         painter.fillRect(cellRect(cell), overlayColour_);
+    paintSelectionFrame(painter);
     paintBrushOutline(painter);
+}
+
+void PictureCanvas::paintFloatingCells(QPainter& painter, const QRect& exposed) const {
+    if (floatingCells_.isNull())
+        return;
+    if (!hole_.isEmpty())
+        painter.fillRect(
+            QRectF(cellRect(hole_.topLeft()).topLeft(), cellRect(hole_.bottomRight()).bottomRight()),
+            holeColour_);
+    // Only the cells the exposed part shows are scaled: floating cells may be many, and large.
+    const double size = std::max(cellSize(cellZoom_), 1e-9);
+    const QRect cells = QRect(floatingAt_, floatingCells_.size()) &
+                        QRect(cellAt(exposed.topLeft()), cellAt(exposed.bottomRight() + QPoint(1, 1)));
+    if (cells.isEmpty())
+        return;
+    const QRectF target(cellRect(cells.topLeft()).topLeft(),
+                        QSizeF(cells.width() * size, cells.height() * size));
+    painter.drawImage(target, floatingCells_, QRectF(cells.translated(-floatingAt_)));
+}
+
+void PictureCanvas::paintSelectionFrame(QPainter& painter) const {
+    if (!selectionFrame_)
+        return;
+    // One device pixel wide, just inside the cells' outer edges, which lie on device pixels.
+    const double pixel = 1.0 / devicePixelRatioF();
+    const QRectF outer = cellRect(selectionFrame_->topLeft()) | cellRect(selectionFrame_->bottomRight());
+    const QRectF line = outer.adjusted(pixel / 2, pixel / 2, -pixel / 2, -pixel / 2);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawRect(line);
+    QPen dashes(Qt::black, 0);
+    dashes.setDashPattern({4, 4});
+    painter.setPen(dashes);
+    painter.drawRect(line);
+    painter.restore();
 }
 
 void PictureCanvas::paintBrushOutline(QPainter& painter) const {

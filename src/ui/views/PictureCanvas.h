@@ -3,7 +3,9 @@
 #include "ui/widgets/PictureSurface.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
+#include <QRect>
 
 #include <optional>
 #include <vector>
@@ -29,6 +31,13 @@ public:
     // The brush's outline is drawn around the cell under the pointer (none: no outline).
     void setBrush(std::optional<int> size, bool round);
     void setPointerCell(std::optional<QPoint> cell);
+    // A dashed frame round cells (none: no frame), in device pixels, black and white so
+    // that it shows on every colour.
+    void setSelectionFrame(std::optional<QRect> cells);
+    const std::optional<QRect>& selectionFrame() const { return selectionFrame_; }
+    // Cells drawn over the picture from an image of one pixel a cell (null: none), its
+    // top-left at cell `at`, over the cells of hole (empty: none) in holeColour.
+    void setFloatingCells(QImage cells, QPoint at, QRect hole, QColor holeColour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +45,8 @@ protected:
 
 private:
     void paintBrushOutline(QPainter& painter) const;
+    void paintFloatingCells(QPainter& painter, const QRect& exposed) const;
+    void paintSelectionFrame(QPainter& painter) const;
     QRectF cellRect(QPoint cell) const;
 
     int cellZoom_ = 1;
@@ -44,6 +55,11 @@ private:
     std::optional<int> brushSize_;
     bool roundBrush_ = false;
     std::optional<QPoint> pointerCell_;
+    std::optional<QRect> selectionFrame_;
+    QImage floatingCells_;
+    QPoint floatingAt_;
+    QRect hole_;
+    QColor holeColour_;
 };
 
 } // namespace dat

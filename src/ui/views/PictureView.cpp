@@ -178,6 +178,14 @@ void PictureView::showBrush(std::optional<int> size, bool round) {
     canvas_->setBrush(size, round);
 }
 
+void PictureView::showSelection(std::optional<QRect> cells) {
+    canvas_->setSelectionFrame(cells);
+}
+
+void PictureView::showFloating(QImage cells, QPoint at, QRect hole, QColor holeColour) {
+    canvas_->setFloatingCells(std::move(cells), at, hole, holeColour);
+}
+
 void PictureView::drawPicture(bool onlyReached) {
     const PixelGrid& pixels = document_.picture(view_);
     const QSize minimum = minimumCanvas();

@@ -4,8 +4,11 @@
 #include "ui/views/CellEvent.h"
 #include "ui/views/SideBarScrollArea.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -61,6 +64,10 @@ public:
     // none shown); the brush outline drawn at the pointer (no size: none).
     void showPreview(std::vector<QPoint> cells, uint8_t index);
     void showBrush(std::optional<int> size, bool round);
+    // The selection's frame round cells (none: none), and cells floating over the picture
+    // (see PictureCanvas::setFloatingCells).
+    void showSelection(std::optional<QRect> cells);
+    void showFloating(QImage cells, QPoint at, QRect hole, QColor holeColour);
 
 signals:
     void cellPressed(const dat::CellEvent& event);
