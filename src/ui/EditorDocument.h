@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/EntryLookup.h"
 #include "host/FileChange.h"
+#include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 
 #include <QObject>
@@ -96,6 +97,13 @@ public:
     // the header follows. Returns that palette. Throws DatError when the header
     // cannot be read. Emits cellsChanged for the whole picture.
     int16_t readPaletteFieldAgain(View view);
+    // A picture decoded from elsewhere (the other archive's version of image entry, say)
+    // into the secondary view, as a new unedited picture of entry (NoEntry: of none), which
+    // "Save Image" would write there; drawn in colours until another picture or palette
+    // takes their place.
+    void showSecondaryPicture(int entry, DecodedImage picture, const Palette& colours);
+    // The colours the view's picture is drawn in: its palette's, or those it was shown with.
+    const Palette& colours(View view) const;
 
     // --- Editing the secondary picture ---
     // A press: ends the step before it; the changes until the next press, endStroke(),
@@ -202,6 +210,7 @@ private:
     int16_t carriedPalette_ = 0;
     std::array<std::vector<uint8_t>, 2> reached_;
     std::array<std::optional<ImageHeader>, 2> headers_;
+    std::optional<Palette> secondaryColours_; // of a picture shown from elsewhere
 
     QUndoStack undoStack_;
     int stroke_ = 0; // steps of one stroke merge

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "ui/ArchiveComparison.h"
 #include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
                          [this](const QString& text) { showStatus(text); }});
     connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
     connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
+    comparison_ = std::make_unique<ArchiveComparison>(*this, prompts_);
 }
 
 void MainWindow::showTitle() {

@@ -34,6 +34,7 @@ class QWheelEvent;
 
 namespace dat {
 
+class ArchiveComparison;
 class CollageWindow;
 class EditorPrompts;
 class EditorSettings;
@@ -250,6 +251,9 @@ private:
     CurrentColour currentColour_;
     std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
+
+    // File > "Compare with...".
+    std::unique_ptr<ArchiveComparison> comparison_;
 };
 
 } // namespace dat
