@@ -2,11 +2,11 @@
 // folder put into another copy.
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "CreatedFolder.h"
-#include "ExportManifest.h"
-#include "ImageFiles.h"
-#include "PatchManifest.h"
 #include "PictureImport.h"
+#include "exchange/CreatedFolder.h"
+#include "exchange/ExportManifest.h"
+#include "exchange/ImageFiles.h"
+#include "exchange/PatchManifest.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
@@ -89,7 +89,7 @@ public:
         const std::string& name = after_.doc.EntryNames[static_cast<size_t>(entry)];
         const std::string chunk = EntryChunkBytes(after_.doc, after_.channel, entry, after_.fileName);
         if (IsPaletteEntryName(name) && !base.empty() && OnlyColoursDiffer(base, chunk)) {
-            change.form = Form::Palette;
+            change.form = Form::PaletteFile;
             change.file = paletteNames_.next(name);
             files_.add(folder_ / change.file,
                        WritePaletteFile(PaletteFileFormat::Gimp, ColoursOfChunk(chunk), PrintableText(name)));
@@ -205,7 +205,7 @@ private:
         const fs::path file = folder_ / change.file;
         const std::string shown = PrintableText(file.string());
         switch (change.form) {
-        case Form::Palette: {
+        case Form::PaletteFile: {
             const std::vector<Rgb> colours =
                 ParsePaletteFile(PaletteFileFormat::Gimp, ReadPaletteFileBytes(file), shown);
             const std::string chunk = entry == NoEntry ? std::string() : currentChunk(entry);
