@@ -12,6 +12,7 @@
 #include "ui/commands/EditorCommand.h"
 #include "ui/commands/EntriesCommand.h"
 #include "ui/commands/MirrorCommand.h"
+#include "ui/commands/ModFolderCommand.h"
 #include "ui/commands/PaletteColoursCommand.h"
 #include "ui/commands/PaletteFieldCommand.h"
 #include "ui/commands/PixelEditCommand.h"
@@ -346,6 +347,10 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
         renumbering.survivors.push_back(i);
     const QString text = "Rename " + StepEntryText(tables, entry) + " to " + StepNameText(newName);
     runWrite(new EntriesCommand(*this, text, std::move(edits), std::move(renumbering)));
+}
+
+void EditorDocument::applyModFolder(const ArchiveEdits& edits, const QString& stepName) {
+    runWrite(new ModFolderCommand(*this, stepName, edits, archive_.tables.EntryCount));
 }
 
 void EditorDocument::renumberShownEntries(const std::vector<int>& newNumberOf) {

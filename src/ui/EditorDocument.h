@@ -20,9 +20,11 @@
 namespace dat {
 
 class ArchiveWriteCommand;
+struct ArchiveEdits;
 class EntriesCommand;
 class PixelEditCommand;
 class SaveImageCommand;
+class ModFolderCommand;
 
 // The editor's document: the open archive (its tables and its file), the pictures of the
 // two views, the undo stack and whether the secondary view holds unsaved edits. Windows
@@ -138,6 +140,9 @@ public:
     void addPicture(const std::string& typedName, int palette, const PixelGrid& grid);
     void deleteEntry(int entry);
     void renameEntry(int entry, const std::string& typedName);
+    // A mod folder's edits (planned by PatchApplication against this archive's tables, their
+    // bytes lasting the call) as one step named stepName. Throws DatError, writing nothing.
+    void applyModFolder(const ArchiveEdits& edits, const QString& stepName);
 
     // --- Undo ---
     QUndoStack& undoStack() { return undoStack_; }
@@ -184,6 +189,7 @@ private:
     friend class ArchiveWriteCommand;
     friend class SaveImageCommand;
     friend class EntriesCommand;
+    friend class ModFolderCommand;
 
     // Pushes step, which makes its write; throws what the write threw. A step whose write
     // throws or changes nothing is not kept.

@@ -4,6 +4,7 @@
 #include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
+#include "ui/ModFolderApply.h"
 #include "ui/QtEditorPrompts.h"
 #include "ui/UnsavedChangesGuard.h"
 #include "ui/tools/ToolManager.h"
@@ -62,6 +63,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
     connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
     connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
     comparison_ = std::make_unique<ArchiveComparison>(*this, prompts_);
+    modFolders_ = std::make_unique<ModFolderApply>(*this, prompts_);
 }
 
 void MainWindow::showTitle() {

@@ -34,7 +34,6 @@ class QWheelEvent;
 
 namespace dat {
 
-class ArchiveComparison;
 class CollageWindow;
 class EditorPrompts;
 class EditorSettings;
@@ -44,6 +43,8 @@ class PictureSurface;
 class PictureView;
 class ToolManager;
 class UnsavedChangesGuard;
+class ArchiveComparison;
+class ModFolderApply;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -254,6 +255,8 @@ private:
 
     // File > "Compare with...".
     std::unique_ptr<ArchiveComparison> comparison_;
+    // File > "Apply mod folder...".
+    std::unique_ptr<ModFolderApply> modFolders_;
 };
 
 } // namespace dat

@@ -5,6 +5,7 @@
 #include "ui/widgets/CompareWindow.h"
 
 #include <QListWidget>
+#include <QMessageBox>
 
 #include <sstream>
 
@@ -93,6 +94,37 @@ protected:
         return lines;
     }
 
+    // patch-export OLD NEW into the folder mod, as dat-tool makes it.
+    std::filesystem::path exportMod() {
+        const std::filesystem::path mod = folder / "mod";
+        const ToolRun made = RunTool({"patch-export", oldPath.string(), newPath.string(), mod.string()});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        return mod;
+    }
+    // File > "Apply mod folder..." answered with mod.
+    void applyModFolder(const std::filesystem::path& mod) {
+        prompts.folder = [mod](const QString&) { return QString::fromStdString(mod.string()); };
+        control<QAction>("applyModFolderAction")->trigger();
+    }
+    // The question about entries that differ from the patch's base: its text kept, answered
+    // with "Apply anyway" or Cancel.
+    void answerDifferingBase(bool applyAnyway) {
+        prompts.ownDialog = [this, applyAnyway](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            EXPECT_NE(box, nullptr);
+            if (!box)
+                return int(QDialog::Rejected);
+            questions.push_back(box->text());
+            QAbstractButton* answer =
+                applyAnyway ? static_cast<QAbstractButton*>(box->findChild<QPushButton*>("applyAnywayButton"))
+                            : box->button(QMessageBox::Cancel);
+            EXPECT_NE(answer, nullptr);
+            if (answer)
+                answer->click();
+            return box->result();
+        };
+    }
+
     std::filesystem::path archivePath = folder / "ART.DAT";
     std::filesystem::path oldPath = folder / "OLD.DAT";
     std::filesystem::path newPath = folder / "NEW.DAT";
@@ -145,6 +177,66 @@ TEST_F(ModsTest, AChangedPictureShowsTheOtherVersionAndSaveImageTakesItIn) {
     compareList()->setCurrentRow(rowOf("renamed u001RLEi -> u009RLEi"));
     EXPECT_EQ(secondaryPixels().width(), 2);
     EXPECT_EQ(secondaryPixels().at(1, 2), 6);
+}
+
+TEST_F(ModsTest, ApplyingAModFolderGivesTheNewArchiveInOneUndoStep) {
+    const std::filesystem::path mod = exportMod();
+    const int stepsBefore = form->document().undoStack().count();
+    applyModFolder(mod);
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(RunTool({"diff", archivePath.string(), newPath.string()}).exitCode, 0)
+        << RunTool({"diff", archivePath.string(), newPath.string()}).out;
+    EXPECT_EQ(doc().EntryNames[2], "u009RLEi") << "the editor's tables follow the file";
+    EXPECT_EQ(form->document().undoStack().count(), stepsBefore + 1);
+    EXPECT_TRUE(form->statusText().contains("renamed u001RLEi -> u009RLEi"))
+        << form->statusText().toStdString();
+
+    const std::string applied = ReadWholeFile(archivePath);
+    applyModFolder(mod); // twice: said so, nothing written, no step
+    EXPECT_TRUE(form->statusText().contains("applied already")) << form->statusText().toStdString();
+    EXPECT_EQ(ReadWholeFile(archivePath), applied);
+    EXPECT_EQ(form->document().undoStack().count(), stepsBefore + 1);
+
+    control<QAction>("undoAction")->trigger();
+    EXPECT_EQ(ReadWholeFile(archivePath), OldArchive().build());
+    EXPECT_EQ(doc().EntryCount, 4);
+    control<QAction>("redoAction")->trigger();
+    EXPECT_EQ(ReadWholeFile(archivePath), applied);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ModsTest, ABaseThatDiffersIsRefusedUnlessAppliedAnyway) {
+    const std::filesystem::path mod = exportMod();
+    const ArchiveBuilder differing = ArchiveBuilder()
+                                         .palette("p000", RampPalette())
+                                         .image("u000", "p000", 3, 2, Rows({{6, 6, 6}, {1, 2, 3}}))
+                                         .image("u001", "p000", 2, 1, Rows({{7, 7}}))
+                                         .image("u002", "p000", 1, 1, Rows({{9}}));
+    writeAndOpen(differing, "BASE.DAT");
+    const std::filesystem::path base = folder / "BASE.DAT";
+
+    answerDifferingBase(false);
+    applyModFolder(mod);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].contains("u000RLEi is not as the patch's base had it"))
+        << questions[0].toStdString();
+    EXPECT_FALSE(questions[0].contains("u001RLEi")) << "only the entries that differ";
+    EXPECT_EQ(ReadWholeFile(base), differing.build());
+    EXPECT_FALSE(form->document().undoStack().canUndo());
+
+    answerDifferingBase(true);
+    applyModFolder(mod);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(RunTool({"diff", base.string(), newPath.string()}).exitCode, 0);
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+TEST_F(ModsTest, AModFolderWithoutAPatchIsAMessage) {
+    std::filesystem::create_directory(folder / "empty");
+    applyModFolder(folder / "empty");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("patch.json")) << messages[0].toStdString();
+    EXPECT_EQ(ReadWholeFile(archivePath), OldArchive().build());
 }
 
 } // namespace
