@@ -4,11 +4,10 @@
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
 #include "archive/NamePattern.h"
+#include "exchange/PaletteReference.h"
 #include "host/DatError.h"
 #include "host/OtherNames.h"
 
-#include <charconv>
-#include <cstdio>
 #include <exception>
 #include <ostream>
 #include <system_error>
@@ -84,59 +83,7 @@ std::vector<int> FindImageEntries(const OpenedArchive& archive, std::string_view
 }
 
 int ResolvePalette(const OpenedArchive& archive, std::string_view text) {
-    const Document& doc = archive.doc;
-    int number = -1;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (!text.empty() && error == std::errc{} && end == text.data() + text.size()) {
-        if (number < 0 || number >= doc.PaletteCount)
-            throw DatError(archive.fileName + ": there is no palette number " + std::string(text) +
-                           " (the archive has " + std::to_string(doc.PaletteCount) + ")");
-        return number;
-    }
-    for (int p = 0; p < doc.PaletteCount; ++p) {
-        if (doc.PaletteNames[p] == text)
-            return p;
-    }
-    for (int p = 0; p < doc.PaletteCount; ++p) {
-        if (text.size() == 4 && doc.PaletteNames[p].substr(0, 4) == text)
-            return p;
-    }
-    throw DatError(archive.fileName + ": no palette named \"" + PrintableText(text) + "\"");
-}
-
-std::string PrintableText(std::string_view raw) {
-    std::string text;
-    for (char c : raw) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            text += "\\\\";
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            text += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        }
-    }
-    return text;
-}
-
-std::string JsonText(std::string_view raw) {
-    std::string text;
-    for (char c : raw) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            text += '\\';
-            text += c;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            text += c;
-        } else {
-            char escaped[7];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-            text += escaped;
-        }
-    }
-    return text;
+    return dat::ResolvePalette(archive.doc, archive.fileName, text);
 }
 
 } // namespace dat::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "exchange/ExchangeText.h"
 #include "host/ArchiveLock.h"
 #include "host/FileChannel.h"
 
@@ -67,13 +68,5 @@ std::vector<int> FindImageEntries(const OpenedArchive& archive, std::string_view
 // A PALETTE argument: a palette number, a full palette entry name or its first four
 // characters. Throws DatError when it names no palette of the archive.
 int ResolvePalette(const OpenedArchive& archive, std::string_view text);
-
-// Raw archive text for a terminal: printable ASCII as it is, "\" as "\\", other bytes
-// as "\xHH".
-std::string PrintableText(std::string_view raw);
-
-// Raw archive text as the contents of a JSON string: bytes outside printable ASCII
-// as \u00XX (each byte one code point), quote and backslash escaped.
-std::string JsonText(std::string_view raw);
 
 } // namespace dat::cli

@@ -1,8 +1,8 @@
 // diff: what changed from one archive to another, entry by entry.
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "IndexRanges.h"
 
+#include "exchange/ArchiveDiffText.h"
 #include "image/ArchiveDiff.h"
 
 #include <ostream>
@@ -18,65 +18,16 @@ const std::string& NameOf(const OpenedArchive& archive, int entry) {
     return archive.doc.EntryNames[static_cast<size_t>(entry)];
 }
 
-std::string Shown(const OpenedArchive& archive, int entry) {
-    return PrintableText(NameOf(archive, entry));
-}
-
 std::string Quoted(const std::string& raw) {
     return '"' + JsonText(raw) + '"';
 }
 
-bool IsTextField(const HeaderFieldChange& field) {
-    return field.field == "name" || field.field == "palette";
-}
-
-// "u000RLEi: 3 pixels within 2 x 1 at (1, 2); palette "p000" -> "p001"".
-std::string ChangeText(const EntryChange& change, const OpenedArchive& before, const OpenedArchive& after) {
-    std::string text;
-    auto part = [&](const std::string& piece) { text += (text.empty() ? "" : "; ") + piece; };
-    if (change.kind == Kind::Picture) {
-        if (const PixelChange& p = change.pixels; p.count > 0)
-            part(std::to_string(p.count) + (p.count == 1 ? " pixel" : " pixels") + " within " +
-                 std::to_string(p.width) + " x " + std::to_string(p.height) + " at (" + std::to_string(p.x) +
-                 ", " + std::to_string(p.y) + ")");
-        for (const HeaderFieldChange& field : change.fields)
-            part(IsTextField(field) ? field.field + " \"" + PrintableText(field.before) + "\" -> \"" +
-                                          PrintableText(field.after) + "\""
-                                    : field.field + " " + field.before + " -> " + field.after);
-    } else if (change.kind == Kind::Colours) {
-        part("colours " + IndexRanges(change.colours));
-        if (change.otherBytes)
-            part("other bytes");
-    } else {
-        const IndexRow& old = before.doc.IndexTable[static_cast<size_t>(change.oldEntry)];
-        const IndexRow& now = after.doc.IndexTable[static_cast<size_t>(change.newEntry)];
-        part("bytes (" + std::to_string(old.length) + " -> " + std::to_string(now.length) + ")");
-    }
-    return text;
-}
-
 void PrintText(const ArchiveDiff& diff, const OpenedArchive& before, const OpenedArchive& after,
                std::ostream& out) {
-    for (const EntryChange& change : diff.changes) {
-        switch (change.kind) {
-        case Kind::Added:
-            out << "added " << Shown(after, change.newEntry) << " ("
-                << after.doc.IndexTable[static_cast<size_t>(change.newEntry)].length << " bytes)\n";
-            break;
-        case Kind::Removed:
-            out << "removed " << Shown(before, change.oldEntry) << '\n';
-            break;
-        case Kind::Renamed:
-            out << "renamed " << Shown(before, change.oldEntry) << " -> " << Shown(after, change.newEntry)
-                << '\n';
-            break;
-        default:
-            out << "changed " << Shown(before, change.oldEntry) << ": " << ChangeText(change, before, after)
-                << '\n';
-        }
-    }
+    for (const EntryChange& change : diff.changes)
+        out << DiffChangeLine(change, before.doc, after.doc, &PrintableText) << '\n';
     for (int entry : diff.moved)
-        out << "moved " << Shown(after, entry) << " to place " << entry + 1 << '\n';
+        out << DiffMovedLine(after.doc, entry, &PrintableText) << '\n';
 }
 
 void PrintJson(const ArchiveDiff& diff, const OpenedArchive& before, const OpenedArchive& after,
@@ -115,7 +66,7 @@ void PrintJson(const ArchiveDiff& diff, const OpenedArchive& before, const Opene
         text += ", \"header\": {";
         for (size_t f = 0; f < c.fields.size(); ++f) {
             const HeaderFieldChange& field = c.fields[f];
-            const bool textField = IsTextField(field);
+            const bool textField = IsTextHeaderField(field);
             text += (f ? ", " : "") + Quoted(field.field) + ": [" +
                     (textField ? Quoted(field.before) : field.before) + ", " +
                     (textField ? Quoted(field.after) : field.after) + "]";

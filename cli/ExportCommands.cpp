@@ -1,17 +1,16 @@
 // export, export-all, collage: pictures drawn as the primary view draws them.
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "CreatedFolder.h"
-#include "ExportManifest.h"
-#include "ExportedPictures.h"
-#include "ImageFiles.h"
+
+#include "exchange/ExportAll.h"
+#include "exchange/ExportedPictures.h"
+#include "exchange/ImageFiles.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
 #include "archive/NamePattern.h"
 #include "bitmap/CollagePlacement.h"
 #include "bitmap/IndexedBitmapWriter.h"
-#include "bitmap/StoredBitmapName.h"
 #include "host/DatError.h"
 #include "host/KeptFile.h"
 #include "host/OutputFiles.h"
@@ -24,7 +23,6 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <system_error>
 
 namespace dat::cli {
@@ -46,31 +44,6 @@ PictureFormat OutputFormat(const std::filesystem::path& path) {
     if (!format)
         throw UsageError("the output file must end in .bmp or .png: " + path.string());
     return *format;
-}
-
-// One entry decoded as the primary view shows it at the command's zoom, the palette chosen
-// from its palette field as the editor chooses it (the one shown last carries over).
-struct DrawnImage {
-    int width = 0; // zoomed
-    int height = 0;
-    std::vector<uint32_t> argb;
-};
-
-// A batch passes one rows buffer for all its pictures (see RowBuffer).
-ShownImage DecodeEntry(OpenedArchive& archive, int entry, RowBuffer* rows = nullptr) {
-    ShownImage shown = DecodeForView(archive.doc, archive.channel, archive.doc.IndexTable[entry].offset,
-                                     archive.zoom, archive.shownPalette, rows);
-    archive.shownPalette = shown.palette;
-    return shown;
-}
-
-DrawnImage DrawEntry(OpenedArchive& archive, int entry, RowBuffer* rows = nullptr) {
-    ShownImage shown = DecodeEntry(archive, entry, rows);
-    const PixelGrid& pixels = shown.image.pixels;
-    const int zoom = archive.zoom;
-    return {pixels.width() * zoom, pixels.height() * zoom,
-            RenderZoomed(pixels, shown.image.reached, PaletteColours(archive.doc, pixels.paletteNumber()),
-                         zoom, ViewBackgroundArgb)};
 }
 
 // Pictures a batch leaves out: each reported on its own warning line once the batch is
@@ -96,39 +69,12 @@ private:
     std::vector<std::string> reasons_;
 };
 
-// The entry as a picture file: drawn in colour, or as its palette indexes with the
-// image's palette as the colour table.
-std::string EntryPicture(OpenedArchive& archive, int entry, PictureFormat format, bool indexed,
-                         RowBuffer* rows = nullptr) {
-    if (!HasPixels(archive, entry))
-        throw DatError(archive.fileName + ": " + PrintableText(archive.doc.EntryNames[entry]) +
-                       " has no pixels: there is no picture to write");
-    if (!indexed) {
-        DrawnImage drawn = DrawEntry(archive, entry, rows);
-        return EncodeColourPicture(format, drawn.width, drawn.height, drawn.argb);
-    }
-    ShownImage shown = DecodeEntry(archive, entry, rows);
-    const PixelGrid& pixels = shown.image.pixels;
-    const int zoom = archive.zoom;
-    // Drawn through a palette whose colour c is c itself, the zoomed picture carries
-    // each pixel's index in its low byte; unreached pixels hold index 0 in the grid.
-    Palette identity{};
-    for (int c = 0; c < 256; ++c)
-        identity[c] = {0, 0, static_cast<uint8_t>(c)};
-    std::vector<uint32_t> drawn = RenderZoomed(pixels, {}, identity, zoom, 0);
-    std::vector<uint8_t> indexes(drawn.size());
-    std::transform(drawn.begin(), drawn.end(), indexes.begin(),
-                   [](uint32_t value) { return uint8_t(value & 0xFF); });
-    return EncodeIndexedPicture(format, pixels.width() * zoom, pixels.height() * zoom, indexes,
-                                PaletteColours(archive.doc, pixels.paletteNumber()));
-}
-
 // An indexed bitmap goes to the file band by band as the image is decoded, so that the
 // picture is never held whole (not as indexes, colours, nor the encoded file), and the
 // disk is busy from the first rows on.
 void AddIndexedBitmap(OpenedArchive& archive, int entry, OutputFileSet& files,
                       const std::filesystem::path& out) {
-    if (!HasPixels(archive, entry))
+    if (!HasPixels(archive.doc, archive.channel, entry))
         throw DatError(archive.fileName + ": " + PrintableText(archive.doc.EntryNames[entry]) +
                        " has no pixels: there is no picture to write");
     Document& doc = archive.doc;
@@ -178,76 +124,36 @@ void RunExport(const ParsedArguments& arguments, CommandStreams& streams) {
     const int entry = FindImageEntry(archive, arguments.positional[1], false);
     OutputFileSet files;
     files.keep(KeptFileOf(archive.channel));
-    if (format == PictureFormat::Bmp && arguments.has("--indexed"))
+    if (format == PictureFormat::Bmp && arguments.has("--indexed")) {
         AddIndexedBitmap(archive, entry, files, out);
-    else
-        files.add(out, EntryPicture(archive, entry, format, arguments.has("--indexed")));
+    } else {
+        ExportSource source{archive.doc, archive.channel, archive.fileName, zoom, archive.shownPalette};
+        files.add(out, EntryPicture(source, entry, format, arguments.has("--indexed")));
+    }
     files.commit();
 }
 
 void RunExportAll(const ParsedArguments& arguments, CommandStreams& streams) {
     const std::filesystem::path folder = arguments.pathAt(1);
-    PictureFormat format = PictureFormat::Bmp;
+    ExportAllOptions options;
     if (auto text = arguments.value("--format")) {
         if (*text == "bmp")
-            format = PictureFormat::Bmp;
+            options.format = PictureFormat::Bmp;
         else if (*text == "png")
-            format = PictureFormat::Png;
+            options.format = PictureFormat::Png;
         else
             throw UsageError("--format must be bmp or png, not \"" + *text + "\"");
     }
     const int zoom = ZoomOption(arguments);
-    const bool indexed = arguments.has("--indexed");
+    options.indexed = arguments.has("--indexed");
+    if (auto pattern = arguments.value("--only"))
+        options.only = CompleteEntryName(*pattern);
     OpenedArchive archive;
     OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
-    archive.zoom = zoom;
-
-    // --only PATTERN: the pictures whose names match; one that matches nothing is a failure.
-    std::optional<std::string> only;
-    if (auto pattern = arguments.value("--only")) {
-        only = CompleteEntryName(*pattern);
-        bool any = false;
-        for (int i = 0; i < archive.doc.EntryCount && !any; ++i)
-            any = IsImageEntryName(archive.doc.EntryNames[i]) &&
-                  MatchesNamePattern(*only, archive.doc.EntryNames[i]);
-        if (!any)
-            throw DatError(archive.fileName + ": no picture matches \"" + PrintableText(*only) + "\"");
-    }
-
-    CreatedFolder createdFolder(folder);
-    OutputFileSet files;
-    files.keep(KeptFileOf(archive.channel));
-    ExportFileNames fileNames(ExtensionOf(format));
-    std::vector<ManifestPicture> manifest;
-    std::vector<std::string> written;
-    RowBuffer rows;
+    ExportSource source{archive.doc, archive.channel, archive.fileName, zoom, archive.shownPalette};
     Skips skips(streams.err, arguments.has("--strict"));
-    for (int i = 0; i < archive.doc.EntryCount; ++i) {
-        if (!IsImageEntryName(archive.doc.EntryNames[i]))
-            continue;
-        if (only && !MatchesNamePattern(*only, archive.doc.EntryNames[i]))
-            continue;
-        if (const std::string reason = ExportSkipReason(archive, i); !reason.empty()) {
-            skips.skip(reason);
-            continue;
-        }
-        std::string picture;
-        try {
-            picture = EntryPicture(archive, i, format, indexed, &rows);
-        } catch (const ReadError&) {
-            throw;
-        } catch (const DatError& error) {
-            skips.skip(error.what());
-            continue;
-        }
-        const std::string name = fileNames.next(archive.doc.EntryNames[i]);
-        files.add(folder / name, picture);
-        manifest.push_back(DescribeExportedPicture(archive, i, name));
-        written.push_back(name);
-    }
-    files.add(folder / std::string(ManifestFileName), ManifestText(archive.fileName, zoom, manifest));
-    files.commit();
-    createdFolder.keep();
+    const std::vector<std::string> written =
+        ExportAllPictures(source, folder, options, [&](const std::string& reason) { skips.skip(reason); });
     skips.report();
     for (const std::string& name : written)
         streams.out << PrintableText((folder / name).string()) << '\n';
@@ -276,12 +182,14 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
     // work is bounded by the canvas, whatever sizes the headers claim.
     std::vector<uint32_t> canvas(size_t{CollageWidth} * CollageHeight, CollageBackgroundArgb);
     CollageLayout layout;
+    ExportSource source{archive.doc, archive.channel, archive.fileName, zoom, archive.shownPalette};
     Skips skips(streams.err, arguments.has("--strict"));
     std::vector<std::string> missed;
     int placed = 0;
     RowBuffer rows;
     for (int entry : entries) {
-        if (const std::string reason = ExportSkipReason(archive, entry); !reason.empty()) {
+        if (const std::string reason = ExportSkipReason(archive.doc, archive.channel, zoom, entry);
+            !reason.empty()) {
             skips.skip(reason);
             continue;
         }
@@ -291,7 +199,7 @@ void RunCollage(const ParsedArguments& arguments, CommandStreams& streams) {
             missed.push_back(PrintableText(archive.doc.EntryNames[entry]));
             continue;
         }
-        const DrawnImage tile = DrawEntry(archive, entry, &rows);
+        const DrawnImage tile = DrawEntry(source, entry, &rows);
         for (int y = 0; y < tile.height; ++y) {
             const uint32_t* from = tile.argb.data() + static_cast<size_t>(y) * tile.width;
             std::copy(from, from + tile.width, canvas.data() + (corner->y + y) * CollageWidth + corner->x);

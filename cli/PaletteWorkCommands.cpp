@@ -2,11 +2,11 @@
 // work across every picture that a palette draws.
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "IndexRanges.h"
 #include "PaletteFileArgument.h"
 
 #include "archive/Format.h"
 #include "bitmap/PaletteFiles.h"
+#include "exchange/IndexRanges.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "image/EntryEditRules.h"

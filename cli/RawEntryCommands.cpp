@@ -2,8 +2,8 @@
 // their chunks, whatever their type, and the order of the index.
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "CreatedFolder.h"
-#include "ExportManifest.h"
+#include "exchange/CreatedFolder.h"
+#include "exchange/ExportManifest.h"
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"

@@ -1,8 +1,8 @@
 // thumbnail: a small picture of an archive for file managers (see dist/*.thumbnailer).
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "ExportedPictures.h"
-#include "ImageFiles.h"
+#include "exchange/ExportedPictures.h"
+#include "exchange/ImageFiles.h"
 
 #include "archive/EntryLookup.h"
 #include "host/DatError.h"
@@ -58,7 +58,8 @@ void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams) {
     // The first pictures an export would write; the others are passed over.
     std::vector<int> entries;
     for (int i = 0; i < doc.EntryCount && static_cast<int>(entries.size()) < ThumbnailPictures; ++i)
-        if (IsImageEntryName(doc.EntryNames[i]) && ExportSkipReason(archive, i).empty())
+        if (IsImageEntryName(doc.EntryNames[i]) &&
+            ExportSkipReason(doc, archive.channel, archive.zoom, i).empty())
             entries.push_back(i);
     if (entries.empty())
         throw DatError(archive.fileName + ": the archive holds no picture to draw; nothing was written");

@@ -12,6 +12,7 @@
 #include "ui/commands/EditorCommand.h"
 #include "ui/commands/EntriesCommand.h"
 #include "ui/commands/MirrorCommand.h"
+#include "ui/commands/ModFolderCommand.h"
 #include "ui/commands/PaletteColoursCommand.h"
 #include "ui/commands/PaletteFieldCommand.h"
 #include "ui/commands/PixelEditCommand.h"
@@ -57,6 +58,7 @@ std::string EditorDocument::open(const std::filesystem::path& path, Archive::Acc
     pictures_ = {};
     reached_ = {};
     headers_ = {};
+    secondaryColours_.reset();
     discardEdits();
     ++archiveSession_; // the writes into the archive before cannot be undone on this one
     emit archiveOpened();
@@ -100,6 +102,7 @@ void EditorDocument::showEntry(View view, int entry, int zoom) {
     reached_[index] = std::move(shown.image.reached);
     headers_[index] = std::move(shown.header);
     if (view == View::Secondary) {
+        secondaryColours_.reset();
         // The edits of the picture shown before cannot be undone on this one.
         endStroke();
         ++pictureSession_;
@@ -108,6 +111,23 @@ void EditorDocument::showEntry(View view, int entry, int zoom) {
         updateModified();
     }
     emit pictureLoaded(view);
+}
+
+void EditorDocument::showSecondaryPicture(int entry, DecodedImage picture, const Palette& colours) {
+    pictures_[1] = std::move(picture.pixels);
+    pictures_[1].markDecoded();
+    shown_[1] = entry;
+    reached_[1] = std::move(picture.reached);
+    headers_[1] = std::move(picture.header);
+    secondaryColours_ = colours;
+    discardEdits(); // those of the picture before
+    emit pictureLoaded(View::Secondary);
+}
+
+const Palette& EditorDocument::colours(View view) const {
+    if (view == View::Secondary && secondaryColours_)
+        return *secondaryColours_;
+    return PaletteColours(archive_.tables, picture(view).paletteNumber());
 }
 
 std::optional<std::string> EditorDocument::uncoveredReason(int entry) const {
@@ -127,6 +147,8 @@ int16_t EditorDocument::readPaletteFieldAgain(View view) {
     const ImageHeader header =
         ReadImageHeader(archiveFile(), archive_.tables.IndexTable[static_cast<size_t>(entry)].offset);
     carriedPalette_ = SelectPalette(archive_.tables, header.palette, carriedPalette_);
+    if (view == View::Secondary)
+        secondaryColours_.reset();
     pictures_[index].setPaletteNumber(carriedPalette_);
     headers_[index] = header;
     emitWholePictureChanged(view);
@@ -143,6 +165,7 @@ void EditorDocument::discardEdits() {
 
 void EditorDocument::setSecondaryPaletteNumber(int palette) {
     pictures_[1].setPaletteNumber(palette);
+    secondaryColours_.reset();
     emitWholePictureChanged(View::Secondary);
 }
 
@@ -347,6 +370,10 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
         renumbering.survivors.push_back(i);
     const QString text = "Rename " + StepEntryText(tables, entry) + " to " + StepNameText(newName);
     runWrite(new EntriesCommand(*this, text, std::move(edits), std::move(renumbering)));
+}
+
+void EditorDocument::applyModFolder(const ArchiveEdits& edits, const QString& stepName) {
+    runWrite(new ModFolderCommand(*this, stepName, edits, archive_.tables.EntryCount));
 }
 
 void EditorDocument::renumberShownEntries(const std::vector<int>& newNumberOf) {

@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/EntryLookup.h"
 #include "host/FileChange.h"
+#include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 
 #include <QObject>
@@ -19,10 +20,12 @@
 namespace dat {
 
 class ArchiveWriteCommand;
+struct ArchiveEdits;
 class EntriesCommand;
 class PixelEditCommand;
 class SaveImageCommand;
 class TransformCommand;
+class ModFolderCommand;
 
 // The editor's document: the open archive (its tables and its file), the pictures of the
 // two views, the undo stack and whether the secondary view holds unsaved edits. Windows
@@ -97,6 +100,13 @@ public:
     // the header follows. Returns that palette. Throws DatError when the header
     // cannot be read. Emits cellsChanged for the whole picture.
     int16_t readPaletteFieldAgain(View view);
+    // A picture decoded from elsewhere (the other archive's version of image entry, say)
+    // into the secondary view, as a new unedited picture of entry (NoEntry: of none), which
+    // "Save Image" would write there; drawn in colours until another picture or palette
+    // takes their place.
+    void showSecondaryPicture(int entry, DecodedImage picture, const Palette& colours);
+    // The colours the view's picture is drawn in: its palette's, or those it was shown with.
+    const Palette& colours(View view) const;
 
     // --- Editing the secondary picture ---
     // A press: ends the step before it; the changes until the next press, endStroke(),
@@ -136,6 +146,9 @@ public:
     void addPicture(const std::string& typedName, int palette, const PixelGrid& grid);
     void deleteEntry(int entry);
     void renameEntry(int entry, const std::string& typedName);
+    // A mod folder's edits (planned by PatchApplication against this archive's tables, their
+    // bytes lasting the call) as one step named stepName. Throws DatError, writing nothing.
+    void applyModFolder(const ArchiveEdits& edits, const QString& stepName);
 
     // --- Undo ---
     QUndoStack& undoStack() { return undoStack_; }
@@ -183,6 +196,7 @@ private:
     friend class SaveImageCommand;
     friend class EntriesCommand;
     friend class TransformCommand;
+    friend class ModFolderCommand;
 
     // Pushes step, which makes its write; throws what the write threw. A step whose write
     // throws or changes nothing is not kept.
@@ -212,6 +226,7 @@ private:
     int16_t carriedPalette_ = 0;
     std::array<std::vector<uint8_t>, 2> reached_;
     std::array<std::optional<ImageHeader>, 2> headers_;
+    std::optional<Palette> secondaryColours_; // of a picture shown from elsewhere
 
     QUndoStack undoStack_;
     int stroke_ = 0; // steps of one stroke merge

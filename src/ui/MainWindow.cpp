@@ -1,9 +1,12 @@
 #include "ui/MainWindow.h"
 
+#include "ui/ArchiveComparison.h"
 #include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindowFiles.h"
+#include "ui/PictureSelection.h"
 #include "ui/PictureTransformActions.h"
+#include "ui/ModFolderApply.h"
 #include "ui/QtEditorPrompts.h"
 #include "ui/SelectionCommands.h"
 #include "ui/UnsavedChangesGuard.h"
@@ -67,6 +70,13 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
         PictureTransformSite{*this, *controls_.editMenu, *controls_.secondaryViewport, tools_->options(),
                              controls_.secondaryViewLabel->text(),
                              [this](const QString& text) { showStatus(text); }});
+    // "Crop to selection" takes the secondary view's selection, and is enabled while there is one.
+    PictureSelection& selection = tools_->selection();
+    transforms_->setSelectionProvider(
+        [&selection] { return selection.selectedCells(EditorDocument::View::Secondary); });
+    connect(&selection, &PictureSelection::changed, this, [this] { transforms_->updateActions(); });
+    comparison_ = std::make_unique<ArchiveComparison>(*this, prompts_);
+    modFolders_ = std::make_unique<ModFolderApply>(*this, prompts_);
 }
 
 void MainWindow::showTitle() {

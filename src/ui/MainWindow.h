@@ -45,6 +45,8 @@ class PictureView;
 class SelectionCommands;
 class ToolManager;
 class UnsavedChangesGuard;
+class ArchiveComparison;
+class ModFolderApply;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -260,6 +262,11 @@ private:
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
     std::unique_ptr<PictureTransformActions> transforms_; // Edit > Transform
     std::unique_ptr<SelectionCommands> selectionCommands_;
+
+    // File > "Compare with...".
+    std::unique_ptr<ArchiveComparison> comparison_;
+    // File > "Apply mod folder...".
+    std::unique_ptr<ModFolderApply> modFolders_;
 };
 
 } // namespace dat

@@ -87,7 +87,7 @@ void PointerReadout::showPointer() {
     const QPoint cell = *pointerCell_;
     cellLabel_->setText(QString("%1, %2").arg(cell.x()).arg(cell.y()));
     const uint8_t index = picture->at(cell.x(), cell.y());
-    const Rgb& rgb = PaletteColours(document_.tables(), picture->paletteNumber())[index];
+    const Rgb& rgb = document_.colours(shown_->view())[index];
     colourLabel_->setText(QString("%1: RGB %2, %3, %4").arg(index).arg(rgb[0]).arg(rgb[1]).arg(rgb[2]));
 }
 

@@ -3,7 +3,7 @@
 #include "support/GifFixture.h"
 
 #include "archive/IndexLoader.h"
-#include "cli/ExportManifest.h"
+#include "exchange/ExportManifest.h"
 #include "host/ArchiveLock.h"
 #include "image/ImageDecoder.h"
 
@@ -19,8 +19,6 @@
 
 namespace dat::test {
 namespace {
-
-using cli::MaxManifestBytes;
 
 // The small archive, a third picture named as the first, and u0cp sharing u000's chunk.
 ArchiveBuilder FolderArchive() {

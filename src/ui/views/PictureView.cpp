@@ -169,8 +169,7 @@ void PictureView::redraw() {
 }
 
 void PictureView::showPreview(std::vector<QPoint> cells, uint8_t index) {
-    const PixelGrid& pixels = document_.picture(view_);
-    const Palette& palette = PaletteColours(document_.tables(), pixels.paletteNumber());
+    const Palette& palette = document_.colours(view_);
     canvas_->setOverlay(std::move(cells), QColor::fromRgb(ArgbColour(palette[index])));
 }
 
@@ -192,7 +191,7 @@ void PictureView::drawPicture(bool onlyReached) {
     canvas_->setCellZoom(zoom_);
     QImage cells;
     if (!canvas_->hasBackgroundPicture() && pixels.decoded()) {
-        cells = IndexedCells(pixels, PaletteColours(document_.tables(), pixels.paletteNumber()));
+        cells = IndexedCells(pixels, document_.colours(view_));
         canvasPalette_ = pixels.paletteNumber();
     }
     if (cells.isNull()) {
@@ -234,7 +233,7 @@ void PictureView::onCellsChanged(View view, const QRect& cells) {
         return;
     }
     // Over a bitmap preview: squares drawn into the preview as it is.
-    const Palette& palette = PaletteColours(document_.tables(), pixels.paletteNumber());
+    const Palette& palette = document_.colours(view_);
     std::array<QRgb, 256> colours;
     for (size_t c = 0; c < colours.size(); ++c)
         colours[c] = ArgbColour(palette[c]);
@@ -254,7 +253,7 @@ void PictureView::onPaletteColoursChanged(int palette) {
 }
 
 void PictureView::recolour(int palette) {
-    canvas_->setIndexedColours(ColourTable(PaletteColours(document_.tables(), palette)));
+    canvas_->setIndexedColours(ColourTable(document_.colours(view_)));
     canvasPalette_ = palette;
 }
 

@@ -1,6 +1,6 @@
-#include "IndexRanges.h"
+#include "exchange/IndexRanges.h"
 
-namespace dat::cli {
+namespace dat {
 
 std::string IndexRanges(const std::vector<int>& indexes) {
     std::string text;
@@ -18,4 +18,4 @@ std::string IndexRanges(const std::vector<int>& indexes) {
     return text;
 }
 
-} // namespace dat::cli
+} // namespace dat

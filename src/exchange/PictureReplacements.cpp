@@ -1,4 +1,6 @@
-#include "PictureReplacements.h"
+#include "exchange/PictureReplacements.h"
+
+#include "exchange/ExchangeText.h"
 
 #include "bitmap/PaletteMatcher.h"
 #include "host/DatError.h"
@@ -8,11 +10,11 @@
 
 #include <map>
 
-namespace dat::cli {
+namespace dat {
 
-bool ShowsHeldPicture(const OpenedArchive& archive, int entry, const ImportedPicture& picture,
-                      const Palette& colours, RowBuffer& rows) {
-    const DecodedImage held = DecodeImage(archive.channel, archive.doc.IndexTable[entry].offset, 0, &rows);
+bool ShowsHeldPicture(const Document& doc, const FileChannel& channel, int entry,
+                      const ImportedPicture& picture, const Palette& colours, RowBuffer& rows) {
+    const DecodedImage held = DecodeImage(channel, doc.IndexTable[entry].offset, 0, &rows);
     if (held.pixels.width() != picture.width || held.pixels.height() != picture.height)
         return false;
     const uint8_t background =
@@ -39,8 +41,7 @@ void PictureReplacements::add(int entry, std::string source, ImportedPicture&& p
     replacements_.push_back({entry, std::move(source), GridOfPicture(std::move(picture)), std::move(rows)});
 }
 
-void PictureReplacements::apply(OpenedArchive& archive) const {
-    const Document& doc = archive.doc;
+void PictureReplacements::apply(Document& doc, FileChannel& channel, FileChange* record) const {
     std::map<int32_t, const Replacement*> byChunk;
     ArchiveEdits edits;
     for (const Replacement& replacement : replacements_) {
@@ -58,7 +59,7 @@ void PictureReplacements::apply(OpenedArchive& archive) const {
         edits.replacements.push_back({replacement.entry, &replacement.grid, replacement.rows});
     }
     if (!edits.empty())
-        ApplyArchiveEdits(archive.doc, archive.channel, edits);
+        ApplyArchiveEdits(doc, channel, edits, RealFileOps(), record);
 }
 
 void PictureReplacements::report(const Document& doc, int unchanged, std::ostream& out) const {
@@ -69,4 +70,4 @@ void PictureReplacements::report(const Document& doc, int unchanged, std::ostrea
         << unchanged << " unchanged";
 }
 
-} // namespace dat::cli
+} // namespace dat

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dat::cli {
+namespace dat {
 
 // Picture files written with the program's picture library (bitmap/PictureLibrary.h)
 // where the core writes none itself. Everything works on bytes in memory;
@@ -31,4 +31,4 @@ std::string EncodeColourPicture(PictureFormat format, int width, int height,
 std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
                                  const std::vector<uint8_t>& indexes, const Palette& palette);
 
-} // namespace dat::cli
+} // namespace dat

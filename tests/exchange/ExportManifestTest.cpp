@@ -1,4 +1,4 @@
-#include "cli/ExportManifest.h"
+#include "exchange/ExportManifest.h"
 
 #include "archive/Format.h"
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dat::cli {
+namespace dat {
 namespace {
 
 TEST(ExportManifest, RawNamesComeBackByteForByte) {
@@ -68,4 +68,4 @@ TEST(ExportManifest, TextThatIsNoManifestIsRefused) {
 }
 
 } // namespace
-} // namespace dat::cli
+} // namespace dat

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ExportManifest.h"
+#include "exchange/ExportManifest.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace dat::cli {
+namespace dat {
 
 // The JSON file beside a sprite sheet: where each picture's cell lies. sheet-export writes
 // it, sheet-import reads it back to cut the sheet up.
@@ -42,4 +42,4 @@ std::string AtlasText(std::string_view archiveName, const SheetAtlas& atlas);
 SheetAtlas ReadAtlasFile(const std::filesystem::path& path, std::string_view shownName);
 SheetAtlas ParseAtlas(std::string_view text, std::string_view shownName);
 
-} // namespace dat::cli
+} // namespace dat

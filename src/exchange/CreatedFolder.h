@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace dat::cli {
+namespace dat {
 
 // The folder a command writes its files into, made when missing and removed again when
 // the command fails (unless keep() was called). Throws DatError when the path is
@@ -19,4 +19,4 @@ private:
     std::filesystem::path created_;
 };
 
-} // namespace dat::cli
+} // namespace dat

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveAccess.h"
+#include "exchange/ExportSource.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dat::cli {
+namespace dat {
 
 // The file names export-all gives pictures: the entry name made safe for a file name
 // (StoredBitmapBaseName) and the extension; a name met again gets "-2", "-3", ... so
@@ -39,8 +39,8 @@ struct ManifestPicture {
 inline constexpr std::string_view ManifestFileName = "manifest.json";
 
 // The picture of entry as export-all has just written it to file: the palette it was
-// drawn with is the primary view's palette.
-ManifestPicture DescribeExportedPicture(const OpenedArchive& archive, int entry, const std::string& file);
+// drawn with is the source's shown palette.
+ManifestPicture DescribeExportedPicture(const ExportSource& source, int entry, const std::string& file);
 
 // The manifest: one JSON object with the archive's file name, the zoom and one object a
 // picture, one a line. Raw bytes outside printable ASCII are written as \u00XX.
@@ -76,10 +76,10 @@ Manifest ParseManifest(std::string_view text, std::string_view fileName);
 // The entry a manifest picture stands for: its number (counted from 1, as dat-tool lists
 // them) when that entry still bears its name, otherwise the first entry of the name not in
 // used; NoEntry when there is none.
-int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, const std::set<int>& used);
+int ManifestEntry(const Document& doc, const ManifestPicture& picture, const std::set<int>& used);
 
 // The manifest file at path, read as picture files are read (an ordinary file, never a
 // FIFO or a device, of at most MaxManifestBytes) and parsed; messages name it shownName.
 Manifest ReadManifestFile(const std::filesystem::path& path, std::string_view shownName);
 
-} // namespace dat::cli
+} // namespace dat

@@ -1,10 +1,10 @@
-#include "CreatedFolder.h"
+#include "exchange/CreatedFolder.h"
 
 #include "host/DatError.h"
 
 #include <system_error>
 
-namespace dat::cli {
+namespace dat {
 
 CreatedFolder::CreatedFolder(const std::filesystem::path& folder) {
     std::error_code error;
@@ -23,4 +23,4 @@ CreatedFolder::~CreatedFolder() {
         std::filesystem::remove(created_, error);
 }
 
-} // namespace dat::cli
+} // namespace dat

@@ -1,13 +1,13 @@
-#include "PatchManifest.h"
+#include "exchange/PatchManifest.h"
 
-#include "ArchiveAccess.h"
+#include "exchange/ExchangeText.h"
 #include "exchange/JsonReader.h"
 
 #include "archive/Format.h"
 #include "bitmap/PictureFileBytes.h"
 #include "host/DatError.h"
 
-namespace dat::cli {
+namespace dat {
 
 namespace {
 
@@ -172,4 +172,4 @@ Patch ReadPatchFile(const std::filesystem::path& path, std::string_view shownNam
     return ParsePatch(ReadOrdinaryFile(path, MaxPatchBytes, "a patch"), shownName);
 }
 
-} // namespace dat::cli
+} // namespace dat

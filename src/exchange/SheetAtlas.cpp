@@ -1,12 +1,13 @@
-#include "SheetAtlas.h"
+#include "exchange/SheetAtlas.h"
 
+#include "exchange/ExchangeText.h"
 #include "exchange/JsonReader.h"
 
 #include "archive/Format.h"
 #include "bitmap/PictureFileBytes.h"
 #include "host/DatError.h"
 
-namespace dat::cli {
+namespace dat {
 
 std::filesystem::path AtlasPathOf(const std::filesystem::path& sheetPath) {
     std::filesystem::path atlas = sheetPath;
@@ -91,4 +92,4 @@ SheetAtlas ReadAtlasFile(const std::filesystem::path& path, std::string_view sho
     return ParseAtlas(ReadOrdinaryFile(path, MaxManifestBytes, "an atlas"), shownName);
 }
 
-} // namespace dat::cli
+} // namespace dat

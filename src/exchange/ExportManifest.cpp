@@ -1,4 +1,6 @@
-#include "ExportManifest.h"
+#include "exchange/ExportManifest.h"
+
+#include "exchange/ExchangeText.h"
 #include "exchange/JsonReader.h"
 
 #include "archive/EntryLookup.h"
@@ -8,7 +10,7 @@
 #include "host/DatError.h"
 #include "image/ImageHeader.h"
 
-namespace dat::cli {
+namespace dat {
 
 std::string ExportFileNames::next(std::string_view entryName) {
     const std::string base = StoredBitmapBaseName(entryName);
@@ -19,15 +21,15 @@ std::string ExportFileNames::next(std::string_view entryName) {
     return name;
 }
 
-ManifestPicture DescribeExportedPicture(const OpenedArchive& archive, int entry, const std::string& file) {
-    const Document& doc = archive.doc;
-    const ImageHeader header = ReadImageHeader(archive.channel, doc.IndexTable[entry].offset);
+ManifestPicture DescribeExportedPicture(const ExportSource& source, int entry, const std::string& file) {
+    const Document& doc = source.doc;
+    const ImageHeader header = ReadImageHeader(source.channel, doc.IndexTable[entry].offset);
     ManifestPicture picture;
     picture.number = entry + 1; // as dat-tool lists the entries
     picture.name = doc.EntryNames[entry];
     picture.file = file;
-    if (archive.shownPalette >= 0 && archive.shownPalette < doc.PaletteCount)
-        picture.palette = doc.PaletteNames[static_cast<size_t>(archive.shownPalette)];
+    if (source.shownPalette >= 0 && source.shownPalette < doc.PaletteCount)
+        picture.palette = doc.PaletteNames[static_cast<size_t>(source.shownPalette)];
     picture.width = header.width;
     picture.height = header.height;
     for (size_t i = 0; i < 4; ++i)
@@ -126,8 +128,7 @@ Manifest ParseManifest(std::string_view text, std::string_view fileName) {
     return manifest;
 }
 
-int ManifestEntry(const OpenedArchive& archive, const ManifestPicture& picture, const std::set<int>& used) {
-    const Document& doc = archive.doc;
+int ManifestEntry(const Document& doc, const ManifestPicture& picture, const std::set<int>& used) {
     if (picture.number >= 1 && picture.number <= doc.EntryCount &&
         doc.EntryNames[static_cast<size_t>(picture.number - 1)] == picture.name)
         return picture.number - 1;
@@ -141,4 +142,4 @@ Manifest ReadManifestFile(const std::filesystem::path& path, std::string_view sh
     return ParseManifest(ReadOrdinaryFile(path, MaxManifestBytes, "a manifest"), shownName);
 }
 
-} // namespace dat::cli
+} // namespace dat

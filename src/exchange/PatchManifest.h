@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dat::cli {
+namespace dat {
 
 // A mod folder's patch.json: the archive it was made against (its base), and what it
 // changes there. Entries are named by their names and, as the base numbered them, their
@@ -23,7 +23,7 @@ struct PatchChange {
     enum class Action { Replace, Add, Remove, Rename };
     // How the new bytes come: a picture file and the header fields beside it, a palette file
     // of colours for the records, or the chunk as it is.
-    enum class Form { None, Picture, Palette, Chunk };
+    enum class Form { None, Picture, PaletteFile, Chunk };
     Action action = Action::Replace;
     std::string entry; // raw bytes, 8 characters
     int number = 0;    // in the base, for all but Add
@@ -56,4 +56,4 @@ Patch ParsePatch(std::string_view text, std::string_view fileName);
 // The patch file at path, read as a manifest is (an ordinary file of at most MaxPatchBytes).
 Patch ReadPatchFile(const std::filesystem::path& path, std::string_view shownName);
 
-} // namespace dat::cli
+} // namespace dat

@@ -1,4 +1,4 @@
-#include "ImageFiles.h"
+#include "exchange/ImageFiles.h"
 
 #include "bitmap/BitmapWriter.h"
 #include "bitmap/PictureLibrary.h"
@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace dat::cli {
+namespace dat {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
                    bytes, error);
 }
 
-} // namespace dat::cli
+} // namespace dat
