@@ -345,6 +345,19 @@ TEST_F(EntriesPanelTest, OnlyRowsInSightGetThumbnailsAndScrollingBringsTheOthers
     EXPECT_EQ(thumbnailOf(200).pixel(24, 24), RampColour(100 + 199 % 100));
 }
 
+TEST_F(EntriesPanelTest, AHiddenPanelMakesNoThumbnailsUntilItIsShownAgain) {
+    open(SmallArchive());
+    panel->setThumbnailsShown(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnailOf(1).isNull(); }));
+    panel->hide();
+    document.mirrorEntries({1});
+    QTest::qWait(50);
+    EXPECT_EQ(panel->thumbnails().keptCount(), 0);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnailOf(1).isNull(); }));
+    EXPECT_EQ(thumbnailOf(1).pixel(1, 6), RampColour(51));
+}
+
 TEST_F(EntriesPanelTest, KeptThumbnailsStayWithinTheBudget) {
     open(ManyPictures(200));
     const qsizetype oneThumbnail = qsizetype{48} * 48 * 4;

@@ -162,7 +162,7 @@ void EntriesPanel::selectEntries(const std::vector<int>& entries) {
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void EntriesPanel::setContextActions(QList<QAction*> actions) {
+void EntriesPanel::setContextActions(const QList<QAction*>& actions) {
     contextMenu_->clear();
     contextMenu_->addActions(actions);
 }
@@ -229,7 +229,8 @@ void EntriesPanel::updateReorderable() {
 
 bool EntriesPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_->viewport()) {
-        if (event->type() == QEvent::Resize)
+        // A panel brought back or resized has other rows in sight.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
             scheduleThumbnails();
         if (event->type() == QEvent::MouseButtonDblClick) {
             const auto* click = static_cast<QMouseEvent*>(event);

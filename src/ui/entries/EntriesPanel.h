@@ -32,7 +32,7 @@ public:
     // The selected entries as the document numbers them, in index order.
     std::vector<int> selectedEntries() const;
     // The context menu offers these (the panel does not own them).
-    void setContextActions(QList<QAction*> actions);
+    void setContextActions(const QList<QAction*>& actions);
     void setThumbnailsShown(bool shown);
     bool thumbnailsShown() const { return thumbnailsShown_; }
     // The palette index thumbnails draw as a checkerboard; none when empty.
