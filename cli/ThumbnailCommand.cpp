@@ -11,10 +11,9 @@
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
 #include "image/RowDecoder.h"
+#include "image/ThumbnailFit.h"
 #include "image/ZoomedRender.h"
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace dat::cli {
@@ -26,22 +25,6 @@ constexpr int MaxThumbnailSize = 4096;
 // An archive of several pictures shows the first ones, two a row.
 constexpr int ThumbnailPictures = 4;
 constexpr int ThumbnailColumns = 2;
-
-// A picture of width x height scaled to fit within side x side: by a whole factor when it
-// grows (pixels stay square and sharp), to the nearest pixel when it shrinks.
-struct Fit {
-    int width = 0;
-    int height = 0;
-};
-Fit FitWithin(int width, int height, int side) {
-    if (width <= side && height <= side) {
-        const int factor = std::max(1, std::min(side / width, side / height));
-        return {width * factor, height * factor};
-    }
-    const double scale = std::min(double(side) / width, double(side) / height);
-    return {std::clamp(static_cast<int>(std::lround(width * scale)), 1, side),
-            std::clamp(static_cast<int>(std::lround(height * scale)), 1, side)};
-}
 
 } // namespace
 
@@ -72,7 +55,7 @@ void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams) {
     const int canvasWidth = entries.size() == 1 ? 0 : columns * cell;
     const int canvasHeight = entries.size() == 1 ? 0 : rows * cell;
     std::vector<uint32_t> canvas(static_cast<size_t>(canvasWidth) * canvasHeight, ViewBackgroundArgb);
-    Fit shown{canvasWidth, canvasHeight};
+    ThumbnailSize shown{canvasWidth, canvasHeight};
     RowBuffer buffer;
     for (size_t k = 0; k < entries.size(); ++k) {
         const int32_t offset = doc.IndexTable[entries[k]].offset;
@@ -80,7 +63,7 @@ void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams) {
         archive.shownPalette = SelectPalette(doc, header.palette, archive.shownPalette);
         const DecodedImage decoded = DecodeImage(archive.channel, offset, archive.shownPalette, &buffer);
         const PixelGrid& pixels = decoded.pixels;
-        const Fit fit = FitWithin(pixels.width(), pixels.height(), cell);
+        const ThumbnailSize fit = FitWithin(pixels.width(), pixels.height(), cell);
         if (entries.size() == 1) {
             shown = fit;
             canvas.assign(static_cast<size_t>(fit.width) * fit.height, ViewBackgroundArgb);
@@ -92,12 +75,10 @@ void RunThumbnail(const ParsedArguments& arguments, CommandStreams& streams) {
         const int top =
             static_cast<int>(k / columns) * cell + (entries.size() == 1 ? 0 : (cell - fit.height) / 2);
         for (int y = 0; y < fit.height; ++y) {
-            const int pictureY =
-                static_cast<int>((int64_t{y} * 2 + 1) * pixels.height() / (int64_t{fit.height} * 2));
+            const int pictureY = ThumbnailSourceCell(y, fit.height, pixels.height());
             uint32_t* row = canvas.data() + static_cast<size_t>(top + y) * shown.width + left;
             for (int x = 0; x < fit.width; ++x) {
-                const int pictureX =
-                    static_cast<int>((int64_t{x} * 2 + 1) * pixels.width() / (int64_t{fit.width} * 2));
+                const int pictureX = ThumbnailSourceCell(x, fit.width, pixels.width());
                 const size_t at = static_cast<size_t>(pictureY) * pixels.width() + pictureX;
                 if (decoded.reached.empty() || decoded.reached[at] != 0)
                     row[x] = ArgbColour(colours[pixels.at(pictureX + 1, pictureY + 1)]);
