@@ -52,6 +52,7 @@ void SetImagesPalette(const Document& doc, FileChannel& archive, const std::vect
         fields.insert(position - 1);
     }
     std::vector<InPlaceStretch> stretches;
+    stretches.reserve(fields.size());
     for (int64_t field : fields)
         stretches.push_back({field, tag});
     const int64_t fileLength = archive.length();

@@ -78,7 +78,7 @@ void EntryEditRules::checkNewEntry(const std::string& name) const {
 
 std::string EntryEditRules::copyName(int entry, std::string_view typed) const {
     const std::string& name = doc.EntryNames[static_cast<size_t>(entry)];
-    const std::string newName = newNameFor(entry, typed);
+    std::string newName = newNameFor(entry, typed);
     if (TypeOf(newName) != TypeOf(name))
         throw DatError(fileName + ": a copy of " + shown(name) + " keeps its type \"" + shown(TypeOf(name)) +
                        "\", not \"" + shown(TypeOf(newName)) + "\"");

@@ -43,6 +43,7 @@ class PictureSurface;
 class PictureView;
 class ToolManager;
 class UnsavedChangesGuard;
+class EntryActions;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -132,6 +133,8 @@ public:
     int collageCursor = 0;
     CollageLayout collageTiles;            // where the next tile goes; kept when the window closes
     QPointer<CollageWindow> collageWindow; // created on first use by "Append to Collage", gone when closed
+    // The entries' actions ("Add picture...", "Delete", ...), on the classic list's current row.
+    EntryActions& entryActions() const { return *entryActions_; }
 
 public slots:
     // Menu.
@@ -168,13 +171,10 @@ public slots:
     void onStoreAsBitmapClick();    // Store as Bitmap
     void onSaveAllAsBitmapsClick(); // Save all as bitmaps
     void onAppendToCollageClick();  // Append to Collage
-    // Palettes (MainWindowPalettes.cpp) and the entry list's menu (EntryListMenu.cpp).
+    // Palettes (MainWindowPalettes.cpp).
     void onExportPaletteClick();
     void onImportPaletteClick();
     void onPaletteGridDoubleClick(int buttons, double x, double y);
-    void onAddPictureClick();
-    void onRenameEntryClick();
-    void onDeleteEntryClick();
     void undo(); // the last step: an edit of the secondary view or a write into the archive
     void redo();
 
@@ -248,8 +248,9 @@ private:
     // The number last picked or typed into the colour box (none when that is no palette
     // index), and the palette it is a colour of.
     CurrentColour currentColour_;
-    std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
-    bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
+    std::unique_ptr<ToolManager> tools_;   // of the secondary view, chosen with the tool buttons
+    bool paletteGridShown_ = false;        // drawn once a picture is in the primary view
+    EntryActions* entryActions_ = nullptr; // a child of the window
 };
 
 } // namespace dat
