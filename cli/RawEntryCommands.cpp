@@ -7,7 +7,7 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
-#include "bitmap/PictureFileBytes.h"
+#include "exchange/ChunkFiles.h"
 #include "host/DatError.h"
 #include "host/KeptFile.h"
 #include "host/OutputFiles.h"
@@ -32,26 +32,6 @@ EntryEditRules RulesOf(const OpenedArchive& archive) {
     return {archive.doc, archive.channel, archive.fileName, &PrintableText};
 }
 
-// Whether entry's chunk lies within the file, as a chunk read whole must.
-bool ChunkInFile(const OpenedArchive& archive, int entry) {
-    const IndexRow& row = archive.doc.IndexTable[static_cast<size_t>(entry)];
-    return row.offset >= 0 && row.length >= 0 && int64_t{row.offset} + row.length <= archive.channel.length();
-}
-
-// Adds entry's chunk to files as target, copied from the archive without passing through memory.
-void AddChunkFile(OutputFileSet& files, const OpenedArchive& archive, int entry,
-                  const std::filesystem::path& target) {
-    const IndexRow& row = archive.doc.IndexTable[static_cast<size_t>(entry)];
-    files.add(target, [&](ScratchWriter& out) {
-        out.copyFrom(archive.channel.fileDescriptor(), row.offset, 0, row.length);
-    });
-}
-
-// The bytes of a chunk file: an ordinary file no longer than a chunk can be.
-std::string ReadChunkFile(const std::filesystem::path& path) {
-    return ReadOrdinaryFile(path, MaxOffsetOrLength, "a chunk");
-}
-
 int FindLastEntry(const EntryEditRules& rules, const std::string& name) {
     rules.findEntry(name); // refuses a name no entry bears
     return dat::FindLastEntry(rules.doc, name);
@@ -65,8 +45,7 @@ void RunExtract(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadOnly, streams.err);
     const EntryEditRules rules = RulesOf(archive);
     const int entry = rules.findEntry(rules.entryName(arguments.positional[1]));
-    if (!ChunkInFile(archive, entry))
-        EntryChunkBytes(archive.doc, archive.channel, entry, archive.fileName); // says why
+    CheckEntryChunkInFile(archive.doc, archive.channel, entry, archive.fileName);
     if (out == "-") {
         const IndexRow& row = archive.doc.IndexTable[static_cast<size_t>(entry)];
         for (int64_t done = 0; done < row.length; done += OutputPieceBytes) {
@@ -78,7 +57,7 @@ void RunExtract(const ParsedArguments& arguments, CommandStreams& streams) {
     }
     OutputFileSet files;
     files.keep(KeptFileOf(archive.channel));
-    AddChunkFile(files, archive, entry, arguments.pathAt(2));
+    AddChunkFile(files, archive.doc, archive.channel, entry, arguments.pathAt(2), archive.fileName);
     files.commit();
 }
 
@@ -98,12 +77,12 @@ void RunExtractAll(const ParsedArguments& arguments, CommandStreams& streams) {
     std::vector<std::string> leftOut;
     for (int i = 0; i < doc.EntryCount; ++i) {
         const std::string& name = doc.EntryNames[static_cast<size_t>(i)];
-        if (!ChunkInFile(archive, i)) {
+        if (!EntryChunkInFile(doc, archive.channel, i)) {
             leftOut.push_back(PrintableText(name));
             continue;
         }
         const std::string file = fileNames.next(name);
-        AddChunkFile(files, archive, i, folder / file);
+        AddChunkFile(files, doc, archive.channel, i, folder / file, archive.fileName);
         const IndexRow& row = doc.IndexTable[static_cast<size_t>(i)];
         manifest.push_back({i + 1, name, file, row.offset, row.length});
     }
@@ -148,14 +127,8 @@ void RunDuplicate(const ParsedArguments& arguments, CommandStreams& streams) {
     OpenedArchive archive;
     OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
     const EntryEditRules rules = RulesOf(archive);
-    const std::string name = rules.entryName(arguments.positional[1]);
-    const int entry = rules.findEntry(name);
-    const std::string newName = rules.newNameFor(entry, arguments.positional[2]);
-    if (newName.substr(4) != name.substr(4))
-        throw DatError(archive.fileName + ": a copy of " + PrintableText(name) + " keeps its type \"" +
-                       PrintableText(name.substr(4)) + "\", not \"" + PrintableText(newName.substr(4)) +
-                       "\"");
-    rules.checkNewEntry(newName);
+    const int entry = rules.findEntry(rules.entryName(arguments.positional[1]));
+    const std::string newName = rules.copyName(entry, arguments.positional[2]);
     const std::string bytes =
         DuplicatedChunk(EntryChunkBytes(archive.doc, archive.channel, entry, archive.fileName), newName);
     ArchiveEdits edits;

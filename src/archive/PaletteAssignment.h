@@ -4,6 +4,8 @@
 #include "host/FileChange.h"
 #include "host/FileChannel.h"
 
+#include <vector>
+
 namespace dat {
 
 // Makes image entry `entry` use palette `paletteNumber`: the first four characters of the
@@ -16,5 +18,9 @@ namespace dat {
 // With record, what the write did is added to it.
 void SetImagePalette(const Document& doc, FileChannel& archive, int entry, int paletteNumber,
                      FileChange* record = nullptr);
+// The same for each of entries at once, in one write through the journal: all of them or
+// none (entries sharing a chunk are written once).
+void SetImagesPalette(const Document& doc, FileChannel& archive, const std::vector<int>& entries,
+                      int paletteNumber, FileChange* record = nullptr);
 
 } // namespace dat

@@ -76,6 +76,16 @@ void EntryEditRules::checkNewEntry(const std::string& name) const {
                        " entries, as many as an archive can");
 }
 
+std::string EntryEditRules::copyName(int entry, std::string_view typed) const {
+    const std::string& name = doc.EntryNames[static_cast<size_t>(entry)];
+    std::string newName = newNameFor(entry, typed);
+    if (TypeOf(newName) != TypeOf(name))
+        throw DatError(fileName + ": a copy of " + shown(name) + " keeps its type \"" + shown(TypeOf(name)) +
+                       "\", not \"" + shown(TypeOf(newName)) + "\"");
+    checkNewEntry(newName);
+    return newName;
+}
+
 void EntryEditRules::checkNewPalette(const std::string& name) const {
     if (!IsPaletteEntryName(name))
         throw DatError(fileName + ": a palette's entry name ends in \"CPal\", not \"" + shown(TypeOf(name)) +

@@ -32,6 +32,9 @@ struct EntryEditRules {
     void checkNewPalette(const std::string& name) const;
     // A name for a new entry of any type: taken by no entry, in an archive with room for it.
     void checkNewEntry(const std::string& name) const;
+    // The name typed for a copy of entry (completed as newNameFor completes it): of entry's
+    // type, taken by no entry, in an archive with room for one more.
+    std::string copyName(int entry, std::string_view typed) const;
     // Bytes to be listed as name, as they are: a chunk tagged "RLEi" or "CPal", or listed
     // under either type, must bear that type as its tag and read as a picture (whose header
     // name field holds name's first four characters) or a palette.

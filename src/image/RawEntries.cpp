@@ -8,6 +8,7 @@
 #include "image/RowDecoder.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace dat {
@@ -18,13 +19,23 @@ constexpr int64_t NameFieldOffset = 8; // in an image chunk, from its tag
 
 } // namespace
 
-std::string EntryChunkBytes(const Document& doc, const FileChannel& archive, int entry,
-                            std::string_view fileName) {
+bool EntryChunkInFile(const Document& doc, const FileChannel& archive, int entry) {
     const IndexRow& row = doc.IndexTable.at(static_cast<size_t>(entry));
-    if (row.offset < 0 || row.length < 0 || int64_t{row.offset} + row.length > archive.length())
+    return row.offset >= 0 && row.length >= 0 && int64_t{row.offset} + row.length <= archive.length();
+}
+
+void CheckEntryChunkInFile(const Document& doc, const FileChannel& archive, int entry,
+                           std::string_view fileName) {
+    if (!EntryChunkInFile(doc, archive, entry))
         throw DatError(std::string(fileName) + ": the chunk of " +
                        PrintableName(doc.EntryNames[static_cast<size_t>(entry)]) +
                        " runs past the end of the file");
+}
+
+std::string EntryChunkBytes(const Document& doc, const FileChannel& archive, int entry,
+                            std::string_view fileName) {
+    CheckEntryChunkInFile(doc, archive, entry, fileName);
+    const IndexRow& row = doc.IndexTable[static_cast<size_t>(entry)];
     return archive.read(int64_t{row.offset} + 1, row.length);
 }
 
@@ -69,6 +80,25 @@ std::vector<int> OrderWithEntryAt(int count, int entry, int position) {
         if (i != entry)
             order.push_back(i);
     order.insert(order.begin() + std::clamp(position, 0, static_cast<int>(order.size())), entry);
+    return order;
+}
+
+std::vector<int> OrderWithEntriesBefore(int count, const std::vector<int>& entries, int before) {
+    std::vector<bool> moving(static_cast<size_t>(std::max(count, 0)), false);
+    for (int entry : entries)
+        if (entry >= 0 && entry < count)
+            moving[static_cast<size_t>(entry)] = true;
+    std::vector<int> order;
+    std::vector<int> moved;
+    order.reserve(moving.size());
+    std::optional<size_t> position; // in order: where the moved entries go back
+    for (int i = 0; i < count; ++i) {
+        if (i >= before && before != NoEntry && !position && !moving[static_cast<size_t>(i)])
+            position = order.size();
+        (moving[static_cast<size_t>(i)] ? moved : order).push_back(i);
+    }
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(position.value_or(order.size())), moved.begin(),
+                 moved.end());
     return order;
 }
 

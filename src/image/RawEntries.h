@@ -12,6 +12,12 @@ namespace dat {
 // Entries handled as the bytes of their chunks, whatever their type: what extracting,
 // replacing, inserting, duplicating and moving an entry need beside ApplyArchiveEdits.
 
+// Whether entry's chunk (0-based), as its index row lists it, lies within the file.
+bool EntryChunkInFile(const Document& doc, const FileChannel& archive, int entry);
+// Throws DatError, naming the archive by fileName, when it does not.
+void CheckEntryChunkInFile(const Document& doc, const FileChannel& archive, int entry,
+                           std::string_view fileName);
+
 // The bytes of entry's chunk (0-based) as its index row lists them. Throws DatError,
 // naming the archive by fileName, when they do not all lie within the file: bytes that
 // are not there are never made up.
@@ -33,5 +39,9 @@ std::string DuplicatedChunk(std::string chunk, std::string_view newName);
 // The index order (0-based entries, as ArchiveEdits::newOrder takes it) of count entries
 // with entry taken out and put back so that it stands at position (0-based) of the order.
 std::vector<int> OrderWithEntryAt(int count, int entry, int position);
+// ... with entries (0-based, any order) taken out and put back, in their index order, just
+// before entry `before`, or, when that is one of them, before the first entry after it that
+// stays (NoEntry: at the end).
+std::vector<int> OrderWithEntriesBefore(int count, const std::vector<int>& entries, int before);
 
 } // namespace dat

@@ -2,13 +2,17 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
+#include "exchange/ChunkFiles.h"
 #include "host/DatError.h"
+#include "host/KeptFile.h"
 #include "host/OtherNames.h"
+#include "host/OutputFiles.h"
 #include "image/ArchiveEdit.h"
 #include "image/ChunkCoverage.h"
 #include "image/EntryEditRules.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
+#include "image/RawEntries.h"
 #include "ui/commands/EditorCommand.h"
 #include "ui/commands/EntriesCommand.h"
 #include "ui/commands/MirrorCommand.h"
@@ -23,6 +27,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <set>
 #include <utility>
 
 namespace dat {
@@ -298,7 +304,7 @@ int EditorDocument::mirrorEntries(const std::vector<int>& entries) {
 }
 
 void EditorDocument::setImagePalette(int entry, int palette) {
-    runWrite(new PaletteFieldCommand(*this, entry, palette));
+    runWrite(new PaletteFieldCommand(*this, {entry}, palette));
 }
 
 bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& bitmap, const Palette& palette,
@@ -313,10 +319,38 @@ void EditorDocument::setPaletteColours(int palette, const std::vector<Rgb>& colo
     runWrite(new PaletteColoursCommand(*this, stepName, palette, colours));
 }
 
+void EditorDocument::setImagesPalette(const std::vector<int>& entries, int palette) {
+    if (!entries.empty())
+        runWrite(new PaletteFieldCommand(*this, entries, palette));
+}
+
 namespace {
 
 EntryEditRules EditorRules(const Archive& archive) {
     return {archive.tables, archive.file, archive.tables.ArchivePath.filename().string(), nullptr};
+}
+
+// The numbering after an edit that keeps every entry where it is and adds added at the end.
+EntryRenumbering EntriesKept(const Document& tables, int added = 0) {
+    EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount + added};
+    for (int i = 0; i < tables.EntryCount; ++i)
+        renumbering.survivors.push_back(i);
+    return renumbering;
+}
+
+// "Delete u000RLEi", "Delete 3 entries".
+QString StepEntriesText(const QString& verb, const Document& tables, const std::set<int>& entries) {
+    if (entries.size() == 1)
+        return verb + " " + StepEntryText(tables, *entries.begin());
+    return verb + " " + QString::number(entries.size()) + " entries";
+}
+
+std::set<int> EntriesOfIndex(const Document& tables, const std::vector<int>& entries) {
+    std::set<int> inIndex;
+    for (int entry : entries)
+        if (entry >= 0 && entry < tables.EntryCount)
+            inIndex.insert(entry);
+    return inIndex;
 }
 
 } // namespace
@@ -331,27 +365,12 @@ void EditorDocument::addPicture(const std::string& typedName, int palette, const
         palette = 0;
     ArchiveEdits edits;
     edits.additions.push_back({name, tables.PaletteNames[static_cast<size_t>(palette)].substr(0, 4), &grid});
-    EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount + 1};
-    for (int i = 0; i < tables.EntryCount; ++i)
-        renumbering.survivors.push_back(i);
     runWrite(new EntriesCommand(*this, "Add picture " + StepNameText(name), std::move(edits),
-                                std::move(renumbering)));
+                                EntriesKept(tables, 1)));
 }
 
 void EditorDocument::deleteEntry(int entry) {
-    const Document& tables = archive_.tables;
-    if (entry < 0 || entry >= tables.EntryCount)
-        return;
-    // The picture's palette stays while pictures name it: the editor has no way round that.
-    EditorRules(archive_).checkRemovals({entry}, false, "nothing was deleted");
-    ArchiveEdits edits;
-    edits.removals.push_back(entry);
-    EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount - 1};
-    for (int i = 0; i < tables.EntryCount; ++i)
-        if (i != entry)
-            renumbering.survivors.push_back(i);
-    const QString text = "Delete " + StepEntryText(tables, entry);
-    runWrite(new EntriesCommand(*this, text, std::move(edits), std::move(renumbering)));
+    deleteEntries({entry});
 }
 
 void EditorDocument::renameEntry(int entry, const std::string& typedName) {
@@ -365,11 +384,79 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
     rules.checkRename(entry, newName, false, "nothing was renamed");
     ArchiveEdits edits;
     edits.renames.push_back({entry, newName});
-    EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount};
-    for (int i = 0; i < tables.EntryCount; ++i)
-        renumbering.survivors.push_back(i);
     const QString text = "Rename " + StepEntryText(tables, entry) + " to " + StepNameText(newName);
-    runWrite(new EntriesCommand(*this, text, std::move(edits), std::move(renumbering)));
+    runWrite(new EntriesCommand(*this, text, std::move(edits), EntriesKept(tables)));
+}
+
+void EditorDocument::deleteEntries(const std::vector<int>& entries) {
+    const Document& tables = archive_.tables;
+    const std::set<int> leaving = EntriesOfIndex(tables, entries);
+    if (leaving.empty())
+        return;
+    // A palette stays while pictures name it: the editor has no way round that.
+    EditorRules(archive_).checkRemovals(leaving, false, "nothing was deleted");
+    ArchiveEdits edits;
+    edits.removals.assign(leaving.begin(), leaving.end());
+    EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount - static_cast<int>(leaving.size())};
+    for (int i = 0; i < tables.EntryCount; ++i)
+        if (!leaving.count(i))
+            renumbering.survivors.push_back(i);
+    runWrite(new EntriesCommand(*this, StepEntriesText("Delete", tables, leaving), std::move(edits),
+                                std::move(renumbering)));
+}
+
+int EditorDocument::duplicateEntry(int entry, const std::string& typedName) {
+    const Document& tables = archive_.tables;
+    if (entry < 0 || entry >= tables.EntryCount)
+        return NoEntry;
+    const EntryEditRules rules = EditorRules(archive_);
+    const std::string newName = rules.copyName(entry, typedName);
+    const auto bytes = std::make_shared<const std::string>(
+        DuplicatedChunk(EntryChunkBytes(tables, archiveFile(), entry, rules.fileName), newName));
+    ArchiveEdits edits;
+    edits.rawAdditions.push_back({newName, *bytes});
+    const QString text = "Duplicate " + StepEntryText(tables, entry) + " as " + StepNameText(newName);
+    runWrite(new EntriesCommand(*this, text, std::move(edits), EntriesKept(tables, 1), bytes));
+    return tables.EntryCount - 1;
+}
+
+bool EditorDocument::moveEntries(const std::vector<int>& entries, int beforeEntry) {
+    const Document& tables = archive_.tables;
+    const std::set<int> moving = EntriesOfIndex(tables, entries);
+    std::vector<int> order = OrderWithEntriesBefore(tables.EntryCount, entries, beforeEntry);
+    if (moving.empty() || std::is_sorted(order.begin(), order.end()))
+        return false; // already there
+    ArchiveEdits edits;
+    edits.newOrder = order;
+    EntryRenumbering renumbering{std::move(order), tables.EntryCount, tables.EntryCount};
+    runWrite(new EntriesCommand(*this, StepEntriesText("Move", tables, moving), std::move(edits),
+                                std::move(renumbering)));
+    return true;
+}
+
+void EditorDocument::replaceRaw(int entry, const std::filesystem::path& path) {
+    const Document& tables = archive_.tables;
+    if (entry < 0 || entry >= tables.EntryCount)
+        return;
+    const auto bytes = std::make_shared<const std::string>(ReadChunkFile(path));
+    EditorRules(archive_).checkRawChunk(tables.EntryNames[static_cast<size_t>(entry)], *bytes);
+    ArchiveEdits edits;
+    edits.rawReplacements.push_back({entry, *bytes});
+    const QString text = "Replace the chunk of " + StepEntryText(tables, entry) + " with " +
+                         QString::fromStdString(path.filename().string());
+    runWrite(new EntriesCommand(*this, text, std::move(edits), EntriesKept(tables), bytes));
+}
+
+void EditorDocument::exportRaw(int entry, const std::filesystem::path& target) const {
+    const Document& tables = archive_.tables;
+    if (!isOpen())
+        throw DatError("No archive is open: nothing was exported.");
+    if (entry < 0 || entry >= tables.EntryCount)
+        throw DatError("There is no such entry: nothing was exported.");
+    OutputFileSet files;
+    files.keep(KeptFileOf(archiveFile())); // the chunk never takes the archive's place
+    AddChunkFile(files, tables, archiveFile(), entry, target, archivePath().filename().string());
+    files.commit();
 }
 
 void EditorDocument::applyModFolder(const ArchiveEdits& edits, const QString& stepName) {

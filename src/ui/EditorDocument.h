@@ -139,6 +139,9 @@ public:
     // bytes, see ReplacePaletteColours), as one step named stepName; emits
     // paletteColoursChanged. Throws DatError, writing nothing.
     void setPaletteColours(int palette, const std::vector<Rgb>& colours, const QString& stepName);
+    // "Change palette...": each image entry of entries uses palette, in one write and one step;
+    // emits paletteChanged for each. Throws DatError, writing nothing.
+    void setImagesPalette(const std::vector<int>& entries, int palette);
 
     // --- Entries of the index (each one step; they emit entriesRenumbered) ---
     // Checked by the rules of dat-tool add, delete and rename; throw DatError, writing nothing.
@@ -149,6 +152,22 @@ public:
     // A mod folder's edits (planned by PatchApplication against this archive's tables, their
     // bytes lasting the call) as one step named stepName. Throws DatError, writing nothing.
     void applyModFolder(const ArchiveEdits& edits, const QString& stepName);
+    // Every one of entries in one rewrite ("Delete 3 entries").
+    void deleteEntries(const std::vector<int>& entries);
+    // A copy of entry's chunk listed as typedName (completed with entry's type) at the index's
+    // end, a picture's header name following it, as dat-tool duplicate makes it. Returns the
+    // copy's number.
+    int duplicateEntry(int entry, const std::string& typedName);
+    // The index in another order, entries (in their order) just before beforeEntry (see
+    // OrderWithEntriesBefore; NoEntry: at the end); the chunks stay where they are. An order
+    // that stays writes nothing (and returns false).
+    bool moveEntries(const std::vector<int>& entries, int beforeEntry);
+    // The bytes of the file at path in place of entry's chunk, refused as dat-tool replace-raw
+    // refuses them (a picture or palette chunk must read as one, its tag and header name
+    // agreeing with the entry's name).
+    void replaceRaw(int entry, const std::filesystem::path& path);
+    // Writes entry's chunk as it is to target (never over the archive itself); no step.
+    void exportRaw(int entry, const std::filesystem::path& target) const;
 
     // --- Undo ---
     QUndoStack& undoStack() { return undoStack_; }

@@ -1,14 +1,9 @@
-// The entry list's context menu: "Add picture...", "Rename..." and "Delete", each one undo
-// step; and how the list, paging and the views follow the index when its entries change.
+// The entry list's context menu (the entry actions on its current row), and how the list,
+// paging and the views follow the index when its entries change.
 #include "ui/MainWindow.h"
-#include "ui/NamedActions.h"
 
 #include "archive/EntryLookup.h"
-#include "bitmap/PictureReplacement.h"
-#include "host/DatError.h"
-#include "host/Folders.h"
-#include "image/ZoomedRender.h"
-#include "ui/EditorPrompts.h"
+#include "ui/EntryActions.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -16,7 +11,7 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <cstdio>
+#include <vector>
 
 namespace dat {
 
@@ -24,19 +19,6 @@ namespace {
 
 QString byteText(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-const QString PictureFileFilter = QStringLiteral("Pictures (*.png *.bmp *.gif);;All files (*)");
-
-// The first "uNNN" name no entry bears, as a suggestion for a new picture.
-QString FreePictureName(const Document& tables) {
-    for (int number = 0; number < 10000; ++number) {
-        char name[9];
-        std::snprintf(name, sizeof name, "u%03d", number);
-        if (FindFirstEntry(tables, CompleteEntryName(name)) == NoEntry)
-            return name;
-    }
-    return {};
 }
 
 // How many of the entries before entry (as numbered before) are left: the number now of
@@ -52,95 +34,43 @@ int EntriesLeftBefore(const std::vector<int>& newNumberOf, int entry) {
 
 void MainWindow::buildEntryListMenu() {
     MainWindowControls& c = controls_;
-    c.entryListMenu = new QMenu(c.entryList);
+    QListWidget* list = c.entryList;
+    entryActions_ = new EntryActions(
+        document_, prompts_,
+        [list]() -> std::vector<int> {
+            if (list->currentRow() < 0)
+                return {};
+            return {list->currentRow()};
+        },
+        this);
+    entryActions_->setStartFolder([this] { return exportFolder(); });
+    c.entryListMenu = new QMenu(list);
     c.entryListMenu->setObjectName("entryListMenu");
-    c.addPictureAction = AddNamedAction(c.entryListMenu, "Add picture...", "addPictureAction");
-    c.renameEntryAction = AddNamedAction(c.entryListMenu, "Rename...", "renameEntryAction");
-    c.deleteEntryAction = AddNamedAction(c.entryListMenu, "Delete", "deleteEntryAction");
-    c.entryList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(c.entryList, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // Rename and Delete act on the entry under the pointer, which becomes the current one.
-        QListWidgetItem* item = controls_.entryList->itemAt(at);
+    c.entryListMenu->addActions(entryActions_->actions());
+    c.addPictureAction = entryActions_->addPictureAction();
+    c.renameEntryAction = entryActions_->renameEntryAction();
+    c.deleteEntryAction = entryActions_->deleteEntryAction();
+    list->addAction(c.deleteEntryAction); // Del deletes while the list has the focus
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The entry under the pointer becomes the current one; below the last one there is none.
+        QListWidget* entries = controls_.entryList;
+        QListWidgetItem* item = entries->itemAt(at);
         if (item)
-            controls_.entryList->setCurrentItem(item);
-        controls_.renameEntryAction->setEnabled(item != nullptr);
-        controls_.deleteEntryAction->setEnabled(item != nullptr);
-        controls_.entryListMenu->popup(controls_.entryList->viewport()->mapToGlobal(at));
+            entries->setCurrentItem(item);
+        else
+            entries->setCurrentRow(-1);
+        entryActions_->updateEnabled();
+        controls_.entryListMenu->popup(entries->viewport()->mapToGlobal(at));
     });
-    connect(c.addPictureAction, &QAction::triggered, this, &MainWindow::onAddPictureClick);
-    connect(c.renameEntryAction, &QAction::triggered, this, &MainWindow::onRenameEntryClick);
-    connect(c.deleteEntryAction, &QAction::triggered, this, &MainWindow::onDeleteEntryClick);
+    connect(list, &QListWidget::currentRowChanged, entryActions_, &EntryActions::updateEnabled);
+    connect(entryActions_, &EntryActions::statusMessage, this, &MainWindow::showStatus);
+    connect(entryActions_, &EntryActions::pictureAdded, this, [this](int entry) {
+        controls_.primaryNameBox->setText(
+            byteText(document_.tables().EntryNames[static_cast<size_t>(entry)]));
+        showPrimaryImage();
+    });
     connect(&document_, &EditorDocument::entriesRenumbered, this, &MainWindow::onEntriesRenumbered);
-}
-
-void MainWindow::onAddPictureClick() {
-    if (!document_.isOpen()) {
-        showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was added.");
-        return;
-    }
-    const QString chosen = prompts_.askForFile(
-        false, "Add picture", QString::fromStdString(exportFolder().string()), PictureFileFilter);
-    if (chosen.isEmpty())
-        return;
-    const std::optional<QString> typed =
-        prompts_.askForText("Name of the new picture:", FreePictureName(document_.tables()));
-    if (!typed)
-        return;
-    // Colours are matched to the palette the primary view draws with; the picture names it.
-    const Document& tables = document_.tables();
-    const PixelGrid& primary = document_.picture(EditorDocument::View::Primary);
-    int palette = primary.decoded() ? primary.paletteNumber() : 0;
-    if (palette < 0 || palette >= tables.PaletteCount)
-        palette = 0;
-    const std::string name = CompleteEntryName(typed->toLatin1().toStdString());
-    std::string colourNote;
-    try {
-        const std::filesystem::path path(chosen.toStdString());
-        const PictureIndexes picture = ReadPictureIndexes(path, PaletteColours(tables, palette));
-        document_.addPicture(typed->toLatin1().toStdString(), palette, ContentOfPicture(picture).grid);
-        colourNote = IndexMatchNote(path, picture);
-    } catch (const DatError& error) {
-        showError(error);
-        return;
-    }
-    controls_.primaryNameBox->setText(byteText(name));
-    showPrimaryImage();
-    showStatus("Added " + byteText(name) + " from " + chosen + " to " + archiveFullPath() +
-               (colourNote.empty() ? QString() : "; " + QString::fromStdString(colourNote)));
-}
-
-void MainWindow::onRenameEntryClick() {
-    const int entry = controls_.entryList->currentRow();
-    if (!document_.isOpen() || entry < 0 || entry >= document_.tables().EntryCount)
-        return;
-    const std::string name = document_.tables().EntryNames[static_cast<size_t>(entry)];
-    const std::optional<QString> typed =
-        prompts_.askForText("New name of " + byteText(name) + ":", byteText(name));
-    if (!typed)
-        return;
-    try {
-        document_.renameEntry(entry, typed->toLatin1().toStdString());
-    } catch (const DatError& error) {
-        showError(error);
-        return;
-    }
-    const std::string& now = document_.tables().EntryNames[static_cast<size_t>(entry)];
-    if (now != name)
-        showStatus("Renamed " + byteText(name) + " to " + byteText(now) + " in " + archiveFullPath());
-}
-
-void MainWindow::onDeleteEntryClick() {
-    const int entry = controls_.entryList->currentRow();
-    if (!document_.isOpen() || entry < 0 || entry >= document_.tables().EntryCount)
-        return;
-    const std::string name = document_.tables().EntryNames[static_cast<size_t>(entry)];
-    try {
-        document_.deleteEntry(entry);
-    } catch (const DatError& error) {
-        showError(error);
-        return;
-    }
-    showStatus("Deleted " + byteText(name) + " from " + archiveFullPath());
 }
 
 void MainWindow::onEntriesRenumbered(const std::vector<int>& newNumberOf) {

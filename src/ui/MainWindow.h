@@ -47,6 +47,7 @@ class ToolManager;
 class UnsavedChangesGuard;
 class ArchiveComparison;
 class ModFolderApply;
+class EntryActions;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -138,6 +139,8 @@ public:
     QPointer<CollageWindow> collageWindow; // created on first use by "Append to Collage", gone when closed
     // Edit > Transform, which is given the secondary view's selection through it.
     PictureTransformActions& pictureTransforms() { return *transforms_; }
+    // The entries' actions ("Add picture...", "Delete", ...), on the classic list's current row.
+    EntryActions& entryActions() const { return *entryActions_; }
 
 public slots:
     // Menu.
@@ -174,13 +177,10 @@ public slots:
     void onStoreAsBitmapClick();    // Store as Bitmap
     void onSaveAllAsBitmapsClick(); // Save all as bitmaps
     void onAppendToCollageClick();  // Append to Collage
-    // Palettes (MainWindowPalettes.cpp) and the entry list's menu (EntryListMenu.cpp).
+    // Palettes (MainWindowPalettes.cpp).
     void onExportPaletteClick();
     void onImportPaletteClick();
     void onPaletteGridDoubleClick(int buttons, double x, double y);
-    void onAddPictureClick();
-    void onRenameEntryClick();
-    void onDeleteEntryClick();
     void undo(); // the last step: an edit of the secondary view or a write into the archive
     void redo();
 
@@ -267,6 +267,7 @@ private:
     std::unique_ptr<ArchiveComparison> comparison_;
     // File > "Apply mod folder...".
     std::unique_ptr<ModFolderApply> modFolders_;
+    EntryActions* entryActions_ = nullptr; // a child of the window
 };
 
 } // namespace dat

@@ -2,6 +2,7 @@
 #include "ui/MainWindow.h"
 
 #include "archive/EntryLookup.h"
+#include "ui/FullPathText.h"
 
 #include <QStatusBar>
 
@@ -26,10 +27,7 @@ QString MainWindow::statusText() const {
 }
 
 QString MainWindow::archiveFullPath() const {
-    std::error_code ignored;
-    const std::filesystem::path& path = document_.archivePath();
-    const std::filesystem::path full = std::filesystem::absolute(path, ignored);
-    return QString::fromStdString((full.empty() ? path : full).string());
+    return FullPathText(document_.archivePath());
 }
 
 QString MainWindow::describeEntry(int position) const {

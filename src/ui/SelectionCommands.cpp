@@ -94,6 +94,11 @@ void SelectionCommands::buildActions() {
         if (item.command)
             connect(action, &QAction::triggered, this, item.command);
     }
+    // Del clears the selection where the views have the focus; in the entry lists it deletes entries.
+    QAction* deleteSelection = menu.findChild<QAction*>("deleteSelectionAction");
+    deleteSelection->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    site_.primary.addAction(deleteSelection);
+    site_.secondary.addAction(deleteSelection);
     connect(menu.findChild<QAction*>("pasteAction"), &QAction::triggered, this, [this] { paste(false); });
     connect(menu.findChild<QAction*>("pasteIndexesAction"), &QAction::triggered, this,
             [this] { paste(true); });

@@ -1,5 +1,6 @@
 #include "image/RawEntries.h"
 
+#include "archive/EntryLookup.h"
 #include "archive/Format.h"
 #include "host/DatError.h"
 #include "image/EntryEditRules.h"
@@ -89,6 +90,27 @@ TEST(RawEntries, OrderWithEntryAtTakesTheEntryOutAndPutsItBack) {
     EXPECT_EQ(OrderWithEntryAt(4, 3, 0), (std::vector<int>{3, 0, 1, 2}));
     EXPECT_EQ(OrderWithEntryAt(4, 1, 2), (std::vector<int>{0, 2, 1, 3}));
     EXPECT_EQ(OrderWithEntryAt(3, 2, 2), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(RawEntries, OrderWithEntriesBeforePutsTheBlockInIndexOrderBeforeTheEntry) {
+    struct Case {
+        std::vector<int> entries;
+        int before;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {{3, 1}, 0, {1, 3, 0, 2, 4}},        // in index order, whatever order they came in
+        {{0, 2}, 4, {1, 3, 0, 2, 4}},        // down, before the last
+        {{1}, NoEntry, {0, 2, 3, 4, 1}},     // to the end
+        {{1, 2}, 9, {0, 3, 4, 1, 2}},        // past the end: the end
+        {{1, 2}, 2, {0, 1, 2, 3, 4}},        // onto one of them: before the next that stays
+        {{3, 4}, 4, {0, 1, 2, 3, 4}},        // ... and none stays after it
+        {{1, 1, 7, -2}, 0, {1, 0, 2, 3, 4}}, // repeats and numbers outside the index count once or not
+        {{}, 2, {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OrderWithEntriesBefore(5, c.entries, c.before), c.order)
+            << ::testing::PrintToString(c.entries) << " before " << c.before;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "archive/Format.h"
 #include "archive/IndexLoader.h"
 #include "bitmap/BitmapWriter.h"
+#include "image/RawEntries.h"
 #include "ui/EditorDocument.h"
 
 #include <QSignalSpy>
@@ -258,6 +259,42 @@ const ArchiveWrite Writes[] = {
              pixels.push_back(RampColour(200 + i));
          WriteBitmap24(bitmap, 3, 2, pixels.data(), 3);
          EXPECT_TRUE(document.replaceWithBitmap(test.entry("u001RLEi"), bitmap, RampPalette()));
+     }},
+    {"DeleteSeveral", true, true,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         document.deleteEntries({test.entry("u001RLEi"), test.entry("pal1CPal"), test.entry("u000RLEi")});
+         EXPECT_EQ(document.undoStack().undoText(), "Delete 3 entries");
+     }},
+    {"PaletteFieldOfSeveral", false, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         document.setImagesPalette({test.entry("u000RLEi"), test.entry("u001RLEi")}, 1);
+     }},
+    {"Duplicate", true, true,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         const int copy = document.duplicateEntry(test.entry("u001RLEi"), "d001");
+         EXPECT_EQ(document.tables().EntryNames.at(static_cast<size_t>(copy)), "d001RLEi");
+     }},
+    {"Move", false, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         EXPECT_TRUE(document.moveEntries({test.entry("u001RLEi")}, test.entry("pal0CPal")));
+     }},
+    // A chunk of another length moves what follows it; one of the same length goes in place.
+    {"ReplaceRawLonger", true, true,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         const std::filesystem::path file = test.folder / "u000.bin";
+         WriteWholeFile(file, DuplicatedChunk(EntryChunkBytes(document.tables(), document.archiveFile(),
+                                                              test.entry("u000RLEi"), "ART.DAT"),
+                                              "u001RLEi"));
+         document.replaceRaw(test.entry("u001RLEi"), file);
+     }},
+    {"ReplaceRawSameLength", false, false,
+     [](EditorDocumentTest& test, EditorDocument& document) {
+         std::string chunk =
+             EntryChunkBytes(document.tables(), document.archiveFile(), test.entry("u001RLEi"), "ART.DAT");
+         chunk.replace(PaletteFieldOffset, 4, "pal1");
+         const std::filesystem::path file = test.folder / "u001.bin";
+         WriteWholeFile(file, chunk);
+         document.replaceRaw(test.entry("u001RLEi"), file);
      }},
 };
 

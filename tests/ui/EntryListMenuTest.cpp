@@ -1,5 +1,6 @@
-// The entry list's context menu: "Add picture...", "Rename..." and "Delete", each one undo
-// step that gives the file back byte for byte, and the list, paging and views that follow.
+// The entry list's context menu: the entry actions on its current row ("Add picture...",
+// "Rename...", "Delete" here), each one undo step that gives the file back byte for byte, and
+// the list, paging and views that follow.
 #include "EditorFixture.h"
 
 #include <QAction>
@@ -39,11 +40,12 @@ protected:
     int undoSteps() { return form->document().undoStack().count(); }
 };
 
-TEST_F(EntryListMenuTest, TheContextMenuOffersTheThreeEdits) {
+TEST_F(EntryListMenuTest, TheContextMenuOffersTheEntryActions) {
     QStringList captions;
     for (const QAction* action : form->controls().entryListMenu->actions())
         captions << action->text();
-    EXPECT_EQ(captions, QStringList({"Add picture...", "Rename...", "Delete"}));
+    EXPECT_EQ(captions, QStringList({"Add picture...", "Rename...", "Delete", "Change palette...",
+                                     "Duplicate...", "Export raw...", "Replace raw..."}));
     EXPECT_EQ(form->controls().entryList->contextMenuPolicy(), Qt::CustomContextMenu);
 
     // A right click makes the entry under the pointer current; below the last one only
@@ -58,6 +60,26 @@ TEST_F(EntryListMenuTest, TheContextMenuOffersTheThreeEdits) {
     EXPECT_FALSE(form->controls().deleteEntryAction->isEnabled());
     EXPECT_FALSE(form->controls().renameEntryAction->isEnabled());
     form->controls().entryListMenu->hide();
+}
+
+// Del deletes the list's current entry while the list has the focus, and only then.
+TEST_F(EntryListMenuTest, TheDeleteKeyDeletesInTheListOnly) {
+    QListWidget* list = form->controls().entryList;
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    list->show();
+    selectEntry(2);
+    // In a view (where Del is the selection's) it does not.
+    PictureView* view = form->controls().secondaryViewport;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(doc().EntryCount, 5);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(listed(), QStringList({"pal0CPal", "u000RLEi", "noteTEXT", "u002RLEi"}));
+    EXPECT_TRUE(form->statusText().startsWith("Deleted u001RLEi from ")) << form->statusText().toStdString();
 }
 
 // A 3 x 2 palette picture of the indexes 40 to 45, colour c of its table colourOf(c).

@@ -69,13 +69,30 @@ TEST_F(KeyboardTest, ANameBoxTypesLettersAndPageDownPagesItsView) {
 }
 
 TEST_F(KeyboardTest, NoTwoActionsShareAKey) {
+    // A key of the whole window belongs to one action; one kept to a widget (Del in the entry
+    // list and in the views) may recur on other widgets, never beside a window key.
     std::map<QString, QString> owner;
+    std::map<std::pair<QString, const QObject*>, QString> scopedOwner;
     for (const QAction* action : form->findChildren<QAction*>())
         for (const QKeySequence& key : action->shortcuts()) {
-            const auto [at, fresh] = owner.emplace(key.toString(), action->objectName());
-            EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << at->second.toStdString() << " and "
-                               << action->objectName().toStdString();
+            const QString name = action->objectName();
+            if (action->shortcutContext() != Qt::WidgetWithChildrenShortcut &&
+                action->shortcutContext() != Qt::WidgetShortcut) {
+                const auto [at, fresh] = owner.emplace(key.toString(), name);
+                EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << at->second.toStdString()
+                                   << " and " << name.toStdString();
+                continue;
+            }
+            for (const QObject* widget : action->associatedObjects()) {
+                const auto [at, fresh] = scopedOwner.emplace(std::pair{key.toString(), widget}, name);
+                EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << at->second.toStdString()
+                                   << " and " << name.toStdString();
+            }
         }
+    for (const auto& [scoped, name] : scopedOwner)
+        EXPECT_FALSE(owner.contains(scoped.first))
+            << scoped.first.toStdString() << ": " << owner[scoped.first].toStdString() << " and "
+            << name.toStdString();
     EXPECT_TRUE(owner.contains("P") && owner.contains("Ctrl+S"));
 }
 

@@ -9,11 +9,12 @@
 namespace dat {
 
 EntriesCommand::EntriesCommand(EditorDocument& document, const QString& text, ArchiveEdits edits,
-                               EntryRenumbering renumbering)
-    : ArchiveWriteCommand(document, text,
-                          [edits = std::move(edits)](Archive& archive, FileChange* record) {
-                              ApplyArchiveEdits(archive.tables, archive.file, edits, RealFileOps(), record);
-                          }),
+                               EntryRenumbering renumbering, std::shared_ptr<const std::string> heldBytes)
+    : ArchiveWriteCommand(
+          document, text,
+          [edits = std::move(edits), heldBytes = std::move(heldBytes)](Archive& archive, FileChange* record) {
+              ApplyArchiveEdits(archive.tables, archive.file, edits, RealFileOps(), record);
+          }),
       renumbering_(std::move(renumbering)) {}
 
 void EntriesCommand::written(bool backwards) {

@@ -4,17 +4,30 @@
 #include "ui/EditorDocument.h"
 #include "ui/commands/StepText.h"
 
+#include <utility>
+
 namespace dat {
 
-PaletteFieldCommand::PaletteFieldCommand(EditorDocument& document, int entry, int palette)
-    : ArchiveWriteCommand(document, "Change the palette of " + StepEntryText(document.tables(), entry),
-                          [entry, palette](Archive& archive, FileChange* record) {
-                              SetImagePalette(archive.tables, archive.file, entry, palette, record);
+namespace {
+
+QString PaletteStepText(const Document& tables, const std::vector<int>& entries) {
+    if (entries.size() == 1)
+        return "Change the palette of " + StepEntryText(tables, entries.front());
+    return "Change the palette of " + QString::number(entries.size()) + " pictures";
+}
+
+} // namespace
+
+PaletteFieldCommand::PaletteFieldCommand(EditorDocument& document, std::vector<int> entries, int palette)
+    : ArchiveWriteCommand(document, PaletteStepText(document.tables(), entries),
+                          [entries, palette](Archive& archive, FileChange* record) {
+                              SetImagesPalette(archive.tables, archive.file, entries, palette, record);
                           }),
-      entry_(entry) {}
+      entries_(std::move(entries)) {}
 
 void PaletteFieldCommand::written(bool) {
-    emit document().paletteChanged(entry_);
+    for (int entry : entries_)
+        emit document().paletteChanged(entry);
 }
 
 } // namespace dat
