@@ -8,6 +8,7 @@
 #include "ui/tools/ToolManager.h"
 #include "ui/views/PictureCanvas.h"
 #include "ui/widgets/PictureSurface.h"
+#include "ui/workspace/WorkspaceLayout.h"
 
 #include <QAction>
 #include <QEvent>
@@ -60,6 +61,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
                          [this](const QString& text) { showStatus(text); }});
     connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
     connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
+    workspace_ = new WorkspaceLayout(*this, *settings_, prompts_);
 }
 
 void MainWindow::showTitle() {

@@ -43,6 +43,7 @@ class PictureSurface;
 class PictureView;
 class ToolManager;
 class UnsavedChangesGuard;
+class WorkspaceLayout;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -126,6 +127,14 @@ public:
     // "next" step from: the one stepped to or loaded last.
     int pagedEntry(EditorDocument::View view) const;
     void setPagedEntry(EditorDocument::View view, int entry);
+
+    // The tools of the secondary view.
+    ToolManager& tools() const { return *tools_; }
+    // The window's two arrangements, the docks and the tool bars of the workspace.
+    WorkspaceLayout& workspace() const { return *workspace_; }
+    // Asks for a new colour for colour colourNumber of palette, as a double click on the
+    // palette grid does, and writes it as one undo step.
+    void editPaletteColour(int palette, int colourNumber);
 
     // --- Editing state (bitmaps, collage) ---
     std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
@@ -250,6 +259,7 @@ private:
     CurrentColour currentColour_;
     std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
+    WorkspaceLayout* workspace_ = nullptr;
 };
 
 } // namespace dat

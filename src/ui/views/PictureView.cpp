@@ -178,6 +178,10 @@ void PictureView::showBrush(std::optional<int> size, bool round) {
     canvas_->setBrush(size, round);
 }
 
+void PictureView::setTransparentIndex(std::optional<int> index) {
+    canvas_->setTransparentIndex(index);
+}
+
 void PictureView::drawPicture(bool onlyReached) {
     const PixelGrid& pixels = document_.picture(view_);
     const QSize minimum = minimumCanvas();

@@ -61,6 +61,8 @@ public:
     // none shown); the brush outline drawn at the pointer (no size: none).
     void showPreview(std::vector<QPoint> cells, uint8_t index);
     void showBrush(std::optional<int> size, bool round);
+    // The colour index drawn as a checkerboard (none: none), on screen only.
+    void setTransparentIndex(std::optional<int> index);
 
 signals:
     void cellPressed(const dat::CellEvent& event);
