@@ -133,6 +133,7 @@ void WorkspaceLayout::buildDocks() {
     };
     auto* placeholder = new QWidget;
     placeholder->setObjectName("entriesPlaceholder");
+    placeholder->setMinimumWidth(200); // the room the entries table will take
     entriesDock_ = makeDock("Entries", "entriesDock", placeholder, Qt::LeftDockWidgetArea);
     paletteDock_ = makeDock("Palette", "paletteDock", palettePanel_, Qt::RightDockWidgetArea);
     pictureDock_ = makeDock("Picture", "pictureDock", pictureInfo_, Qt::RightDockWidgetArea);
