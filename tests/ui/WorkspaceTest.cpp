@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -100,6 +101,14 @@ TEST_F(WorkspaceTest, SwitchingKeepsTheArchivePicturesZoomsAndUndoHistory) {
     EXPECT_EQ(form->document().shownEntry(View::Secondary), 3);
     EXPECT_EQ(form->zoom(), 4);
     EXPECT_EQ(form->secondaryZoom(), 2);
+    // The small primary picture stands in the middle of its pane's view.
+    QApplication::processEvents();
+    const QRect canvas = form->controls().primaryView->geometry();
+    const QRect inside = form->controls().primaryViewportClient->rect();
+    EXPECT_LE(std::abs(canvas.center().x() - inside.center().x()), 1)
+        << canvas.x() << " in " << inside.width();
+    EXPECT_LE(std::abs(canvas.center().y() - inside.center().y()), 1)
+        << canvas.y() << " in " << inside.height();
     trigger("undoAction"); // the paint made before the switch
     EXPECT_EQ(secondaryPixels().at(2, 2), 9);
 

@@ -89,10 +89,10 @@ void WorkspaceLayout::buildMenu() {
     menu->addSeparator();
     workspaceAction_ = AddNamedAction(menu, "Workspace layout", "workspaceLayoutAction");
     classicAction_ = AddNamedAction(menu, "Classic layout", "classicLayoutAction");
-    auto* arrangements = new QActionGroup(menu);
+    arrangements_ = new QActionGroup(menu); // exclusive: one arrangement at a time
     for (QAction* action : {workspaceAction_, classicAction_}) {
         action->setCheckable(true);
-        arrangements->addAction(action);
+        arrangements_->addAction(action);
     }
     connect(workspaceAction_, &QAction::triggered, this, &WorkspaceLayout::showWorkspace);
     connect(classicAction_, &QAction::triggered, this, &WorkspaceLayout::showClassic);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QDockWidget;
 class QHBoxLayout;
 class QGridLayout;
@@ -107,6 +108,7 @@ private:
     TransparentColour* transparentColour_ = nullptr;
     QAction* workspaceAction_ = nullptr;
     QAction* classicAction_ = nullptr;
+    QActionGroup* arrangements_ = nullptr;
     QAction* thumbnailsAction_ = nullptr;
     QMenu* panelsMenu_ = nullptr;
     View describedView_ = View::Primary;
