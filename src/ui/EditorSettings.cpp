@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVariantMap>
 
 namespace dat {
 
@@ -12,6 +13,10 @@ const QString ExportFolderKey = QStringLiteral("exportFolder");
 const QString ChooserFolderKey = QStringLiteral("chooser/folder");
 const QString ChooserSizeKey = QStringLiteral("chooser/size");
 const QString WindowGeometryKey = QStringLiteral("mainWindow/geometry");
+const QString WindowLayoutKey = QStringLiteral("mainWindow/layout");
+const QString DockStateKey = QStringLiteral("mainWindow/docks/");
+const QString ThumbnailsKey = QStringLiteral("entries/thumbnails");
+const QString TransparentKey = QStringLiteral("transparentColours");
 
 bool IsFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -91,6 +96,51 @@ QByteArray EditorSettings::windowGeometry() const {
 
 void EditorSettings::setWindowGeometry(const QByteArray& geometry) {
     settings_->setValue(WindowGeometryKey, geometry);
+}
+
+QString EditorSettings::windowLayout() const {
+    return settings_->value(WindowLayoutKey).toString();
+}
+
+void EditorSettings::setWindowLayout(const QString& layout) {
+    settings_->setValue(WindowLayoutKey, layout);
+}
+
+QByteArray EditorSettings::dockState(const QString& layout) const {
+    return settings_->value(DockStateKey + layout).toByteArray();
+}
+
+void EditorSettings::setDockState(const QString& layout, const QByteArray& state) {
+    settings_->setValue(DockStateKey + layout, state);
+}
+
+bool EditorSettings::thumbnailsShown() const {
+    return settings_->value(ThumbnailsKey, false).toBool();
+}
+
+void EditorSettings::setThumbnailsShown(bool shown) {
+    settings_->setValue(ThumbnailsKey, shown);
+}
+
+// One map of paths, since a path's slashes would make groups of a key.
+std::optional<int> EditorSettings::transparentIndex(const QString& archivePath) const {
+    const QVariant kept =
+        settings_->value(TransparentKey).toMap().value(QFileInfo(archivePath).absoluteFilePath());
+    bool isNumber = false;
+    const int index = kept.toInt(&isNumber);
+    if (!kept.isValid() || !isNumber || index < 0 || index > 255)
+        return std::nullopt;
+    return index;
+}
+
+void EditorSettings::setTransparentIndex(const QString& archivePath, std::optional<int> index) {
+    QVariantMap kept = settings_->value(TransparentKey).toMap();
+    const QString path = QFileInfo(archivePath).absoluteFilePath();
+    if (index)
+        kept.insert(path, *index);
+    else
+        kept.remove(path);
+    settings_->setValue(TransparentKey, kept);
 }
 
 } // namespace dat

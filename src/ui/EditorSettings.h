@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace dat {
 
@@ -47,6 +48,19 @@ public:
     void setWindowGeometry(const QByteArray& geometry);
 
     QString fileName() const { return settings_->fileName(); }
+
+    // The arrangement of the window ("classic" or "workspace"; "" before one was chosen),
+    // and the places of its docks and tool bars in one (QMainWindow::saveState).
+    QString windowLayout() const;
+    void setWindowLayout(const QString& layout);
+    QByteArray dockState(const QString& layout) const;
+    void setDockState(const QString& layout, const QByteArray& state);
+    // Whether the entries panel shows thumbnails.
+    bool thumbnailsShown() const;
+    void setThumbnailsShown(bool shown);
+    // The colour index drawn as transparent for the archive at path (absolute); none: none.
+    std::optional<int> transparentIndex(const QString& archivePath) const;
+    void setTransparentIndex(const QString& archivePath, std::optional<int> index);
 
 private:
     std::unique_ptr<QSettings> settings_;

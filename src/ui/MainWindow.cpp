@@ -13,6 +13,7 @@
 #include "ui/tools/ToolManager.h"
 #include "ui/views/PictureCanvas.h"
 #include "ui/widgets/PictureSurface.h"
+#include "ui/workspace/WorkspaceLayout.h"
 
 #include <QAction>
 #include <QEvent>
@@ -77,6 +78,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
     connect(&selection, &PictureSelection::changed, this, [this] { transforms_->updateActions(); });
     comparison_ = std::make_unique<ArchiveComparison>(*this, prompts_);
     modFolders_ = std::make_unique<ModFolderApply>(*this, prompts_);
+    workspace_ = new WorkspaceLayout(*this, *settings_, prompts_);
 }
 
 void MainWindow::showTitle() {

@@ -48,6 +48,7 @@ class UnsavedChangesGuard;
 class ArchiveComparison;
 class ModFolderApply;
 class EntryActions;
+class WorkspaceLayout;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -131,6 +132,14 @@ public:
     // "next" step from: the one stepped to or loaded last.
     int pagedEntry(EditorDocument::View view) const;
     void setPagedEntry(EditorDocument::View view, int entry);
+
+    // The tools of the secondary view.
+    ToolManager& tools() const { return *tools_; }
+    // The window's two arrangements, the docks and the tool bars of the workspace.
+    WorkspaceLayout& workspace() const { return *workspace_; }
+    // Asks for a new colour for colour colourNumber of palette, as a double click on the
+    // palette grid does, and writes it as one undo step.
+    void editPaletteColour(int palette, int colourNumber);
 
     // --- Editing state (bitmaps, collage) ---
     std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
@@ -268,6 +277,7 @@ private:
     // File > "Apply mod folder...".
     std::unique_ptr<ModFolderApply> modFolders_;
     EntryActions* entryActions_ = nullptr; // a child of the window
+    WorkspaceLayout* workspace_ = nullptr;
 };
 
 } // namespace dat

@@ -141,7 +141,14 @@ void MainWindow::onPaletteGridDoubleClick(int buttons, double x, double y) {
     const int palette = PrimaryPalette(document_, currentColour_);
     if (palette < 0 || !document_.picture(EditorDocument::View::Primary).decoded())
         return; // the grid shows no palette yet
-    const size_t colourIndex = static_cast<size_t>(column) + GridColumns * static_cast<size_t>(row);
+    editPaletteColour(palette, column + GridColumns * row);
+}
+
+void MainWindow::editPaletteColour(int palette, int colourNumber) {
+    if (!document_.isOpen() || palette < 0 || palette >= document_.tables().PaletteCount ||
+        colourNumber < 0 || colourNumber > 255)
+        return;
+    const auto colourIndex = static_cast<size_t>(colourNumber);
     const Palette& colours = PaletteColours(document_.tables(), palette);
     const QColor initial(colours[colourIndex][0], colours[colourIndex][1], colours[colourIndex][2]);
     const QColor chosen = prompts_.askForColour(initial, "Palette colour");

@@ -185,6 +185,10 @@ void PictureView::showFloating(QImage cells, QPoint at, QRect hole, QColor holeC
     canvas_->setFloatingCells(std::move(cells), at, hole, holeColour);
 }
 
+void PictureView::setTransparentIndex(std::optional<int> index) {
+    canvas_->setTransparentIndex(index);
+}
+
 void PictureView::drawPicture(bool onlyReached) {
     const PixelGrid& pixels = document_.picture(view_);
     const QSize minimum = minimumCanvas();

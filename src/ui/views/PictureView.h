@@ -68,6 +68,8 @@ public:
     // (see PictureCanvas::setFloatingCells).
     void showSelection(std::optional<QRect> cells);
     void showFloating(QImage cells, QPoint at, QRect hole, QColor holeColour);
+    // The colour index drawn as a checkerboard (none: none), on screen only.
+    void setTransparentIndex(std::optional<int> index);
 
 signals:
     void cellPressed(const dat::CellEvent& event);

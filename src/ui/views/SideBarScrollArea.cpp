@@ -92,6 +92,7 @@ bool SideBarScrollArea::event(QEvent* event) {
 bool SideBarScrollArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == widget() && event->type() == QEvent::Resize) {
         fitRanges();
+        setAlignment(alignment()); // the widget placed by its alignment again (a small one centred)
         return false;
     }
     return QScrollArea::eventFilter(watched, event);
@@ -100,6 +101,7 @@ bool SideBarScrollArea::eventFilter(QObject* watched, QEvent* event) {
 void SideBarScrollArea::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event); // NOLINT(bugprone-parent-virtual-call): as in event()
     fitRanges();
+    setAlignment(alignment());
 }
 
 } // namespace dat

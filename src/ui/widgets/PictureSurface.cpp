@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,7 @@ void PictureSurface::removeBackgroundPicture() {
 
 void PictureSurface::showIndexed(QImage indexed, const QImage& hidden, int zoom, QSize minimum) {
     indexed_ = std::move(indexed);
+    applyTransparentIndex();
     hidden_ = QImage();
     if (!hidden.isNull() && hidden.size() == indexed_.size()) {
         // Kept as an overlay the painter scales with the picture.
@@ -233,8 +235,27 @@ void PictureSurface::setIndexedColours(const QList<QRgb>& colours) {
     if (indexed_.isNull())
         return;
     indexed_.setColorTable(colours);
+    applyTransparentIndex();
     imageStale_ = true;
     update();
+}
+
+void PictureSurface::setTransparentIndex(std::optional<int> index) {
+    if (index == transparentIndex_)
+        return;
+    transparentIndex_ = index;
+    applyTransparentIndex();
+    update();
+}
+
+void PictureSurface::applyTransparentIndex() {
+    if (indexed_.isNull())
+        return;
+    QList<QRgb> colours = indexed_.colorTable();
+    colours.resize(256, qRgb(0, 0, 0));
+    for (int i = 0; i < colours.size(); ++i)
+        colours[i] = (transparentIndex_ == i ? 0u : 0xFF000000u) | (colours[i] & 0x00FFFFFFu);
+    indexed_.setColorTable(colours);
 }
 
 void PictureSurface::setIndexedPixels(int x, int y, int width, int height, const uint8_t* indexes,
@@ -318,6 +339,19 @@ void PictureSurface::paintIndexed(QPainter& painter, const QRect& dirty) const {
     painter.save();
     painter.scale(1 / scale, 1 / scale);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (transparentIndex_) {
+        // Light squares of a few device pixels, fixed to the picture's corner, so that they
+        // stay put while the picture scrolls and show on light and dark colours alike.
+        const int side = std::max(4, static_cast<int>(std::lround(4 * scale)));
+        QPixmap tile(2 * side, 2 * side);
+        tile.fill(QColor(0xFF, 0xFF, 0xFF));
+        QPainter tilePainter(&tile);
+        tilePainter.fillRect(side, 0, side, side, QColor(0xB4, 0xB4, 0xB4));
+        tilePainter.fillRect(0, side, side, side, QColor(0xB4, 0xB4, 0xB4));
+        tilePainter.end();
+        painter.setBrushOrigin(origin, origin);
+        painter.fillRect(target, QBrush(tile));
+    }
     painter.drawImage(target, indexed_, source);
     if (!hidden_.isNull())
         painter.drawImage(target, hidden_, source);

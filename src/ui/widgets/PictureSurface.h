@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 class QPainter;
 
@@ -85,6 +86,10 @@ public:
     static constexpr int GridFromZoom = 4;
     void setPixelGridShown(bool shown);
     bool pixelGridShown() const { return gridShown_; }
+    // The indexed picture's pixels of this colour index show a checkerboard instead of
+    // their colour (none: none do). On screen only: the kept image keeps the colour.
+    void setTransparentIndex(std::optional<int> index);
+    std::optional<int> transparentIndex() const { return transparentIndex_; }
 
     // The background picture lies under everything drawn: clearing restores it (over the
     // background colour), and setting or removing it clears the picture.
@@ -122,6 +127,8 @@ private:
     void fitImageToWidget();
     void renderIndexed() const;
     void paintIndexed(QPainter& painter, const QRect& dirty) const;
+    // The indexed picture's colour table: opaque, but for the transparent index.
+    void applyTransparentIndex();
 
     int border_ = 0;
     QColor background_ = QColor(0xF0, 0xF0, 0xF0);
@@ -133,6 +140,7 @@ private:
     int zoom_ = 1;
     QSize minimum_; // of the indexed picture's widget
     bool gridShown_ = false;
+    std::optional<int> transparentIndex_;
     mutable bool imageStale_ = false; // image_ lags behind the indexed picture
 };
 

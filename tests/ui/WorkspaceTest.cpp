@@ -1,0 +1,291 @@
+// The workspace arrangement of the main window, through the real widgets: the switch to and
+// from the classic window, the docks and their places, the palette and picture panels.
+#include "MainWindowFixture.h"
+
+#include "ui/EditorSettings.h"
+#include "ui/palette/PaletteGridWidget.h"
+#include "ui/palette/PalettePanel.h"
+#include "ui/workspace/PictureInfoPanel.h"
+#include "ui/workspace/WorkspaceCaptions.h"
+#include "ui/workspace/WorkspaceLayout.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolBar>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace dat::test {
+namespace {
+
+using View = EditorDocument::View;
+using Arrangement = WorkspaceLayout::Arrangement;
+
+class WorkspaceTest : public MainWindowTest {
+protected:
+    WorkspaceTest() {
+        Palette colours = RampPalette();
+        colours[7] = {10, 20, 30};
+        colours[9] = {200, 100, 50};
+        ArchiveBuilder archive;
+        archive.palette("pal0", colours);
+        archive.palette("pal1", RampPalette());
+        // u000: 4 x 3, colour 7 but for 9 at (3, 2); u001: 6 x 5 of 9.
+        archive.image("u000", "pal0", 4, 3,
+                      EncodedRows(4, 3, [](int x, int y) { return x == 3 && y == 2 ? 9 : 7; }));
+        archive.image("u001", "pal0", 6, 5, SolidRows(6, 5, 9));
+        writeAndOpen(archive);
+        click("loadImageButton");
+        setText("secondaryNameBox", "u001");
+        click("loadSecondImageButton");
+    }
+    WorkspaceLayout& workspace() const { return form->workspace(); }
+    void trigger(const char* action) const { control<QAction>(action)->trigger(); }
+    // One click of the pen at cell (x, y) of the secondary view, in colour.
+    void paint(int x, int y, int colour) {
+        setText("colourNumberBox", QString::number(colour));
+        trigger("penAction");
+        PictureCanvas& canvas = *form->controls().secondaryView;
+        const double side = canvas.cellSize(form->secondaryZoom());
+        const QPointF at((x - 0.5) * side, (y - 0.5) * side);
+        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &release);
+    }
+    // Where every control of the classic client stands.
+    std::map<QString, QRect> classicPlaces() const {
+        std::map<QString, QRect> places;
+        for (QWidget* widget : control<QWidget>("mainWindowClient")->findChildren<QWidget*>())
+            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+                places[widget->objectName()] = widget->geometry();
+        return places;
+    }
+    // The keyboard focus into widget, as a click on it would put it.
+    void focus(QWidget* widget) const {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        widget->setFocus(Qt::MouseFocusReason);
+    }
+    void clickCell(PaletteGridWidget& grid, int index, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::mouseClick(&grid, Qt::LeftButton, held, grid.cellCentre(index));
+    }
+};
+
+TEST_F(WorkspaceTest, SwitchingKeepsTheArchivePicturesZoomsAndUndoHistory) {
+    EXPECT_EQ(workspace().arrangement(), Arrangement::Classic); // the first start
+    form->setViewZoom(View::Primary, 4);
+    form->setViewZoom(View::Secondary, 2);
+    paint(2, 2, 7);
+    ASSERT_EQ(secondaryPixels().at(2, 2), 7);
+
+    trigger("workspaceLayoutAction");
+    ASSERT_EQ(workspace().arrangement(), Arrangement::Workspace);
+    EXPECT_EQ(form->centralWidget()->objectName(), "workspaceSplitter");
+    // The same views, now in the panes, with the pictures, zooms and steps they had.
+    EXPECT_TRUE(control<QWidget>("primaryPane")->isAncestorOf(form->controls().primaryViewport));
+    EXPECT_TRUE(control<QWidget>("secondaryPane")->isAncestorOf(form->controls().secondaryNameBox));
+    EXPECT_TRUE(form->controls().primaryViewport->isVisible());
+    EXPECT_TRUE(archiveOpen());
+    EXPECT_EQ(form->document().shownEntry(View::Primary), 2);
+    EXPECT_EQ(form->document().shownEntry(View::Secondary), 3);
+    EXPECT_EQ(form->zoom(), 4);
+    EXPECT_EQ(form->secondaryZoom(), 2);
+    // The small primary picture stands in the middle of its pane's view.
+    QApplication::processEvents();
+    const QRect canvas = form->controls().primaryView->geometry();
+    const QRect inside = form->controls().primaryViewportClient->rect();
+    EXPECT_LE(std::abs(canvas.center().x() - inside.center().x()), 1)
+        << canvas.x() << " in " << inside.width();
+    EXPECT_LE(std::abs(canvas.center().y() - inside.center().y()), 1)
+        << canvas.y() << " in " << inside.height();
+    trigger("undoAction"); // the paint made before the switch
+    EXPECT_EQ(secondaryPixels().at(2, 2), 9);
+
+    paint(3, 3, 7);
+    trigger("classicLayoutAction");
+    EXPECT_EQ(form->centralWidget()->objectName(), "mainWindowClient");
+    EXPECT_EQ(secondaryPixels().at(3, 3), 7);
+    trigger("undoAction");
+    EXPECT_EQ(secondaryPixels().at(3, 3), 9);
+    trigger("redoAction");
+    EXPECT_EQ(secondaryPixels().at(3, 3), 7);
+    EXPECT_EQ(form->zoom(), 4);
+}
+
+TEST_F(WorkspaceTest, TheClassicWindowComesBackAsItWasAtAnySize) {
+    const QSize grown = form->size() + QSize(160, 90);
+    form->resize(grown);
+    QApplication::processEvents();
+    const std::map<QString, QRect> before = classicPlaces();
+    const QString previousCaption = control<QPushButton>("primaryPreviousButton")->text();
+
+    trigger("workspaceLayoutAction");
+    EXPECT_EQ(control<QPushButton>("primaryPreviousButton")->text(), "Previous");
+    form->resize(grown + QSize(300, 200)); // the workspace at a size of its own
+    QApplication::processEvents();
+    trigger("classicLayoutAction");
+    form->resize(grown);
+    QApplication::processEvents();
+
+    EXPECT_EQ(classicPlaces(), before);
+    EXPECT_EQ(control<QPushButton>("primaryPreviousButton")->text(), previousCaption);
+    for (const char* hidden : {"entriesDock", "paletteDock", "pictureDock", "mainToolBar"})
+        EXPECT_FALSE(control<QWidget>(hidden)->isVisible()) << hidden;
+    EXPECT_FALSE(control<QAction>("palettePanelAction")->isEnabled());
+}
+
+TEST_F(WorkspaceTest, CaptionsFollowTheArrangementFromOneTable) {
+    trigger("workspaceLayoutAction");
+    for (const CaptionPair& pair : CaptionPairs()) {
+        QObject* named = form->findChild<QObject*>(pair.objectName);
+        ASSERT_NE(named, nullptr) << pair.objectName;
+        EXPECT_EQ(named->property("text").toString(), pair.workspace);
+    }
+    // The tool bar's tips name the keys.
+    EXPECT_EQ(control<QAction>("penAction")->toolTip(), "Pen (P)");
+    EXPECT_EQ(control<QAction>("replaceColourAction")->toolTip(), "Replace colour (C)");
+    trigger("classicLayoutAction");
+    for (const CaptionPair& pair : CaptionPairs())
+        EXPECT_EQ(form->findChild<QObject*>(pair.objectName)->property("text").toString(), pair.classic);
+}
+
+TEST_F(WorkspaceTest, DocksAndTheArrangementAreRestoredInANewWindow) {
+    trigger("workspaceLayoutAction");
+    control<QAction>("picturePanelAction")->trigger(); // closed
+    auto* palette = control<QDockWidget>("paletteDock");
+    form->addDockWidget(Qt::LeftDockWidgetArea, palette);
+    form->close();
+    form.reset();
+
+    form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->workspace().arrangement(), Arrangement::Workspace);
+    EXPECT_TRUE(control<QAction>("workspaceLayoutAction")->isChecked());
+    EXPECT_FALSE(control<QDockWidget>("pictureDock")->isVisible());
+    EXPECT_TRUE(control<QDockWidget>("paletteDock")->isVisible());
+    EXPECT_EQ(form->dockWidgetArea(control<QDockWidget>("paletteDock")), Qt::LeftDockWidgetArea);
+    // Closed panels come back from View > Panels.
+    control<QAction>("picturePanelAction")->trigger();
+    EXPECT_TRUE(control<QDockWidget>("pictureDock")->isVisible());
+}
+
+TEST_F(WorkspaceTest, ThePicturePanelDescribesTheFocusedView) {
+    trigger("workspaceLayoutAction");
+    const PictureInfoPanel& panel = workspace().pictureInfoPanel();
+    const IndexRow& secondaryPlace = doc().IndexTable[3];
+    focus(form->controls().secondaryNameBox);
+    EXPECT_EQ(panel.value(PictureInfoPanel::ViewRow), "Secondary");
+    EXPECT_EQ(panel.value(PictureInfoPanel::EntryRow), "u001RLEi (number 3)");
+    EXPECT_EQ(panel.value(PictureInfoPanel::TagRow), "RLEi");
+    EXPECT_EQ(panel.value(PictureInfoPanel::DimensionsRow), "6 x 5");
+    EXPECT_EQ(panel.value(PictureInfoPanel::FlagsRow), "0, 0, 0, 0");
+    EXPECT_EQ(panel.value(PictureInfoPanel::PaletteRow), "pal0 (drawn with 0: pal0CPal)");
+    EXPECT_EQ(panel.value(PictureInfoPanel::OffsetRow), QString::number(secondaryPlace.offset));
+    EXPECT_EQ(panel.value(PictureInfoPanel::LengthRow), QString("%1 bytes").arg(secondaryPlace.length));
+    EXPECT_EQ(panel.value(PictureInfoPanel::SizeRow),
+              QString("%1 bytes").arg(form->document().header(View::Secondary)->size));
+
+    focus(form->controls().primaryNameBox);
+    EXPECT_EQ(panel.value(PictureInfoPanel::DimensionsRow), "4 x 3");
+    EXPECT_EQ(panel.value(PictureInfoPanel::OffsetRow), QString::number(doc().IndexTable[2].offset));
+}
+
+TEST_F(WorkspaceTest, ThePalettePanelPicksMarksAndEditsColours) {
+    trigger("workspaceLayoutAction");
+    PalettePanel& panel = workspace().palettePanel();
+    PaletteGridWidget& grid = panel.grid();
+    focus(form->controls().primaryNameBox);
+    std::bitset<256> primaryUses;
+    primaryUses.set(7).set(9);
+    EXPECT_EQ(grid.used(), primaryUses);
+    focus(form->controls().secondaryNameBox);
+    EXPECT_EQ(grid.used(), std::bitset<256>().set(9));
+
+    // Another palette chosen, then a click: the current colour is of that palette.
+    auto* paletteChooser = control<QComboBox>("paletteChooser");
+    ASSERT_EQ(paletteChooser->count(), 2);
+    paletteChooser->setCurrentIndex(1);
+    emit paletteChooser->activated(1);
+    clickCell(grid, 37);
+    EXPECT_EQ(form->currentColour().index(), 37);
+    EXPECT_EQ(form->currentColour().palette(), 1);
+    EXPECT_EQ(text("colourNumberBox"), " 37"); // as a pick from the classic grid shows it
+    EXPECT_EQ(grid.current(), 37);
+    EXPECT_EQ(caption("paletteColourLabel").toStdString(),
+              QString("37: %1, %2, %3").arg(37).arg(255 - 37).arg(37 / 2).toStdString());
+
+    // Shift and a click: from the current colour to there.
+    QSignalSpy ranges(&panel, &PalettePanel::rangeSelected);
+    clickCell(grid, 40, Qt::ShiftModifier);
+    ASSERT_EQ(ranges.count(), 1);
+    EXPECT_EQ(ranges.at(0), (QList<QVariant>{1, 37, 40}));
+    EXPECT_EQ(panel.selectedRange(), std::make_pair(37, 40));
+
+    // A double click edits the colour of the palette shown, as one step.
+    prompts.colour = [](const QColor&) { return QColor(1, 2, 3); };
+    QTest::mouseDClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.cellCentre(5));
+    EXPECT_EQ(doc().PaletteRGB[1][5], (Rgb{1, 2, 3}));
+    trigger("undoAction");
+    EXPECT_EQ(doc().PaletteRGB[1][5], RampPalette()[5]);
+}
+
+// The view's picture as the screen shows it, in its cells' colours.
+QImage Grabbed(PictureCanvas& canvas) {
+    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(WorkspaceTest, ATransparentColourShowsAsACheckerboardOnlyOnScreen) {
+    form->setViewZoom(View::Primary, 8);
+    QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
+    const std::string stored = ReadWholeFile(folder / "u000RLEi.bmp");
+    ASSERT_FALSE(stored.empty());
+
+    prompts.ownDialog = [](QDialog& dialog) {
+        dialog.findChild<QSpinBox*>("transparentIndexBox")->setValue(9);
+        return QDialog::Accepted;
+    };
+    trigger("transparentColourAction");
+    EXPECT_EQ(workspace().transparentIndex(), 9);
+    const QImage shown = Grabbed(*form->controls().primaryView);
+    // Cell (3, 2) holds 9: two shades of a checkerboard, neither its colour; cell (1, 1) is 7.
+    // (Inside the pixel grid's lines.)
+    const QRect cell(17, 9, 7, 7);
+    std::set<QRgb> seen;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            seen.insert(shown.pixel(x, y));
+    EXPECT_EQ(seen, (std::set<QRgb>{qRgb(255, 255, 255), qRgb(0xB4, 0xB4, 0xB4)}));
+    EXPECT_EQ(shown.pixel(3, 3), qRgb(10, 20, 30));
+    EXPECT_EQ(Grabbed(*form->controls().secondaryView).pixel(3, 3) & 0xFFFFFF, 0xFFFFFFu);
+
+    std::filesystem::remove(folder / "u000RLEi.bmp");
+    QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
+    EXPECT_EQ(ReadWholeFile(folder / "u000RLEi.bmp"), stored);
+
+    // Remembered for this archive.
+    openFromMenu("ART.DAT");
+    EXPECT_EQ(workspace().transparentIndex(), 9);
+    prompts.ownDialog = [](QDialog& dialog) {
+        dialog.findChild<QSpinBox*>("transparentIndexBox")->setValue(-1); // "none"
+        return QDialog::Accepted;
+    };
+    trigger("transparentColourAction");
+    EXPECT_EQ(workspace().transparentIndex(), std::nullopt);
+    EXPECT_EQ(form->settings().transparentIndex(QString::fromStdString((folder / "ART.DAT").string())),
+              std::nullopt);
+}
+
+} // namespace
+} // namespace dat::test
