@@ -1,8 +1,8 @@
 // diff: what changed from one archive to another, entry by entry.
 #include "ArchiveAccess.h"
 #include "Commands.h"
-#include "IndexRanges.h"
 
+#include "host/NumberText.h"
 #include "image/ArchiveDiff.h"
 
 #include <ostream>
