@@ -77,7 +77,8 @@ PaletteOrder CycleOrder(int first, int last, int step) {
         return order;
     const int shift = ((step % count) + count) % count;
     for (int i = 0; i < count; ++i)
-        order[static_cast<size_t>(first + i)] = static_cast<uint8_t>(first + (i - shift + count) % count);
+        order[static_cast<size_t>(first) + static_cast<size_t>(i)] =
+            static_cast<uint8_t>(first + (i - shift + count) % count);
     return order;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/commands/MirrorCommand.h"
 #include "ui/commands/PaletteColoursCommand.h"
 #include "ui/commands/PaletteFieldCommand.h"
+#include "ui/commands/PaletteRemapCommand.h"
 #include "ui/commands/PixelEditCommand.h"
 #include "ui/commands/ReplaceFromBitmapCommand.h"
 #include "ui/commands/SaveImageCommand.h"
@@ -267,6 +268,12 @@ void EditorDocument::setPaletteColours(int palette, const std::vector<Rgb>& colo
     runWrite(new PaletteColoursCommand(*this, stepName, palette, colours));
 }
 
+RemapOutcome EditorDocument::remapPalette(const PaletteRemap& remap, const QString& stepName) {
+    RemapOutcome outcome;
+    runWrite(new PaletteRemapCommand(*this, stepName, remap, &outcome));
+    return outcome;
+}
+
 namespace {
 
 EntryEditRules EditorRules(const Archive& archive) {
@@ -324,6 +331,21 @@ void EditorDocument::renameEntry(int entry, const std::string& typedName) {
         renumbering.survivors.push_back(i);
     const QString text = "Rename " + StepEntryText(tables, entry) + " to " + StepNameText(newName);
     runWrite(new EntriesCommand(*this, text, std::move(edits), std::move(renumbering)));
+}
+
+std::string EditorDocument::addPalette(const std::string& typedName, const std::string& chunk) {
+    const Document& tables = archive_.tables;
+    const EntryEditRules rules = EditorRules(archive_);
+    std::string name = rules.newPaletteName(typedName);
+    rules.checkNewPalette(name);
+    ArchiveEdits edits;
+    edits.newPalettes.push_back({name, chunk});
+    EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount + 1};
+    for (int i = 0; i < tables.EntryCount; ++i)
+        renumbering.survivors.push_back(i);
+    runWrite(new EntriesCommand(*this, "Add palette " + StepNameText(name), std::move(edits),
+                                std::move(renumbering)));
+    return name;
 }
 
 void EditorDocument::renumberShownEntries(const std::vector<int>& newNumberOf) {

@@ -4,6 +4,7 @@
 #include "archive/EntryLookup.h"
 #include "host/FileChange.h"
 #include "image/ImageHeader.h"
+#include "image/PaletteRemap.h"
 
 #include <QObject>
 #include <QRect>
@@ -20,6 +21,7 @@ namespace dat {
 
 class ArchiveWriteCommand;
 class EntriesCommand;
+class PaletteRemapCommand;
 class PixelEditCommand;
 class SaveImageCommand;
 
@@ -123,6 +125,10 @@ public:
     // bytes, see ReplacePaletteColours), as one step named stepName; emits
     // paletteColoursChanged. Throws DatError, writing nothing.
     void setPaletteColours(int palette, const std::vector<Rgb>& colours, const QString& stepName);
+    // A palette's records reordered and the pixels of the pictures it draws mapped (see
+    // RemapPalette), as one step named stepName; emits paletteColoursChanged when the records
+    // move and archiveWritten when pictures change. Throws DatError, writing nothing.
+    RemapOutcome remapPalette(const PaletteRemap& remap, const QString& stepName);
 
     // --- Entries of the index (each one step; they emit entriesRenumbered) ---
     // Checked by the rules of dat-tool add, delete and rename; throw DatError, writing nothing.
@@ -130,6 +136,9 @@ public:
     void addPicture(const std::string& typedName, int palette, const PixelGrid& grid);
     void deleteEntry(int entry);
     void renameEntry(int entry, const std::string& typedName);
+    // A new palette typedName (completed with "CPal") of chunk's bytes, as the last palette;
+    // checked by the rules of dat-tool palette-add. Returns its entry name.
+    std::string addPalette(const std::string& typedName, const std::string& chunk);
 
     // --- Undo ---
     QUndoStack& undoStack() { return undoStack_; }
@@ -176,6 +185,7 @@ private:
     friend class ArchiveWriteCommand;
     friend class SaveImageCommand;
     friend class EntriesCommand;
+    friend class PaletteRemapCommand;
 
     // Pushes step, which makes its write; throws what the write threw. A step whose write
     // throws or changes nothing is not kept.

@@ -5,6 +5,7 @@
 #include "ui/MainWindowFiles.h"
 #include "ui/QtEditorPrompts.h"
 #include "ui/UnsavedChangesGuard.h"
+#include "ui/palette/PaletteWork.h"
 #include "ui/tools/ToolManager.h"
 #include "ui/views/PictureCanvas.h"
 #include "ui/widgets/PictureSurface.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
                          [this](const QString& text) { showStatus(text); }});
     connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
     connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
+    paletteWork_ = std::make_unique<PaletteWork>(*this, prompts_);
 }
 
 void MainWindow::showTitle() {

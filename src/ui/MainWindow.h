@@ -39,6 +39,7 @@ class EditorPrompts;
 class EditorSettings;
 class FileChooser;
 class MainWindowFiles;
+class PaletteWork;
 class PictureSurface;
 class PictureView;
 class ToolManager;
@@ -126,6 +127,9 @@ public:
     // "next" step from: the one stepped to or loaded last.
     int pagedEntry(EditorDocument::View view) const;
     void setPagedEntry(EditorDocument::View view, int entry);
+
+    // The Palette menu and colour cycling, whose range the palette grid's selection may give.
+    PaletteWork& paletteWork() { return *paletteWork_; }
 
     // --- Editing state (bitmaps, collage) ---
     std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
@@ -250,6 +254,7 @@ private:
     CurrentColour currentColour_;
     std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
+    std::unique_ptr<PaletteWork> paletteWork_;
 };
 
 } // namespace dat

@@ -184,7 +184,7 @@ void PictureView::drawPicture(bool onlyReached) {
     canvas_->setCellZoom(zoom_);
     QImage cells;
     if (!canvas_->hasBackgroundPicture() && pixels.decoded()) {
-        cells = IndexedCells(pixels, PaletteColours(document_.tables(), pixels.paletteNumber()));
+        cells = IndexedCells(pixels, shownColours(pixels.paletteNumber()));
         canvasPalette_ = pixels.paletteNumber();
     }
     if (cells.isNull()) {
@@ -246,8 +246,28 @@ void PictureView::onPaletteColoursChanged(int palette) {
 }
 
 void PictureView::recolour(int palette) {
-    canvas_->setIndexedColours(ColourTable(PaletteColours(document_.tables(), palette)));
+    canvas_->setIndexedColours(ColourTable(shownColours(palette)));
     canvasPalette_ = palette;
+}
+
+void PictureView::setColourCycle(int first, int last, int step) {
+    const PaletteOrder order = CycleOrder(first, last, step);
+    if (order == IdentityOrder())
+        colourCycle_.reset();
+    else
+        colourCycle_ = order;
+    if (canvas_->hasIndexedPicture() && canvasPalette_ >= 0)
+        recolour(canvasPalette_);
+}
+
+Palette PictureView::shownColours(int palette) const {
+    const Palette& colours = PaletteColours(document_.tables(), palette);
+    if (!colourCycle_)
+        return colours;
+    Palette shown{};
+    for (size_t i = 0; i < shown.size(); ++i)
+        shown[i] = colours[(*colourCycle_)[i]];
+    return shown;
 }
 
 void PictureView::resizeEvent(QResizeEvent* event) {

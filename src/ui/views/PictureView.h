@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/PaletteOrder.h"
 #include "ui/EditorDocument.h"
 #include "ui/views/CellEvent.h"
 #include "ui/views/SideBarScrollArea.h"
@@ -61,6 +62,9 @@ public:
     // none shown); the brush outline drawn at the pointer (no size: none).
     void showPreview(std::vector<QPoint> cells, uint8_t index);
     void showBrush(std::optional<int> size, bool round);
+    // The shown palette's entries first..last turned round by step places (see CycleOrder),
+    // on screen only; step 0 shows the palette as it is.
+    void setColourCycle(int first, int last, int step);
 
 signals:
     void cellPressed(const dat::CellEvent& event);
@@ -86,6 +90,8 @@ private:
     void onPaletteColoursChanged(int palette);
     // The indexed picture takes palette's present colours as its colour table.
     void recolour(int palette);
+    // Palette's present colours as the view shows them, turned round by the colour cycle.
+    Palette shownColours(int palette) const;
     // The canvas at least as large as the viewport (the secondary view's), else nothing.
     QSize minimumCanvas() const;
     // The size of the picture shown: the preview, else the document's; empty for none.
@@ -107,6 +113,7 @@ private:
     QPointer<QComboBox> zoomBox_;
     std::function<void()> reload_;
     int canvasPalette_ = -1; // the palette the indexed picture's colour table holds
+    std::optional<PaletteOrder> colourCycle_;
     int zoom_ = 1;
     int pagedEntry_ = 0;
     bool spaceHeld_ = false;
