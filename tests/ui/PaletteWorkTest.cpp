@@ -145,6 +145,8 @@ TEST_F(PaletteWorkTest, ASwapWithoutRemapChangesThePalettesBytesOnly) {
     expected.replace(WorkPaletteRecords + 8 * 3, 8, original.substr(WorkPaletteRecords + 8 * 7, 8));
     expected.replace(WorkPaletteRecords + 8 * 7, 8, original.substr(WorkPaletteRecords + 8 * 3, 8));
     EXPECT_TRUE(bytes() == expected);
+    EXPECT_TRUE(form->statusText().endsWith("the pictures not remapped, in " + form->archiveFullPath()))
+        << form->statusText().toStdString();
     EXPECT_EQ(primaryDrawn(0, 0), qRgb(7, 248, 3)) << "u000's colour 3 now shows colour 7";
     expectUndoByteForByte(original);
 }

@@ -146,11 +146,20 @@ PaletteRemap ReorderRemap(int palette, const PaletteOrder& order, const ReorderD
     return remap;
 }
 
-QString RemapText(const ReorderDialog& dialog) {
-    return dialog.remaps() ? ", the pictures remapped" : ", the pictures not remapped";
-}
-
 } // namespace
+
+void PaletteWork::reorder(int palette, const PaletteOrder& order, const ReorderDialog& dialog,
+                          const QString& stepName) {
+    const std::optional<RemapOutcome> outcome = remap(ReorderRemap(palette, order, dialog), stepName);
+    if (!outcome)
+        return;
+    if (!outcome->written)
+        window_.showStatus(stepName + ": the entries are in that order already; nothing was written");
+    else
+        window_.showStatus(stepName +
+                           (dialog.remaps() ? ", the pictures remapped" : ", the pictures not remapped") +
+                           ", in " + window_.archiveFullPath());
+}
 
 void PaletteWork::swapColours() {
     const int palette = workedPalette();
@@ -163,8 +172,7 @@ void PaletteWork::swapColours() {
     const int a = dialog.first();
     const int b = dialog.second();
     const QString step = QString("Swap colours %1 and %2 of %3").arg(a).arg(b).arg(paletteName(palette));
-    if (remap(ReorderRemap(palette, SwapOrder(a, b), dialog), step))
-        window_.showStatus(step + RemapText(dialog) + ", in " + window_.archiveFullPath());
+    reorder(palette, SwapOrder(a, b), dialog, step);
 }
 
 void PaletteWork::moveColour() {
@@ -178,8 +186,7 @@ void PaletteWork::moveColour() {
     const int from = dialog.first();
     const int to = dialog.second();
     const QString step = QString("Move colour %1 to %2 in %3").arg(from).arg(to).arg(paletteName(palette));
-    if (remap(ReorderRemap(palette, MoveOrder(from, to), dialog), step))
-        window_.showStatus(step + RemapText(dialog) + ", in " + window_.archiveFullPath());
+    reorder(palette, MoveOrder(from, to), dialog, step);
 }
 
 void PaletteWork::sortColours() {
@@ -202,8 +209,7 @@ void PaletteWork::sortColours() {
                              .arg(dialog.second())
                              .arg(paletteName(palette))
                              .arg(SortKeyText(key));
-    if (remap(ReorderRemap(palette, order, dialog), step))
-        window_.showStatus(step + RemapText(dialog) + ", in " + window_.archiveFullPath());
+    reorder(palette, order, dialog, step);
 }
 
 void PaletteWork::mergeColours() {

@@ -14,6 +14,7 @@ namespace dat {
 
 class EditorPrompts;
 class MainWindow;
+class ReorderDialog;
 
 // The Palette menu and View > "Cycle colours...": work on the current colour's palette
 // across every picture it draws. Swap, move and sort its entries (the pictures keeping
@@ -52,6 +53,9 @@ private:
     // Makes remap as one step; a refusal is shown, and pictures left as they were said.
     // Whether it was made.
     std::optional<RemapOutcome> remap(const PaletteRemap& remap, const QString& stepName);
+    // The records of palette put in order as dialog asked, as one step stepName.
+    void reorder(int palette, const PaletteOrder& order, const ReorderDialog& dialog,
+                 const QString& stepName);
     // A new palette of chunk, under the name asked for with question; what says where its
     // colours came from.
     void addPalette(const std::string& chunk, const QString& question, const QString& what);
