@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "exchange/ArchiveDiffText.h"
+#include "host/NumberText.h"
 #include "image/ArchiveDiff.h"
 
 #include <ostream>

@@ -4,11 +4,11 @@
 #include "Commands.h"
 #include "PaletteFileArgument.h"
 
-#include "archive/Format.h"
 #include "bitmap/PaletteFiles.h"
-#include "exchange/IndexRanges.h"
+#include "host/NumberText.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
+#include "host/NumberText.h"
 #include "image/EntryEditRules.h"
 #include "image/NewPalette.h"
 #include "image/PaletteOrder.h"
@@ -147,11 +147,7 @@ void RunPaletteMerge(const ParsedArguments& arguments, CommandStreams& streams) 
     remap.pixelMap = MergeOfIdenticalColours(archive.doc.PaletteRGB[static_cast<size_t>(palette.number)]);
     const IndexMap merge = *remap.pixelMap;
     const RemapOutcome outcome = Remap(archive, remap, arguments, streams);
-    // A duplicate that a picture left as it is still uses is not free.
-    std::vector<int> freed;
-    for (size_t i = 0; i < merge.size(); ++i)
-        if (merge[i] != i && outcome.leftUse[i] == 0)
-            freed.push_back(static_cast<int>(i));
+    const std::vector<int> freed = FreedByMerge(merge, outcome);
     streams.out << "freed: " << (freed.empty() ? std::string("none") : IndexRanges(freed)) << '\n';
 }
 
@@ -233,13 +229,8 @@ void RunPaletteAdd(const ParsedArguments& arguments, CommandStreams& streams) {
     }
     OpenedArchive archive;
     OpenArchive(archive, arguments.pathAt(0), ArchiveAccess::ReadWrite, streams.err);
-    const std::string& typed = arguments.positional[1];
-    const std::string name =
-        typed.size() < static_cast<size_t>(EntryNameLength) ? typed + std::string(PaletteTag) : typed;
-    if (name.size() != static_cast<size_t>(EntryNameLength))
-        throw DatError(archive.fileName + ": \"" + PrintableText(name) + "\" is not an entry name (" +
-                       std::to_string(EntryNameLength) + " characters)");
     const EntryEditRules rules{archive.doc, archive.channel, archive.fileName, &PrintableText};
+    const std::string name = rules.newPaletteName(arguments.positional[1]);
     rules.checkNewPalette(name);
     const std::string chunk =
         from ? CopyOfPaletteChunk(archive.doc, archive.channel, ResolvePalette(archive, *from))

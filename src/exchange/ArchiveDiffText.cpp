@@ -1,6 +1,6 @@
 #include "exchange/ArchiveDiffText.h"
 
-#include "exchange/IndexRanges.h"
+#include "host/NumberText.h"
 
 namespace dat {
 

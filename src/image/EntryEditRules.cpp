@@ -7,6 +7,7 @@
 #include "image/RawEntries.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace dat {
@@ -24,7 +25,10 @@ std::string EntryEditRules::shown(std::string_view name) const {
 }
 
 std::string EntryEditRules::entryName(std::string_view typed) const {
-    std::string name = CompleteEntryName(typed);
+    return wholeName(CompleteEntryName(typed));
+}
+
+std::string EntryEditRules::wholeName(std::string name) const {
     if (name.size() != static_cast<size_t>(EntryNameLength))
         throw DatError(fileName + ": \"" + shown(name) + "\" is not an entry name (" +
                        std::to_string(name.size()) + " characters; entry names have " +
@@ -38,6 +42,13 @@ std::string EntryEditRules::newNameFor(int entry, std::string_view typed) const 
     if (typed.size() >= static_cast<size_t>(EntryNameLength) || name.size() < typeLength)
         return entryName(typed);
     return entryName(std::string(typed) + std::string(name.substr(name.size() - typeLength)));
+}
+
+std::string EntryEditRules::newPaletteName(std::string_view typed) const {
+    std::string name(typed);
+    if (name.size() < static_cast<size_t>(EntryNameLength))
+        name += PaletteTag;
+    return wholeName(std::move(name));
 }
 
 int EntryEditRules::findEntry(const std::string& name) const {

@@ -30,6 +30,9 @@ struct EntryEditRules {
     // A name for a new palette: of the "CPal" type, not spelling "Indx", taken by no entry
     // (and so with a name part, the four characters pictures name it by, no palette has).
     void checkNewPalette(const std::string& name) const;
+    // The name typed for a new palette, completed with "CPal" when shorter than a name,
+    // then refused as entryName refuses a name.
+    std::string newPaletteName(std::string_view typed) const;
     // A name for a new entry of any type: taken by no entry, in an archive with room for it.
     void checkNewEntry(const std::string& name) const;
     // The name typed for a copy of entry (completed as newNameFor completes it): of entry's
@@ -54,6 +57,7 @@ struct EntryEditRules {
 
 private:
     std::string shown(std::string_view name) const;
+    std::string wholeName(std::string name) const; // refused unless it is 8 characters
     void refuseTakenName(const std::string& name) const;
     bool isPictureChunk(int entry) const;
     bool isPaletteChunk(int entry) const;

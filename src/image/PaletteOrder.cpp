@@ -70,6 +70,18 @@ PaletteOrder MoveOrder(int from, int to) {
     return order;
 }
 
+PaletteOrder CycleOrder(int first, int last, int step) {
+    PaletteOrder order = IdentityOrder();
+    const int count = last - first + 1;
+    if (count < 2)
+        return order;
+    const int shift = ((step % count) + count) % count;
+    for (int i = 0; i < count; ++i)
+        order[static_cast<size_t>(first) + static_cast<size_t>(i)] =
+            static_cast<uint8_t>(first + (i - shift + count) % count);
+    return order;
+}
+
 PaletteOrder SortOrder(const Palette& colours, int first, int last, PaletteSortKey key,
                        const IndexCounts& use) {
     PaletteOrder order = IdentityOrder();

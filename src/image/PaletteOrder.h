@@ -30,6 +30,11 @@ enum class PaletteSortKey {
     Hue,       // greys first (dark to light), then round the colour wheel from red
     Use,       // the most used first
 };
+// Entries first..last (0 <= first <= last <= 255) turned round by step places, as colour
+// cycling shows them: entry i of the range takes the colour step places before it, those
+// at the range's end coming round to its start. Entries outside stay.
+PaletteOrder CycleOrder(int first, int last, int step);
+
 // Entries first..last (0 <= first <= last <= 255) sorted by key, ties keeping their
 // order; the entries outside stay where they are. use counts the pixels of each index.
 PaletteOrder SortOrder(const Palette& colours, int first, int last, PaletteSortKey key,

@@ -107,4 +107,12 @@ RemapOutcome RemapPalette(Document& doc, FileChannel& archive, const PaletteRema
     return outcome;
 }
 
+std::vector<int> FreedByMerge(const IndexMap& merge, const RemapOutcome& outcome) {
+    std::vector<int> freed;
+    for (size_t i = 0; i < merge.size(); ++i)
+        if (merge[i] != i && outcome.leftUse[i] == 0)
+            freed.push_back(static_cast<int>(i));
+    return freed;
+}
+
 } // namespace dat

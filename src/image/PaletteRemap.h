@@ -48,4 +48,8 @@ struct RemapOutcome {
 RemapOutcome RemapPalette(Document& doc, FileChannel& archive, const PaletteRemap& remap,
                           FileOps& ops = RealFileOps(), FileChange* record = nullptr);
 
+// The entries a merge (see MergeOfIdenticalColours) frees: each one merged into an earlier
+// entry that no picture the remap left as it was still uses.
+std::vector<int> FreedByMerge(const IndexMap& merge, const RemapOutcome& outcome);
+
 } // namespace dat

@@ -19,6 +19,7 @@
 #include "ui/commands/ModFolderCommand.h"
 #include "ui/commands/PaletteColoursCommand.h"
 #include "ui/commands/PaletteFieldCommand.h"
+#include "ui/commands/PaletteRemapCommand.h"
 #include "ui/commands/PixelEditCommand.h"
 #include "ui/commands/ReplaceFromBitmapCommand.h"
 #include "ui/commands/SaveImageCommand.h"
@@ -324,6 +325,12 @@ void EditorDocument::setImagesPalette(const std::vector<int>& entries, int palet
         runWrite(new PaletteFieldCommand(*this, entries, palette));
 }
 
+RemapOutcome EditorDocument::remapPalette(const PaletteRemap& remap, const QString& stepName) {
+    RemapOutcome outcome;
+    runWrite(new PaletteRemapCommand(*this, stepName, remap, &outcome));
+    return outcome;
+}
+
 namespace {
 
 EntryEditRules EditorRules(const Archive& archive) {
@@ -461,6 +468,21 @@ void EditorDocument::exportRaw(int entry, const std::filesystem::path& target) c
 
 void EditorDocument::applyModFolder(const ArchiveEdits& edits, const QString& stepName) {
     runWrite(new ModFolderCommand(*this, stepName, edits, archive_.tables.EntryCount));
+}
+
+std::string EditorDocument::addPalette(const std::string& typedName, const std::string& chunk) {
+    const Document& tables = archive_.tables;
+    const EntryEditRules rules = EditorRules(archive_);
+    std::string name = rules.newPaletteName(typedName);
+    rules.checkNewPalette(name);
+    ArchiveEdits edits;
+    edits.newPalettes.push_back({name, chunk});
+    EntryRenumbering renumbering{{}, tables.EntryCount, tables.EntryCount + 1};
+    for (int i = 0; i < tables.EntryCount; ++i)
+        renumbering.survivors.push_back(i);
+    runWrite(new EntriesCommand(*this, "Add palette " + StepNameText(name), std::move(edits),
+                                std::move(renumbering)));
+    return name;
 }
 
 void EditorDocument::renumberShownEntries(const std::vector<int>& newNumberOf) {

@@ -5,6 +5,7 @@
 #include "host/FileChange.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageHeader.h"
+#include "image/PaletteRemap.h"
 
 #include <QObject>
 #include <QRect>
@@ -22,6 +23,7 @@ namespace dat {
 class ArchiveWriteCommand;
 struct ArchiveEdits;
 class EntriesCommand;
+class PaletteRemapCommand;
 class PixelEditCommand;
 class SaveImageCommand;
 class TransformCommand;
@@ -142,6 +144,10 @@ public:
     // "Change palette...": each image entry of entries uses palette, in one write and one step;
     // emits paletteChanged for each. Throws DatError, writing nothing.
     void setImagesPalette(const std::vector<int>& entries, int palette);
+    // A palette's records reordered and the pixels of the pictures it draws mapped (see
+    // RemapPalette), as one step named stepName; emits paletteColoursChanged when the records
+    // move and archiveWritten when pictures change. Throws DatError, writing nothing.
+    RemapOutcome remapPalette(const PaletteRemap& remap, const QString& stepName);
 
     // --- Entries of the index (each one step; they emit entriesRenumbered) ---
     // Checked by the rules of dat-tool add, delete and rename; throw DatError, writing nothing.
@@ -168,6 +174,9 @@ public:
     void replaceRaw(int entry, const std::filesystem::path& path);
     // Writes entry's chunk as it is to target (never over the archive itself); no step.
     void exportRaw(int entry, const std::filesystem::path& target) const;
+    // A new palette typedName (completed with "CPal") of chunk's bytes, as the last palette;
+    // checked by the rules of dat-tool palette-add. Returns its entry name.
+    std::string addPalette(const std::string& typedName, const std::string& chunk);
 
     // --- Undo ---
     QUndoStack& undoStack() { return undoStack_; }
@@ -216,6 +225,7 @@ private:
     friend class EntriesCommand;
     friend class TransformCommand;
     friend class ModFolderCommand;
+    friend class PaletteRemapCommand;
 
     // Pushes step, which makes its write; throws what the write threw. A step whose write
     // throws or changes nothing is not kept.

@@ -10,6 +10,7 @@
 #include "ui/QtEditorPrompts.h"
 #include "ui/SelectionCommands.h"
 #include "ui/UnsavedChangesGuard.h"
+#include "ui/palette/PaletteWork.h"
 #include "ui/tools/ToolManager.h"
 #include "ui/views/PictureCanvas.h"
 #include "ui/widgets/PictureSurface.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
     comparison_ = std::make_unique<ArchiveComparison>(*this, prompts_);
     modFolders_ = std::make_unique<ModFolderApply>(*this, prompts_);
     workspace_ = new WorkspaceLayout(*this, *settings_, prompts_);
+    paletteWork_ = std::make_unique<PaletteWork>(*this, prompts_);
 }
 
 void MainWindow::showTitle() {

@@ -39,6 +39,7 @@ class EditorPrompts;
 class EditorSettings;
 class FileChooser;
 class MainWindowFiles;
+class PaletteWork;
 class PictureSurface;
 class PictureTransformActions;
 class PictureView;
@@ -140,6 +141,8 @@ public:
     // Asks for a new colour for colour colourNumber of palette, as a double click on the
     // palette grid does, and writes it as one undo step.
     void editPaletteColour(int palette, int colourNumber);
+    // The Palette menu and colour cycling, whose range the palette grid's selection may give.
+    PaletteWork& paletteWork() { return *paletteWork_; }
 
     // --- Editing state (bitmaps, collage) ---
     std::filesystem::path bitmapPath; // chosen with "Open Bitmap"
@@ -278,6 +281,7 @@ private:
     std::unique_ptr<ModFolderApply> modFolders_;
     EntryActions* entryActions_ = nullptr; // a child of the window
     WorkspaceLayout* workspace_ = nullptr;
+    std::unique_ptr<PaletteWork> paletteWork_;
 };
 
 } // namespace dat

@@ -19,14 +19,6 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     return run;
 }
 
-Palette SecondPalette() {
-    Palette palette{};
-    for (int c = 0; c < 256; ++c)
-        palette[static_cast<size_t>(c)] = {static_cast<uint8_t>(c / 2), static_cast<uint8_t>(c),
-                                           static_cast<uint8_t>(255 - c)};
-    return palette;
-}
-
 ArchiveBuilder SmallArchive() {
     ArchiveBuilder archive;
     archive.palette("p000", RampPalette())

@@ -17,9 +17,6 @@ struct ToolRun {
 // Runs dat-tool in-process with string streams.
 ToolRun RunTool(const std::vector<std::string>& args);
 
-// A palette distinct from RampPalette: colour c is (c / 2, c, 255 - c).
-Palette SecondPalette();
-
 // The small archive most tests use: p000CPal (RampPalette), u000RLEi (3 x 2, palette
 // p000: rows 5 5 5 and 7 8 with the last pixel reached by no code), p001CPal
 // (SecondPalette), u001RLEi (2 x 2, palette p001: rows 9 9 and 10 10).

@@ -2,118 +2,19 @@
 // pictures a palette draws keep their look with --remap, and nothing else changes.
 #include "CliTestSupport.h"
 
-#include "archive/IndexLoader.h"
-#include "image/ImageDecoder.h"
-#include "image/RowEncoder.h"
+#include "support/PaletteWorkArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 
 namespace dat::test {
 namespace {
 
-// Colour c is (c, 255 - c, c / 2), but for greys of mixed lightness at 20..29 and colours
-// 9 and 200, which repeat colour 3.
-Palette WorkPalette() {
-    Palette palette = RampPalette();
-    const int greys[] = {90, 10, 250, 40, 160, 0, 200, 70, 120, 30};
-    for (int i = 0; i < 10; ++i)
-        palette[static_cast<size_t>(20 + i)].fill(static_cast<uint8_t>(greys[i]));
-    palette[9] = palette[3];
-    palette[200] = palette[3];
-    return palette;
-}
-
-// A palette chunk whose records differ in every byte: the first field and the low bytes
-// hold the colour's number, so that a record that moves is seen to move whole.
-std::string NumberedPaletteChunk(const Palette& palette) {
-    std::string chunk = "CPal" + BigEndian32(14 + 256 * 8) + std::string(14, '\x01');
-    for (int c = 0; c < 256; ++c) {
-        chunk += BigEndian16(static_cast<uint16_t>(c));
-        for (uint8_t component : palette[static_cast<size_t>(c)])
-            chunk += Bytes({component, c});
-    }
-    return chunk;
-}
-
-std::string Picture(const std::string& name4, const std::string& palette4,
-                    std::initializer_list<std::initializer_list<int>> rows) {
-    const int height = static_cast<int>(rows.size());
-    const int width = static_cast<int>(rows.begin()->size());
-    PixelGrid grid(width, height, 0);
-    int y = 1;
-    for (const auto& row : rows) {
-        int x = 1;
-        for (int value : row)
-            grid.set(x++, y, static_cast<uint8_t>(value));
-        ++y;
-    }
-    return ImageChunk(name4, palette4, width, height, EncodeRows(grid));
-}
-
-constexpr size_t Head = 13;
-constexpr size_t PaletteRecords = Head + 22; // p000's records
-
-// Three pictures on p000 (u002 with an alias, a002), one on p001 that uses the same
-// indexes; with shortRows, s000 on p000 too, whose row stops short of its width.
-std::string WorkArchive(bool shortRows = false) {
-    const std::string p000 = NumberedPaletteChunk(WorkPalette());
-    const std::string u000 = Picture("u000", "p000", {{3, 3, 9}, {5, 7, 9}});
-    const std::string u001 = Picture("u001", "p000", {{7, 22}, {27, 5}});
-    const std::string u002 = Picture("u002", "p000", {{255, 3, 7, 22, 22}});
-    ArchiveBuilder archive;
-    archive.chunk("p000CPal", p000).chunk("u000RLEi", u000).chunk("u001RLEi", u001).chunk("u002RLEi", u002);
-    archive.entry("a002RLEi", static_cast<uint32_t>(Head + p000.size() + u000.size() + u001.size()),
-                  static_cast<uint32_t>(u002.size()));
-    archive.palette("p001", SecondPalette()).chunk("v000RLEi", Picture("v000", "p001", {{3, 7, 9}}));
-    if (shortRows)
-        archive.image("s000", "p000", 3, 1, Bytes({0, 4, 2, 100}));
-    return archive.build();
-}
-
-struct Opened {
-    explicit Opened(const std::filesystem::path& path) {
-        channel.openExisting(path);
-        LoadIndex(doc, channel);
-        LoadPalettes(doc, channel);
-    }
-    int entry(const std::string& name) const {
-        const auto at = std::find(doc.EntryNames.begin(), doc.EntryNames.end(), name);
-        return at == doc.EntryNames.end() ? -1 : static_cast<int>(at - doc.EntryNames.begin());
-    }
-    std::string chunk(const std::string& name) const {
-        const IndexRow& row = doc.IndexTable.at(static_cast<size_t>(entry(name)));
-        return channel.read(int64_t{row.offset} + 1, row.length);
-    }
-    FileChannel channel;
-    Document doc;
-};
-
-// What every picture shows: each pixel's colour, in the palette the views draw it with.
-std::map<std::string, std::vector<Rgb>> Looks(const std::filesystem::path& path) {
-    const Opened archive(path);
-    std::map<std::string, std::vector<Rgb>> looks;
-    for (int entry = 0; entry < archive.doc.EntryCount; ++entry) {
-        const std::string& name = archive.doc.EntryNames[static_cast<size_t>(entry)];
-        if (!name.ends_with("RLEi"))
-            continue;
-        const IndexRow& row = archive.doc.IndexTable[static_cast<size_t>(entry)];
-        const DecodedImage image = DecodeImage(archive.channel, row.offset);
-        const int palette = SelectPalette(archive.doc, image.header.palette, -1);
-        for (int y = 1; y <= image.pixels.height(); ++y)
-            for (int x = 1; x <= image.pixels.width(); ++x)
-                looks[name].push_back(
-                    archive.doc.PaletteRGB[static_cast<size_t>(palette)][image.pixels.at(x, y)]);
-    }
-    return looks;
-}
-
 std::string WithRecordsSwapped(std::string archive, size_t a, size_t b) {
-    std::string first = archive.substr(PaletteRecords + 8 * a, 8);
-    archive.replace(PaletteRecords + 8 * a, 8, archive.substr(PaletteRecords + 8 * b, 8));
-    archive.replace(PaletteRecords + 8 * b, 8, first);
+    std::string first = archive.substr(WorkPaletteRecords + 8 * a, 8);
+    archive.replace(WorkPaletteRecords + 8 * a, 8, archive.substr(WorkPaletteRecords + 8 * b, 8));
+    archive.replace(WorkPaletteRecords + 8 * b, 8, first);
     return archive;
 }
 
@@ -149,7 +50,7 @@ TEST_F(PaletteWork, ReordersWithRemapKeepEveryPicturesLookAndTouchNoOtherPalette
         write(WorkArchive());
         const auto looks = Looks(path);
         // Read before the command: a write in place changes the file an open channel reads.
-        const Opened before(path);
+        const ArchiveOnDisk before(path);
         const std::string otherPicture = before.chunk("v000RLEi");
         const std::string otherPalette = before.chunk("p001CPal");
         const std::string palette = before.chunk("p000CPal");
@@ -157,7 +58,7 @@ TEST_F(PaletteWork, ReordersWithRemapKeepEveryPicturesLookAndTouchNoOtherPalette
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out + result.err, "");
         EXPECT_EQ(Looks(path), looks);
-        const Opened after(path);
+        const ArchiveOnDisk after(path);
         EXPECT_TRUE(after.chunk("v000RLEi") == otherPicture) << "p001's picture byte for byte";
         EXPECT_TRUE(after.chunk("p001CPal") == otherPalette);
         EXPECT_EQ(after.doc.IndexTable[static_cast<size_t>(after.entry("a002RLEi"))],
@@ -175,15 +76,15 @@ TEST_F(PaletteWork, SwapExchangesTheRecordsWholeAndWithoutRemapChangesNothingEls
     write(WorkArchive());
     result = run({"palette-swap", "0", "3", "7", "--remap"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Opened after(path);
-    EXPECT_TRUE(after.chunk("p000CPal") == WithRecordsSwapped(original, 3, 7).substr(Head, 2070));
+    const ArchiveOnDisk after(path);
+    EXPECT_TRUE(after.chunk("p000CPal") == WithRecordsSwapped(original, 3, 7).substr(WorkHead, 2070));
     EXPECT_EQ(DecodedIndexes(path, after.entry("u000RLEi") + 1), (std::vector<int>{7, 7, 9, 5, 3, 9}));
 }
 
 TEST_F(PaletteWork, SortByLightnessOrdersTheRangeOnly) {
     const ToolRun result = run({"palette-sort", "0", "20", "29", "--by", "lightness", "--remap"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Palette sorted = Opened(path).doc.PaletteRGB[0];
+    const Palette sorted = ArchiveOnDisk(path).doc.PaletteRGB[0];
     const Palette colours = WorkPalette();
     const int greys[] = {0, 10, 30, 40, 70, 90, 120, 160, 200, 250};
     for (int i = 0; i < 10; ++i)
@@ -222,9 +123,9 @@ TEST_F(PaletteWork, MergeKeepsTheLookAndListsTheFreedEntries) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "freed: 9 200\n");
     EXPECT_EQ(Looks(path), looks);
-    const Opened after(path);
+    const ArchiveOnDisk after(path);
     EXPECT_EQ(DecodedIndexes(path, after.entry("u000RLEi") + 1), (std::vector<int>{3, 3, 3, 5, 7, 3}));
-    EXPECT_TRUE(after.chunk("p000CPal") == original.substr(Head, 2070)) << "the palette stays";
+    EXPECT_TRUE(after.chunk("p000CPal") == original.substr(WorkHead, 2070)) << "the palette stays";
     EXPECT_EQ(DecodedIndexes(path, after.entry("v000RLEi") + 1), (std::vector<int>{3, 7, 9}));
 }
 
@@ -234,7 +135,7 @@ TEST_F(PaletteWork, AddedPalettesServePicturesThroughSetPalette) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     result = run({"palette-add", "pcpy", "--from", "p001"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Opened added(path);
+    const ArchiveOnDisk added(path);
     ASSERT_EQ(added.doc.PaletteCount, 4);
     EXPECT_EQ(added.doc.PaletteNames[2], "pnewCPal");
     EXPECT_EQ(added.doc.PaletteRGB[2][2], (Rgb{70, 80, 90}));
@@ -290,13 +191,13 @@ TEST_F(PaletteWork, PicturesThatCannotBeRemappedExactlyAreRefusedByNameUnlessFor
                           "exactly; --force leaves such pictures as they are; nothing was written\n");
     EXPECT_TRUE(bytes() == original);
 
-    const std::string shortPicture = Opened(path).chunk("s000RLEi");
+    const std::string shortPicture = ArchiveOnDisk(path).chunk("s000RLEi");
     auto looks = Looks(path);
     result = run({"palette-swap", "0", "100", "7", "--remap", "--force"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err,
               "dat-tool: warning: s000RLEi was left as it is (its rows stop short of its width)\n");
-    const Opened after(path);
+    const ArchiveOnDisk after(path);
     EXPECT_TRUE(after.chunk("s000RLEi") == shortPicture);
     looks.erase("s000RLEi");
     auto remapped = Looks(path);

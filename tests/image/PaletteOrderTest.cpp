@@ -25,6 +25,15 @@ TEST(PaletteOrder, SwapAndMoveTakeEntriesWhereTheySay) {
     }
 }
 
+TEST(PaletteOrder, CycleTurnsTheRangeRoundAndLeavesTheRest) {
+    EXPECT_EQ(Head(CycleOrder(2, 5, 1), 7), (std::vector<int>{0, 1, 5, 2, 3, 4, 6}));
+    EXPECT_EQ(CycleOrder(2, 5, -1), CycleOrder(2, 5, 3)) << "backwards is forwards the other way round";
+    EXPECT_EQ(CycleOrder(2, 5, 4), IdentityOrder()) << "a whole turn";
+    EXPECT_EQ(CycleOrder(2, 5, 9), CycleOrder(2, 5, 1));
+    EXPECT_EQ(CycleOrder(7, 7, 3), IdentityOrder());
+    EXPECT_EQ(CycleOrder(0, 255, 1)[0], 255);
+}
+
 TEST(PaletteOrder, SortsOnlyTheRangeAndTiesKeepTheirOrder) {
     Palette colours{};
     colours.fill({255, 255, 255});

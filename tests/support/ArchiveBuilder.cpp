@@ -65,6 +65,14 @@ Palette RampPalette() {
     return palette;
 }
 
+Palette SecondPalette() {
+    Palette palette{};
+    for (int c = 0; c < 256; ++c)
+        palette[static_cast<size_t>(c)] = {static_cast<uint8_t>(c / 2), static_cast<uint8_t>(c),
+                                           static_cast<uint8_t>(255 - c)};
+    return palette;
+}
+
 ArchiveBuilder& ArchiveBuilder::head(std::string bytes) {
     head_ = std::move(bytes);
     return *this;

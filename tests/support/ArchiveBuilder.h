@@ -27,6 +27,8 @@ std::string ImageChunk(const std::string& name4, const std::string& palette4, in
 std::string PaletteChunk(const Palette& palette);
 // A palette whose colour c is (c, 255 - c, c / 2), distinct enough for tests.
 Palette RampPalette();
+// A palette distinct from RampPalette: colour c is (c / 2, c, 255 - c).
+Palette SecondPalette();
 
 // Builds an archive in memory from explicit bytes: a head, chunks in file order, gap
 // bytes between them, and an index wherever it is placed (after the last chunk unless

@@ -195,7 +195,7 @@ void PictureView::drawPicture(bool onlyReached) {
     canvas_->setCellZoom(zoom_);
     QImage cells;
     if (!canvas_->hasBackgroundPicture() && pixels.decoded()) {
-        cells = IndexedCells(pixels, document_.colours(view_));
+        cells = IndexedCells(pixels, shownColours());
         canvasPalette_ = pixels.paletteNumber();
     }
     if (cells.isNull()) {
@@ -257,8 +257,28 @@ void PictureView::onPaletteColoursChanged(int palette) {
 }
 
 void PictureView::recolour(int palette) {
-    canvas_->setIndexedColours(ColourTable(document_.colours(view_)));
+    canvas_->setIndexedColours(ColourTable(shownColours()));
     canvasPalette_ = palette;
+}
+
+void PictureView::setColourCycle(int first, int last, int step) {
+    const PaletteOrder order = CycleOrder(first, last, step);
+    if (order == IdentityOrder())
+        colourCycle_.reset();
+    else
+        colourCycle_ = order;
+    if (canvas_->hasIndexedPicture() && canvasPalette_ >= 0)
+        recolour(canvasPalette_);
+}
+
+Palette PictureView::shownColours() const {
+    const Palette& colours = document_.colours(view_);
+    if (!colourCycle_)
+        return colours;
+    Palette shown{};
+    for (size_t i = 0; i < shown.size(); ++i)
+        shown[i] = colours[(*colourCycle_)[i]];
+    return shown;
 }
 
 void PictureView::resizeEvent(QResizeEvent* event) {

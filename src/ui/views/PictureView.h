@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/PaletteOrder.h"
 #include "ui/EditorDocument.h"
 #include "ui/views/CellEvent.h"
 #include "ui/views/SideBarScrollArea.h"
@@ -70,6 +71,9 @@ public:
     void showFloating(QImage cells, QPoint at, QRect hole, QColor holeColour);
     // The colour index drawn as a checkerboard (none: none), on screen only.
     void setTransparentIndex(std::optional<int> index);
+    // The shown palette's entries first..last turned round by step places (see CycleOrder),
+    // on screen only; step 0 shows the palette as it is.
+    void setColourCycle(int first, int last, int step);
 
 signals:
     void cellPressed(const dat::CellEvent& event);
@@ -95,6 +99,9 @@ private:
     void onPaletteColoursChanged(int palette);
     // The indexed picture takes palette's present colours as its colour table.
     void recolour(int palette);
+    // The picture's colours as the view shows them (see EditorDocument::colours), turned round
+    // by the colour cycle.
+    Palette shownColours() const;
     // The canvas at least as large as the viewport (the secondary view's), else nothing.
     QSize minimumCanvas() const;
     // The size of the picture shown: the preview, else the document's; empty for none.
@@ -116,6 +123,7 @@ private:
     QPointer<QComboBox> zoomBox_;
     std::function<void()> reload_;
     int canvasPalette_ = -1; // the palette the indexed picture's colour table holds
+    std::optional<PaletteOrder> colourCycle_;
     int zoom_ = 1;
     int pagedEntry_ = 0;
     bool spaceHeld_ = false;
