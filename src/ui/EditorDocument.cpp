@@ -16,6 +16,7 @@
 #include "ui/commands/PaletteFieldCommand.h"
 #include "ui/commands/PixelEditCommand.h"
 #include "ui/commands/ReplaceFromBitmapCommand.h"
+#include "ui/commands/ReplacePicturesCommand.h"
 #include "ui/commands/SaveImageCommand.h"
 #include "ui/commands/StepText.h"
 
@@ -265,6 +266,10 @@ bool EditorDocument::replaceWithBitmap(int entry, const std::filesystem::path& b
 void EditorDocument::setPaletteColours(int palette, const std::vector<Rgb>& colours,
                                        const QString& stepName) {
     runWrite(new PaletteColoursCommand(*this, stepName, palette, colours));
+}
+
+void EditorDocument::replacePictures(PictureReplacements pictures, const QString& stepName) {
+    runWrite(new ReplacePicturesCommand(*this, stepName, std::move(pictures)));
 }
 
 namespace {

@@ -19,6 +19,7 @@
 namespace dat {
 
 class ArchiveWriteCommand;
+class PictureReplacements;
 class EntriesCommand;
 class PixelEditCommand;
 class SaveImageCommand;
@@ -123,6 +124,9 @@ public:
     // bytes, see ReplacePaletteColours), as one step named stepName; emits
     // paletteColoursChanged. Throws DatError, writing nothing.
     void setPaletteColours(int palette, const std::vector<Rgb>& colours, const QString& stepName);
+    // "Import all...": every picture of pictures in one rewrite, as one step named stepName.
+    // Throws DatError, writing nothing (pictures that share a chunk but differ refuse the batch).
+    void replacePictures(PictureReplacements pictures, const QString& stepName);
 
     // --- Entries of the index (each one step; they emit entriesRenumbered) ---
     // Checked by the rules of dat-tool add, delete and rename; throw DatError, writing nothing.

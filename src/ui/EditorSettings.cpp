@@ -12,6 +12,11 @@ const QString ExportFolderKey = QStringLiteral("exportFolder");
 const QString ChooserFolderKey = QStringLiteral("chooser/folder");
 const QString ChooserSizeKey = QStringLiteral("chooser/size");
 const QString WindowGeometryKey = QStringLiteral("mainWindow/geometry");
+const QString StoredBitmapFormatKey = QStringLiteral("storedBitmapFormat");
+// As the settings file names the formats.
+const QString IndexedPngName = QStringLiteral("indexed-png");
+const QString IndexedBmpName = QStringLiteral("indexed-bmp");
+const QString TrueColourBmpName = QStringLiteral("true-colour-bmp");
 
 bool IsFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -91,6 +96,22 @@ QByteArray EditorSettings::windowGeometry() const {
 
 void EditorSettings::setWindowGeometry(const QByteArray& geometry) {
     settings_->setValue(WindowGeometryKey, geometry);
+}
+
+StoredBitmapFormat EditorSettings::storedBitmapFormat() const {
+    const QString name = settings_->value(StoredBitmapFormatKey).toString();
+    if (name == IndexedBmpName)
+        return StoredBitmapFormat::IndexedBmp;
+    if (name == TrueColourBmpName)
+        return StoredBitmapFormat::TrueColourBmp;
+    return StoredBitmapFormat::IndexedPng;
+}
+
+void EditorSettings::setStoredBitmapFormat(StoredBitmapFormat format) {
+    settings_->setValue(StoredBitmapFormatKey, format == StoredBitmapFormat::IndexedBmp ? IndexedBmpName
+                                               : format == StoredBitmapFormat::TrueColourBmp
+                                                   ? TrueColourBmpName
+                                                   : IndexedPngName);
 }
 
 } // namespace dat

@@ -43,6 +43,7 @@ class PictureSurface;
 class PictureView;
 class ToolManager;
 class UnsavedChangesGuard;
+class ExchangeCommands;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -132,6 +133,8 @@ public:
     int collageCursor = 0;
     CollageLayout collageTiles;            // where the next tile goes; kept when the window closes
     QPointer<CollageWindow> collageWindow; // created on first use by "Append to Collage", gone when closed
+    // "Bitmap format", "Export all...", "Import all..." and "Export sprite sheet...".
+    ExchangeCommands& exchange() { return *exchange_; }
 
 public slots:
     // Menu.
@@ -250,6 +253,7 @@ private:
     CurrentColour currentColour_;
     std::unique_ptr<ToolManager> tools_; // of the secondary view, chosen with the tool buttons
     bool paletteGridShown_ = false;      // drawn once a picture is in the primary view
+    std::unique_ptr<ExchangeCommands> exchange_;
 };
 
 } // namespace dat
