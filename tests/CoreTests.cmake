@@ -10,7 +10,7 @@ set(DAT_TESTS_NEEDING_POSIX_OR_QT
   cli/ConcurrentWritersTest.cpp cli/DatToolErrorsTest.cpp cli/EditCommandsTest.cpp cli/EndToEndTest.cpp
   cli/ExportCommandsTest.cpp cli/ImportAllCommandTest.cpp cli/ImportCommandsTest.cpp
   cli/JournalRecoveryTest.cpp cli/NonAsciiPathsTest.cpp cli/PictureImportTest.cpp
-  cli/SheetCommandsTest.cpp cli/ThumbnailCommandTest.cpp)
+  cli/SheetCommandsTest.cpp cli/ThumbnailCommandTest.cpp exchange/ImageFilesTest.cpp)
 
 function(dat_core_test_program name folder)
   file(GLOB SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)

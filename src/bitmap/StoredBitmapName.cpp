@@ -23,11 +23,12 @@ std::string StoredBitmapBaseName(std::string_view primaryName) {
 }
 
 std::filesystem::path StoredBitmapPath(const std::filesystem::path& folder, std::string_view primaryName,
-                                       const std::function<bool(const std::filesystem::path&)>& exists) {
+                                       const std::function<bool(const std::filesystem::path&)>& exists,
+                                       std::string_view extension) {
     const std::string name = StoredBitmapBaseName(primaryName);
-    std::filesystem::path path = folder / (name + ".bmp");
+    std::filesystem::path path = folder / (name + std::string(extension));
     if (exists ? exists(path) : FileExists(path)) {
-        path = folder / (name.substr(0, 4) + "2.bmp");
+        path = folder / (name.substr(0, 4) + "2" + std::string(extension));
     }
     return path;
 }

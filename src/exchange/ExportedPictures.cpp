@@ -8,7 +8,6 @@
 #include "image/ImageHeader.h"
 #include "image/ZoomedRender.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace dat {
@@ -63,20 +62,9 @@ std::string EntryPicture(ExportSource& source, int entry, PictureFormat format, 
         DrawnImage drawn = DrawEntry(source, entry, rows);
         return EncodeColourPicture(format, drawn.width, drawn.height, drawn.argb);
     }
-    ShownImage shown = DecodeEntry(source, entry, rows);
+    const ShownImage shown = DecodeEntry(source, entry, rows);
     const PixelGrid& pixels = shown.image.pixels;
-    const int zoom = source.zoom;
-    // Drawn through a palette whose colour c is c itself, the zoomed picture carries
-    // each pixel's index in its low byte; unreached pixels hold index 0 in the grid.
-    Palette identity{};
-    for (int c = 0; c < 256; ++c)
-        identity[c] = {0, 0, static_cast<uint8_t>(c)};
-    std::vector<uint32_t> drawn = RenderZoomed(pixels, {}, identity, zoom, 0);
-    std::vector<uint8_t> indexes(drawn.size());
-    std::transform(drawn.begin(), drawn.end(), indexes.begin(),
-                   [](uint32_t value) { return uint8_t(value & 0xFF); });
-    return EncodeIndexedPicture(format, pixels.width() * zoom, pixels.height() * zoom, indexes,
-                                PaletteColours(source.doc, pixels.paletteNumber()));
+    return EncodeIndexedGrid(format, pixels, PaletteColours(source.doc, pixels.paletteNumber()), source.zoom);
 }
 
 } // namespace dat

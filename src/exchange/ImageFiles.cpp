@@ -6,6 +6,7 @@
 #include "host/Folders.h"
 #include "image/ZoomedRender.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dat {
@@ -58,6 +59,20 @@ std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
     return Encoded(ThePictureLibrary().encodeIndexed(LibraryFormatOf(format), width, height, indexes.data(),
                                                      colours, bytes, error),
                    bytes, error);
+}
+
+std::string EncodeIndexedGrid(PictureFormat format, const PixelGrid& pixels, const Palette& palette,
+                              int zoom) {
+    // Drawn through a palette whose colour c is c itself, the zoomed picture carries each
+    // pixel's index in its low byte.
+    Palette identity{};
+    for (int c = 0; c < 256; ++c)
+        identity[c] = {0, 0, static_cast<uint8_t>(c)};
+    const std::vector<uint32_t> drawn = RenderZoomed(pixels, {}, identity, zoom, 0);
+    std::vector<uint8_t> indexes(drawn.size());
+    std::transform(drawn.begin(), drawn.end(), indexes.begin(),
+                   [](uint32_t value) { return uint8_t(value & 0xFF); });
+    return EncodeIndexedPicture(format, pixels.width() * zoom, pixels.height() * zoom, indexes, palette);
 }
 
 } // namespace dat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Document.h"
+#include "archive/PixelGrid.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,5 +31,10 @@ std::string EncodeColourPicture(PictureFormat format, int width, int height,
 // table is the 256 colours of palette.
 std::string EncodeIndexedPicture(PictureFormat format, int width, int height,
                                  const std::vector<uint8_t>& indexes, const Palette& palette);
+
+// The grid's indexes zoomed zoom times (each cell a zoom x zoom square) as an 8-bit
+// indexed picture with palette's colours; cells no code reached hold index 0 in the grid.
+std::string EncodeIndexedGrid(PictureFormat format, const PixelGrid& pixels, const Palette& palette,
+                              int zoom);
 
 } // namespace dat

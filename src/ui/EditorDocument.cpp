@@ -22,6 +22,7 @@
 #include "ui/commands/PaletteRemapCommand.h"
 #include "ui/commands/PixelEditCommand.h"
 #include "ui/commands/ReplaceFromBitmapCommand.h"
+#include "ui/commands/ReplacePicturesCommand.h"
 #include "ui/commands/SaveImageCommand.h"
 #include "ui/commands/StepText.h"
 #include "ui/commands/TransformCommand.h"
@@ -329,6 +330,10 @@ RemapOutcome EditorDocument::remapPalette(const PaletteRemap& remap, const QStri
     RemapOutcome outcome;
     runWrite(new PaletteRemapCommand(*this, stepName, remap, &outcome));
     return outcome;
+}
+
+void EditorDocument::replacePictures(PictureReplacements pictures, const QString& stepName) {
+    runWrite(new ReplacePicturesCommand(*this, stepName, std::move(pictures)));
 }
 
 namespace {

@@ -22,6 +22,7 @@ namespace dat {
 
 class ArchiveWriteCommand;
 struct ArchiveEdits;
+class PictureReplacements;
 class EntriesCommand;
 class PaletteRemapCommand;
 class PixelEditCommand;
@@ -148,6 +149,9 @@ public:
     // RemapPalette), as one step named stepName; emits paletteColoursChanged when the records
     // move and archiveWritten when pictures change. Throws DatError, writing nothing.
     RemapOutcome remapPalette(const PaletteRemap& remap, const QString& stepName);
+    // "Import all...": every picture of pictures in one rewrite, as one step named stepName.
+    // Throws DatError, writing nothing (pictures that share a chunk but differ refuse the batch).
+    void replacePictures(PictureReplacements pictures, const QString& stepName);
 
     // --- Entries of the index (each one step; they emit entriesRenumbered) ---
     // Checked by the rules of dat-tool add, delete and rename; throw DatError, writing nothing.

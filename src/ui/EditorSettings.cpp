@@ -17,6 +17,11 @@ const QString WindowLayoutKey = QStringLiteral("mainWindow/layout");
 const QString DockStateKey = QStringLiteral("mainWindow/docks/");
 const QString ThumbnailsKey = QStringLiteral("entries/thumbnails");
 const QString TransparentKey = QStringLiteral("transparentColours");
+const QString StoredBitmapFormatKey = QStringLiteral("storedBitmapFormat");
+// As the settings file names the formats.
+const QString IndexedPngName = QStringLiteral("indexed-png");
+const QString IndexedBmpName = QStringLiteral("indexed-bmp");
+const QString TrueColourBmpName = QStringLiteral("true-colour-bmp");
 
 bool IsFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -141,6 +146,22 @@ void EditorSettings::setTransparentIndex(const QString& archivePath, std::option
     else
         kept.remove(path);
     settings_->setValue(TransparentKey, kept);
+}
+
+StoredBitmapFormat EditorSettings::storedBitmapFormat() const {
+    const QString name = settings_->value(StoredBitmapFormatKey).toString();
+    if (name == IndexedBmpName)
+        return StoredBitmapFormat::IndexedBmp;
+    if (name == TrueColourBmpName)
+        return StoredBitmapFormat::TrueColourBmp;
+    return StoredBitmapFormat::IndexedPng;
+}
+
+void EditorSettings::setStoredBitmapFormat(StoredBitmapFormat format) {
+    settings_->setValue(StoredBitmapFormatKey, format == StoredBitmapFormat::IndexedBmp ? IndexedBmpName
+                                               : format == StoredBitmapFormat::TrueColourBmp
+                                                   ? TrueColourBmpName
+                                                   : IndexedPngName);
 }
 
 } // namespace dat

@@ -11,6 +11,10 @@
 
 namespace dat {
 
+// The file "Store as Bitmap" writes: an 8-bit palette PNG or BMP (the picture's indexes
+// and its palette) or a 24-bit BMP of the view's colours.
+enum class StoredBitmapFormat { IndexedPng, IndexedBmp, TrueColourBmp };
+
 // What the editor remembers between runs: the archives opened last, where exports go, where
 // the file chooser was and how large, and the main window's place. Kept by QSettings in the
 // user's configuration folder (the About box names the file); tests give it a file of their own.
@@ -61,6 +65,9 @@ public:
     // The colour index drawn as transparent for the archive at path (absolute); none: none.
     std::optional<int> transparentIndex(const QString& archivePath) const;
     void setTransparentIndex(const QString& archivePath, std::optional<int> index);
+    // "Store as Bitmap"'s format; an 8-bit PNG until another is chosen.
+    StoredBitmapFormat storedBitmapFormat() const;
+    void setStoredBitmapFormat(StoredBitmapFormat format);
 
 private:
     std::unique_ptr<QSettings> settings_;

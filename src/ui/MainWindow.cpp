@@ -3,6 +3,7 @@
 #include "ui/ArchiveComparison.h"
 #include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
+#include "ui/ExchangeCommands.h"
 #include "ui/MainWindowFiles.h"
 #include "ui/PictureSelection.h"
 #include "ui/PictureTransformActions.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
                          [this](const std::string& path) { return openArchive(path); },
                          [this](const std::filesystem::path& path) { openBitmap(path); },
                          [this](const QString& text) { showStatus(text); }});
+    exchange_ = std::make_unique<ExchangeCommands>(*this, prompts_);
     connect(&document_, &EditorDocument::archiveOpened, this, &MainWindow::showTitle);
     connect(&document_, &EditorDocument::modifiedChanged, this, &MainWindow::showTitle);
     transforms_ = std::make_unique<PictureTransformActions>(

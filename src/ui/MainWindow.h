@@ -50,6 +50,7 @@ class ArchiveComparison;
 class ModFolderApply;
 class EntryActions;
 class WorkspaceLayout;
+class ExchangeCommands;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
 // handlers read what the user chose, call the document and show what changed. Command
@@ -153,6 +154,8 @@ public:
     PictureTransformActions& pictureTransforms() { return *transforms_; }
     // The entries' actions ("Add picture...", "Delete", ...), on the classic list's current row.
     EntryActions& entryActions() const { return *entryActions_; }
+    // "Bitmap format", "Export all...", "Import all..." and "Export sprite sheet...".
+    ExchangeCommands& exchange() { return *exchange_; }
 
 public slots:
     // Menu.
@@ -282,6 +285,7 @@ private:
     EntryActions* entryActions_ = nullptr; // a child of the window
     WorkspaceLayout* workspace_ = nullptr;
     std::unique_ptr<PaletteWork> paletteWork_;
+    std::unique_ptr<ExchangeCommands> exchange_;
 };
 
 } // namespace dat

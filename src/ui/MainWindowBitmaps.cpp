@@ -7,6 +7,7 @@
 #include "bitmap/BitmapWriter.h"
 #include "bitmap/PictureFileBytes.h"
 #include "bitmap/StoredBitmapName.h"
+#include "exchange/ImageFiles.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "host/KeptFile.h"
@@ -15,6 +16,7 @@
 #include "image/ImageDecoder.h"
 #include "image/RowDecoder.h"
 #include "image/ZoomedRender.h"
+#include "ui/EditorSettings.h"
 #include "ui/views/PictureCanvas.h"
 #include "ui/widgets/CollageWindow.h"
 
@@ -184,8 +186,9 @@ DrawnStore AddDrawnPicture(OutputFileSet& files, RowBuffer& rows, const std::fil
 
 } // namespace
 
-// Saves the primary view's picture, as drawn at the current zoom, as the bitmap of entry
-// name. The file written, or the reason it was not.
+// Saves the primary view's picture, at the current zoom, as the bitmap of entry name in the
+// format chosen: its indexes and palette, or the colours as drawn. The file written, or the
+// reason it was not.
 struct StoreResult {
     std::filesystem::path file;
     QString failure;
@@ -195,6 +198,25 @@ static StoreResult StorePrimaryView(MainWindow& form, const std::string& name) {
     const PixelGrid& pixels = form.document().picture(EditorDocument::View::Primary);
     if (pixels.width() == 0 || pixels.height() == 0)
         return {{}, EmptyPictureReason(name, pixels), true};
+    const StoredBitmapFormat format = form.settings().storedBitmapFormat();
+    if (format != StoredBitmapFormat::TrueColourBmp) {
+        const PictureFormat file =
+            format == StoredBitmapFormat::IndexedPng ? PictureFormat::Png : PictureFormat::Bmp;
+        try {
+            const std::filesystem::path path =
+                StoredBitmapPath(form.exportFolder(), name, {}, ExtensionOf(file));
+            OutputFileSet files;
+            files.keep(KeptFileOf(form.document().archiveFile()));
+            files.add(path,
+                      EncodeIndexedGrid(file, pixels,
+                                        PaletteColours(form.document().tables(), pixels.paletteNumber()),
+                                        form.zoom()));
+            files.commit();
+            return {path, {}};
+        } catch (const DatError& error) {
+            return {{}, QString::fromStdString(error.what())};
+        }
+    }
     const QImage picture = form.controls().primaryView->image().convertToFormat(QImage::Format_RGB32);
     try {
         const std::filesystem::path path = StoredBitmapPath(form.exportFolder(), name);

@@ -18,6 +18,15 @@ TEST(StoredBitmapPath, StoringOneEntryThreeTimesUsesTheShortNameTheSecondTime) {
     EXPECT_EQ(StoredBitmapPath(folder.path(), "u000RLEi"), folder / "u0002.bmp"); // replaced
 }
 
+// Another format's file goes by its own extension: a .bmp of the name takes nothing from it.
+TEST(StoredBitmapPath, AnotherExtensionIsAskedAboutByItself) {
+    test::TempFolder folder;
+    test::WriteWholeFile(folder / "u000RLEi.bmp", "1");
+    EXPECT_EQ(StoredBitmapPath(folder.path(), "u000RLEi", {}, ".png"), folder / "u000RLEi.png");
+    test::WriteWholeFile(folder / "u000RLEi.png", "2");
+    EXPECT_EQ(StoredBitmapPath(folder.path(), "u000RLEi", {}, ".png"), folder / "u0002.png");
+}
+
 TEST(StoredBitmapPath, UsesTheTextAsTyped) {
     test::TempFolder folder;
     EXPECT_EQ(StoredBitmapPath(folder.path(), "u000"), folder / "u000.bmp");

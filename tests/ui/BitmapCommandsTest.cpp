@@ -307,6 +307,7 @@ TEST_F(BitmapCommandsTest, ReplaceCompletesAShortNameAndNamesANameOfNoPicture) {
 }
 
 TEST_F(BitmapCommandsTest, StoreAsBitmapNamesTheFileAfterThePictureAndThenItsFirstFourLetters) {
+    form->findChild<QAction*>("storeTrueColourBmpAction")->trigger(); // the 24-bit files read below
     loadPrimary("u000RLEi");
     for (int time = 0; time < 3; ++time)
         QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
@@ -336,6 +337,7 @@ TEST_F(BitmapCommandsTest, StoreAsBitmapNamesTheFileAfterThePictureAndThenItsFir
 }
 
 TEST_F(BitmapCommandsTest, AFailedStoreIsReported) {
+    form->findChild<QAction*>("storeTrueColourBmpAction")->trigger();
     std::filesystem::create_directory(folder / "u000RLEi.bmp"); // both names taken by folders
     std::filesystem::create_directory(folder / "u0002.bmp");
     form->controls().primaryNameBox->setText("u000RLEi");
@@ -490,6 +492,7 @@ TEST_F(BitmapCommandsTest, SaveAllStoresWhatEachPictureLoadedInTurnWouldAndLeave
     archive.image("u003", "zzzz", 1, 1, EncodedRows(1, 1, [](int, int) { return 33; }));
     archive.image("u000", "pal1", 1, 1, EncodedRows(1, 1, [](int, int) { return 1; })); // a second u000
     open(archive);
+    form->findChild<QAction*>("storeTrueColourBmpAction")->trigger(); // the file "Save all as bitmaps" writes
     form->setViewZoom(EditorDocument::View::Primary, 3);
     const auto takeBitmaps = [this] {
         std::map<std::string, std::string> bitmaps;

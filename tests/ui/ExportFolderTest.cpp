@@ -36,6 +36,7 @@ protected:
         archive.writeTo(mods / "ART.DAT");
         form = std::make_unique<MainWindow>(TestSettings(folder.path()), prompts);
         EXPECT_TRUE(form->openArchive((mods / "ART.DAT").string()));
+        form->findChild<QAction*>("storeTrueColourBmpAction")->trigger(); // the .bmp files looked for
     }
 
     // File > "Export folder..." answered with chosen ("" cancels); the folder it offered.

@@ -19,6 +19,7 @@ protected:
         archive.palette("pal0", RampPalette());
         archive.image("u000", "pal0", 4, 3, EncodedRows(4, 3, [](int x, int y) { return x + 4 * y; }));
         open(archive);
+        form->findChild<QAction*>("storeTrueColourBmpAction")->trigger(); // the .bmp names the links take
         loadPrimary("u000");
         before = ReadWholeFile(archivePath);
     }

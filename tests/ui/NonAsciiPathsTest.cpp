@@ -48,6 +48,7 @@ TEST_F(EditorTest, AnArchiveUnderANonAsciiNameOpensSavesAndExports) {
         EXPECT_EQ(saved.at(3, 2), 5);
     }
 
+    form->findChild<QAction*>("storeTrueColourBmpAction")->trigger();
     QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
     EXPECT_TRUE(FileExists(data / "u000RLEi.bmp")) << form->statusText().toStdString();
 

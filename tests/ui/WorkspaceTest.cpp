@@ -249,7 +249,7 @@ QImage Grabbed(PictureCanvas& canvas) {
 TEST_F(WorkspaceTest, ATransparentColourShowsAsACheckerboardOnlyOnScreen) {
     form->setViewZoom(View::Primary, 8);
     QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
-    const std::string stored = ReadWholeFile(folder / "u000RLEi.bmp");
+    const std::string stored = ReadWholeFile(folder / "u000RLEi.png");
     ASSERT_FALSE(stored.empty());
 
     prompts.ownDialog = [](QDialog& dialog) {
@@ -270,9 +270,9 @@ TEST_F(WorkspaceTest, ATransparentColourShowsAsACheckerboardOnlyOnScreen) {
     EXPECT_EQ(shown.pixel(3, 3), qRgb(10, 20, 30));
     EXPECT_EQ(Grabbed(*form->controls().secondaryView).pixel(3, 3) & 0xFFFFFF, 0xFFFFFFu);
 
-    std::filesystem::remove(folder / "u000RLEi.bmp");
+    std::filesystem::remove(folder / "u000RLEi.png");
     QTest::mouseClick(form->controls().storeAsBitmapButton, Qt::LeftButton);
-    EXPECT_EQ(ReadWholeFile(folder / "u000RLEi.bmp"), stored);
+    EXPECT_EQ(ReadWholeFile(folder / "u000RLEi.png"), stored);
 
     // Remembered for this archive.
     openFromMenu("ART.DAT");

@@ -189,6 +189,9 @@ public:
             return false;
         }
         image.setColorTable(QList<QRgb>(colours.begin(), colours.end()));
+        // A BMP takes the rows with their padding as the image holds them: zeros, not
+        // whatever the memory held before (fill() leaves the padding alone).
+        std::memset(image.bits(), 0, static_cast<size_t>(image.sizeInBytes()));
         for (int y = 0; y < height; ++y)
             std::memcpy(image.scanLine(y), indexes + static_cast<size_t>(y) * static_cast<size_t>(width),
                         static_cast<size_t>(width));

@@ -1,0 +1,63 @@
+#include "ui/SheetExportDialog.h"
+
+#include "archive/EntryLookup.h"
+#include "archive/Format.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace dat {
+
+namespace {
+
+QSpinBox* NewNumberBox(QWidget* parent, const char* objectName, int first, int last, int value) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(objectName);
+    box->setRange(first, last);
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+SheetExportDialog::SheetExportDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("sheetExportDialog");
+    setWindowTitle("Export sprite sheet");
+    columnsBox = NewNumberBox(this, "sheetColumnsBox", 0, MaxEntryCount, 0);
+    columnsBox->setSpecialValueText("Automatic");
+    paddingBox = NewNumberBox(this, "sheetPaddingBox", 0, MaxSheetPadding, 0);
+    zoomBox = NewNumberBox(this, "sheetZoomBox", 1, MaxZoom, 1);
+    onlyBox = new QLineEdit(this);
+    onlyBox->setObjectName("sheetOnlyBox");
+    onlyBox->setPlaceholderText("every picture");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName("sheetExportButtons");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QFormLayout(this);
+    layout->addRow("Columns:", columnsBox);
+    layout->addRow("Padding:", paddingBox);
+    layout->addRow("Zoom:", zoomBox);
+    layout->addRow("Only names like:", onlyBox);
+    layout->addRow(buttons);
+}
+
+SheetOptions SheetExportDialog::options() const {
+    SheetOptions options;
+    options.columns = columnsBox->value();
+    options.padding = paddingBox->value();
+    // Entry names are bytes, which the editor shows as Latin-1.
+    const QByteArray only = onlyBox->text().toLatin1();
+    if (!only.isEmpty())
+        options.only =
+            CompleteEntryName(std::string_view(only.constData(), static_cast<size_t>(only.size())));
+    return options;
+}
+
+int SheetExportDialog::zoom() const {
+    return zoomBox->value();
+}
+
+} // namespace dat
