@@ -5,9 +5,9 @@
 #include "ui/EditorSettings.h"
 #include "ui/ExchangeCommands.h"
 #include "ui/MainWindowFiles.h"
+#include "ui/ModFolderApply.h"
 #include "ui/PictureSelection.h"
 #include "ui/PictureTransformActions.h"
-#include "ui/ModFolderApply.h"
 #include "ui/QtEditorPrompts.h"
 #include "ui/SelectionCommands.h"
 #include "ui/UnsavedChangesGuard.h"
@@ -83,6 +83,7 @@ MainWindow::MainWindow(std::unique_ptr<EditorSettings> settings, EditorPrompts* 
     modFolders_ = std::make_unique<ModFolderApply>(*this, prompts_);
     workspace_ = new WorkspaceLayout(*this, *settings_, prompts_);
     paletteWork_ = std::make_unique<PaletteWork>(*this, prompts_);
+    buildPanels();
 }
 
 void MainWindow::showTitle() {

@@ -50,6 +50,7 @@ class ArchiveComparison;
 class ModFolderApply;
 class EntryActions;
 class WorkspaceLayout;
+class EntriesPanel;
 class ExchangeCommands;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
@@ -255,6 +256,10 @@ private:
     void onPaletteChanged(int entry);
     void buildPaletteActions();
     void buildEntryListMenu();
+    // The workspace's entries table and palette grid joined to the commands (MainWindowPanels.cpp).
+    void buildPanels();
+    // A double click in the entries table: entry into the primary view, or the secondary one.
+    void showActivatedEntry(int entry, bool secondary);
     void onPaletteColoursChanged(int palette);
     void onEntriesRenumbered(const std::vector<int>& newNumberOf);
     // Edit > Cut, Copy, Paste, Delete, Select all, Deselect and the selection's keys
@@ -285,6 +290,7 @@ private:
     EntryActions* entryActions_ = nullptr; // a child of the window
     WorkspaceLayout* workspace_ = nullptr;
     std::unique_ptr<PaletteWork> paletteWork_;
+    EntriesPanel* entriesPanel_ = nullptr; // in the workspace's entries dock
     std::unique_ptr<ExchangeCommands> exchange_;
 };
 

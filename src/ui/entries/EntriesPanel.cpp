@@ -97,6 +97,8 @@ void EntriesPanel::buildControls() {
 }
 
 void EntriesPanel::followModels() {
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &EntriesPanel::selectionChanged);
     connect(filterBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
         filter_->setNamePattern(text);
         updateReorderable();

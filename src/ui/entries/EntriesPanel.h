@@ -47,6 +47,8 @@ signals:
     // Rows dragged before beforeEntry's row (NoEntry: to the end), while the table shows
     // every entry in index order.
     void moveRequested(std::vector<int> entries, int beforeEntry);
+    // Rows were selected or left (selectedEntries() says which are now).
+    void selectionChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
