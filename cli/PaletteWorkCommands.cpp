@@ -5,7 +5,6 @@
 #include "PaletteFileArgument.h"
 
 #include "bitmap/PaletteFiles.h"
-#include "host/NumberText.h"
 #include "host/DatError.h"
 #include "host/Folders.h"
 #include "host/NumberText.h"
