@@ -88,6 +88,20 @@ void MainWindow::buildToolMenu() {
     QAction* filled = AddNamedAction(menu, "Filled rectangle", "filledRectangleAction");
     filled->setCheckable(true);
     connect(filled, &QAction::toggled, this, [this](bool on) { tools_->options().filledRectangle = on; });
+    // The colour the eraser paints and a moved, cut or deleted selection leaves behind.
+    QAction* background =
+        AddNamedAction(menu, "Background colour: 0 (take the current one)", "backgroundColourAction");
+    connect(background, &QAction::triggered, this, [this, background] {
+        const std::optional<uint8_t> index = currentColour_.index();
+        if (!index) {
+            showStatus("No colour is picked: pick one first; the background colour stays " +
+                       QString::number(tools_->options().background));
+            return;
+        }
+        tools_->options().background = *index;
+        background->setText(QString("Background colour: %1 (take the current one)").arg(*index));
+        showStatus(QString("The background colour is now %1").arg(*index));
+    });
 }
 
 void MainWindow::showBrushOutline() {

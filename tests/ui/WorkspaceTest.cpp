@@ -3,20 +3,24 @@
 #include "MainWindowFixture.h"
 
 #include "ui/EditorSettings.h"
+#include "ui/entries/EntriesPanel.h"
 #include "ui/palette/PaletteGridWidget.h"
 #include "ui/palette/PalettePanel.h"
+#include "ui/tools/ToolManager.h"
 #include "ui/workspace/PictureInfoPanel.h"
 #include "ui/workspace/WorkspaceCaptions.h"
 #include "ui/workspace/WorkspaceLayout.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTableView>
 #include <QToolBar>
 
 #include <cstdlib>
@@ -187,7 +191,7 @@ TEST_F(WorkspaceTest, ThePicturePanelDescribesTheFocusedView) {
     const IndexRow& secondaryPlace = doc().IndexTable[3];
     focus(form->controls().secondaryNameBox);
     EXPECT_EQ(panel.value(PictureInfoPanel::ViewRow), "Secondary");
-    EXPECT_EQ(panel.value(PictureInfoPanel::EntryRow), "u001RLEi (number 3)");
+    EXPECT_EQ(panel.value(PictureInfoPanel::EntryRow), "u001RLEi (number 4)");
     EXPECT_EQ(panel.value(PictureInfoPanel::TagRow), "RLEi");
     EXPECT_EQ(panel.value(PictureInfoPanel::DimensionsRow), "6 x 5");
     EXPECT_EQ(panel.value(PictureInfoPanel::FlagsRow), "0, 0, 0, 0");
@@ -285,6 +289,89 @@ TEST_F(WorkspaceTest, ATransparentColourShowsAsACheckerboardOnlyOnScreen) {
     EXPECT_EQ(workspace().transparentIndex(), std::nullopt);
     EXPECT_EQ(form->settings().transparentIndex(QString::fromStdString((folder / "ART.DAT").string())),
               std::nullopt);
+}
+
+} // namespace
+} // namespace dat::test
+
+namespace dat::test {
+namespace {
+
+// The entries table's rows of entries (0-based), selected as a user selects them.
+void SelectRows(QTableView& table, const std::vector<int>& entries) {
+    table.clearSelection();
+    for (int entry : entries)
+        table.selectionModel()->select(table.model()->index(entry, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+TEST_F(WorkspaceTest, TheEntriesTableShowsEditsAndReordersWithTheEntryListsActions) {
+    trigger("workspaceLayoutAction");
+    auto* table = control<QTableView>("entriesTable");
+    ASSERT_NE(table, nullptr);
+    // pal0, pal1, u000, u001: a double click shows u001 in the primary view, with Ctrl in the secondary.
+    const auto activate = [&](int entry, Qt::KeyboardModifiers held) {
+        const QRect row = table->visualRect(table->model()->index(entry, 2));
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, held, row.center());
+    };
+    activate(3, Qt::NoModifier);
+    EXPECT_EQ(form->document().shownEntry(View::Primary), 3);
+    activate(2, Qt::ControlModifier);
+    EXPECT_EQ(form->document().shownEntry(View::Secondary), 2);
+
+    // Delete of two rows is one rewrite and one undo step, which gives the file back.
+    const std::string before = ReadWholeFile(folder / "ART.DAT");
+    const int steps = form->document().undoStack().count();
+    SelectRows(*table, {1, 3});
+    QAction* deleteAction = nullptr;
+    for (QAction* action : control<QWidget>("entriesPanel")->findChildren<QAction*>())
+        if (action->objectName() == "deleteEntryAction")
+            deleteAction = action;
+    ASSERT_NE(deleteAction, nullptr);
+    EXPECT_TRUE(deleteAction->isEnabled());
+    deleteAction->trigger();
+    EXPECT_EQ(doc().EntryCount, 2);
+    EXPECT_EQ(form->document().undoStack().count(), steps + 1);
+    trigger("undoAction");
+    EXPECT_EQ(ReadWholeFile(folder / "ART.DAT"), before);
+
+    // A drag asks for a move, which changes only the index order.
+    emit control<EntriesPanel>("entriesPanel")->moveRequested({3}, 0);
+    EXPECT_EQ(doc().EntryNames[0], "u001RLEi");
+    EXPECT_EQ(form->document().undoStack().count(), steps + 1); // the delete was undone, the move is one
+}
+
+TEST_F(WorkspaceTest, TheGradientFillsThePaletteGridsRangeAndTheBackgroundColourIsTheCurrentOne) {
+    trigger("workspaceLayoutAction");
+    auto& grid = *control<PaletteGridWidget>("paletteGridWidget");
+    clickCell(grid, 10);
+    clickCell(grid, 14, Qt::ShiftModifier);
+    prompts.ownDialog = [](QDialog&) { return QDialog::Accepted; };
+    trigger("gradientAction");
+    const Palette& shown = doc().PaletteRGB[static_cast<size_t>(form->currentColour().palette())];
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(shown[12][static_cast<size_t>(channel)],
+                    (shown[10][static_cast<size_t>(channel)] + shown[14][static_cast<size_t>(channel)]) / 2.0,
+                    0.5)
+            << channel;
+
+    setText("colourNumberBox", "9");
+    trigger("backgroundColourAction");
+    EXPECT_EQ(form->tools().options().background, 9);
+}
+
+TEST_F(WorkspaceTest, EscapeClosesAFloatingPanelOnly) {
+    trigger("workspaceLayoutAction");
+    auto* dock = control<QDockWidget>("paletteDock");
+    auto* paletteChooser = control<QWidget>("paletteChooser");
+    focus(paletteChooser);
+    QTest::keyClick(paletteChooser, Qt::Key_Escape);
+    EXPECT_TRUE(dock->isVisible());
+    dock->setFloating(true);
+    QApplication::setActiveWindow(dock); // the offscreen platform activates no second window itself
+    paletteChooser->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(paletteChooser, Qt::Key_Escape);
+    EXPECT_FALSE(dock->isVisible());
 }
 
 } // namespace

@@ -94,7 +94,7 @@ void PictureInfoPanel::showPicture() {
         texts[EntryRow] =
             QString("%1 (number %2)")
                 .arg(QString::fromStdString(PrintableName(tables.EntryNames[static_cast<size_t>(entry)])))
-                .arg(entry);
+                .arg(entry + 1); // from 1, as the entries table and dat-tool list count
         texts[OffsetRow] = QString::number(place.offset);
         texts[LengthRow] = QString("%1 bytes").arg(place.length);
     }

@@ -21,6 +21,8 @@ const char* ThemeName(ToolBarGlyph glyph) {
         return "draw-line";
     case ToolBarGlyph::Rectangle:
         return "draw-rectangle";
+    case ToolBarGlyph::Select:
+        return "edit-select";
     case ToolBarGlyph::Eraser:
         return "draw-eraser";
     case ToolBarGlyph::ZoomIn:
@@ -76,6 +78,10 @@ void DrawGlyph(QPainter& painter, ToolBarGlyph glyph, const QColor& ink) {
         break;
     case ToolBarGlyph::Rectangle:
         painter.drawRect(QRectF(4, 6, 16, 12));
+        break;
+    case ToolBarGlyph::Select:
+        painter.setPen(QPen(ink, 2, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawRect(QRectF(4, 5, 16, 14));
         break;
     case ToolBarGlyph::Eraser:
         painter.drawPolygon(

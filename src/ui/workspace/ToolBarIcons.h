@@ -12,6 +12,7 @@ enum class ToolBarGlyph {
     Fill,
     Line,
     Rectangle,
+    Select,
     Eraser,
     ZoomIn,
     ZoomOut,

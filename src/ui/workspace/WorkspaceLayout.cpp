@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -39,6 +40,7 @@ const QString ClassicName = QStringLiteral("classic");
 const QString WorkspaceName = QStringLiteral("workspace");
 // What the workspace asks of the screen when it first shows, at most the screen's room.
 constexpr QSize WorkspaceSize(1120, 760);
+constexpr int EntriesDockWidth = 420;
 
 // "Pen (P)": the caption and the key, for a tool bar's tip.
 QString TipWithKey(const QAction& action) {
@@ -129,6 +131,13 @@ void WorkspaceLayout::buildDocks() {
                           QDockWidget::DockWidgetClosable);
         dock->setWidget(content);
         window_.addDockWidget(area, dock);
+        // Escape closes a panel floating on its own; a docked one stays where it is.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), dock);
+        close->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(close, &QShortcut::activated, dock, [dock] {
+            if (dock->isFloating())
+                dock->close();
+        });
         return dock;
     };
     auto* placeholder = new QWidget;
@@ -152,6 +161,7 @@ void WorkspaceLayout::buildToolBars() {
         {tools.fillAction(), ToolBarGlyph::Fill},
         {tools.lineAction(), ToolBarGlyph::Line},
         {tools.rectangleAction(), ToolBarGlyph::Rectangle},
+        {tools.selectionAction(), ToolBarGlyph::Select},
         {tools.eraserAction(), ToolBarGlyph::Eraser}};
     for (QAction* action : tools.actions()) {
         if (const auto glyph = toolGlyphs.find(action); glyph != toolGlyphs.end())
@@ -316,9 +326,11 @@ void WorkspaceLayout::showWorkspace() {
         action->setToolTip(TipWithKey(*action));
     showDocks(true);
     const QByteArray state = settings_.dockState(WorkspaceName);
+    growForWorkspace();
     if (!state.isEmpty())
         window_.restoreState(state);
-    growForWorkspace();
+    else // the entries table shows its columns at first
+        window_.resizeDocks({entriesDock_}, {EntriesDockWidth}, Qt::Horizontal);
     settings_.setWindowLayout(WorkspaceName);
     emit arrangementChanged(arrangement_);
 }
