@@ -37,6 +37,16 @@ EntriesPanel::EntriesPanel(EditorDocument& document, QWidget* parent)
 
 EntriesPanel::~EntriesPanel() = default;
 
+// As wide as the columns shown, so that a dock made for the panel shows them all.
+QSize EntriesPanel::sizeHint() const {
+    const QHeaderView* columns = table_->horizontalHeader();
+    int width = table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth();
+    for (int column = 0; column < columns->count(); ++column)
+        if (!columns->isSectionHidden(column))
+            width += columns->sectionSize(column);
+    return {width, QWidget::sizeHint().height()};
+}
+
 void EntriesPanel::buildControls() {
     filterBox_ = new QLineEdit(this);
     filterBox_->setObjectName("entriesFilterBox");
@@ -74,10 +84,10 @@ void EntriesPanel::buildControls() {
     const auto textWidth = [&](const char* text) { return metrics.horizontalAdvance(text) + 16; };
     columns->resizeSection(EntriesModel::ThumbnailColumn, ThumbnailLoader::Side + 8);
     columns->resizeSection(EntriesModel::NumberColumn, textWidth("Number"));
-    columns->resizeSection(EntriesModel::NameColumn, textWidth("WWWWWWWW"));
+    columns->resizeSection(EntriesModel::NameColumn, textWidth("mmmmmmmm"));
     columns->resizeSection(EntriesModel::TypeColumn, textWidth("WWWW"));
-    columns->resizeSection(EntriesModel::SizeColumn, textWidth("0000000000"));
-    columns->resizeSection(EntriesModel::PaletteColumn, textWidth("WWWWWWWW"));
+    columns->resizeSection(EntriesModel::SizeColumn, textWidth("00000000"));
+    columns->resizeSection(EntriesModel::PaletteColumn, textWidth("mmmmmmmm"));
     table_->viewport()->installEventFilter(this);
     table_->installEventFilter(this);
 

@@ -28,6 +28,7 @@ class EntriesPanel : public QWidget {
 public:
     explicit EntriesPanel(EditorDocument& document, QWidget* parent = nullptr);
     ~EntriesPanel() override;
+    QSize sizeHint() const override;
 
     // The selected entries as the document numbers them, in index order.
     std::vector<int> selectedEntries() const;

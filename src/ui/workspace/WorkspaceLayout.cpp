@@ -39,7 +39,7 @@ namespace {
 const QString ClassicName = QStringLiteral("classic");
 const QString WorkspaceName = QStringLiteral("workspace");
 // What the workspace asks of the screen when it first shows, at most the screen's room.
-constexpr QSize WorkspaceSize(1120, 760);
+constexpr QSize WorkspaceSize(1280, 800);
 constexpr int EntriesDockWidth = 420;
 
 // "Pen (P)": the caption and the key, for a tool bar's tip.
