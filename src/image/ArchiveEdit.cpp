@@ -553,10 +553,11 @@ void EditPlan::planRawReplacements() {
             refuse("the chunk of " + nameOf(entry) + " runs past the end of the file");
         if (static_cast<int64_t>(edit.bytes.size()) > MaxOffsetOrLength)
             refuse("the chunk for " + nameOf(entry) + " is longer than 2 GiB");
-        // Entries that start there follow the new chunk, so they must list all of it.
+        // Entries that start there follow the new chunk, so they must list all of it (those of
+        // no bytes list none of it, before and after).
         for (int i = 1; i <= count_; ++i)
             if (!removed_[static_cast<size_t>(i)] && rowOf(i).offset == row.offset &&
-                rowOf(i).length != row.length)
+                rowOf(i).length != row.length && rowOf(i).length != 0)
                 refuse(nameOf(entry) + " and " + nameOf(i) +
                        " list one chunk with different lengths; it cannot be replaced for one of them");
         Cut cut;
@@ -826,7 +827,8 @@ void EditPlan::layOut() {
         }
         const IndexRow& old = rowOf(entry.oldEntry);
         auto cut = cutAt.find(old.offset);
-        if (cut == cutAt.end()) {
+        // An entry of no bytes lists none of a chunk replaced where it starts.
+        if (cut == cutAt.end() || (old.length == 0 && cuts_[cut->second].entry != entry.oldEntry)) {
             newTable_.push_back({static_cast<int32_t>(moved(old.offset)), old.length});
             continue;
         }

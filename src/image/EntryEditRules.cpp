@@ -41,7 +41,7 @@ std::string EntryEditRules::newNameFor(int entry, std::string_view typed) const 
     const size_t typeLength = ImageTag.size(); // every type is four characters
     if (typed.size() >= static_cast<size_t>(EntryNameLength) || name.size() < typeLength)
         return entryName(typed);
-    return entryName(std::string(typed) + std::string(name.substr(name.size() - typeLength)));
+    return wholeName(std::string(typed) + std::string(name.substr(name.size() - typeLength)));
 }
 
 std::string EntryEditRules::newPaletteName(std::string_view typed) const {

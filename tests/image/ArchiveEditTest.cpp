@@ -555,6 +555,40 @@ TEST(ArchiveEdit, AnEntryListingTheIndexFollowsItsLengthAndPlace) {
     EXPECT_EQ(file.entry(5), (IndexRow{file.doc.IndexPos - 1, 0}));
 }
 
+// An entry of no bytes that starts where a picture's chunk does lists none after that
+// chunk is replaced, whether by a picture of another size or by bytes as they are.
+TEST(ArchiveEdit, AnEmptyEntryAtAReplacedChunkStaysEmpty) {
+    const int32_t bOffset = RewriteArchive(Chunks(ArchiveBuilder()).build()).entry(1).offset;
+    const std::string replacement = ImageOf("bbbb", NewPicture());
+    for (const bool raw : {false, true}) {
+        RewriteArchive file(
+            Chunks(ArchiveBuilder()).entry("zeroDATA", static_cast<uint32_t>(bOffset), 0).build());
+        const int b = EntryNamed(file.doc, "bbbbRLEi");
+        const int zero = EntryNamed(file.doc, "zeroDATA");
+        ArchiveEdits edits;
+        if (raw)
+            edits.rawReplacements.push_back({b, replacement});
+        else
+            edits.replacements.push_back({b, &NewPicture(), {}});
+        ApplyArchiveEdits(file.doc, file.archive, edits);
+        EXPECT_EQ(file.entry(zero).length, 0) << raw;
+        EXPECT_EQ(file.entry(b).length, static_cast<int32_t>(replacement.size())) << raw;
+        EXPECT_TRUE(test::SamePixels(file.decoded(b), NewPicture())) << raw;
+    }
+    // An empty entry of its own takes the bytes that replace its none.
+    // (The index comes first, and is one entry longer with it.)
+    const auto end =
+        static_cast<uint32_t>(Chunks(ArchiveBuilder().placeIndex()).build().size() + IndexEntryLength);
+    RewriteArchive file(Chunks(ArchiveBuilder().placeIndex()).entry("zeroDATA", end, 0).build());
+    const int zero = EntryNamed(file.doc, "zeroDATA");
+    const std::string filled = PlainChunk("ZZZZ", 20);
+    ArchiveEdits edits;
+    edits.rawReplacements.push_back({zero, filled});
+    ApplyArchiveEdits(file.doc, file.archive, edits);
+    EXPECT_EQ(file.entry(zero).length, 20);
+    EXPECT_EQ(file.bytes().substr(static_cast<size_t>(file.entry(zero).offset)), filled);
+}
+
 TEST(ArchiveEdit, AddedRowsThatSpellIndxAheadOfTheIndexAreEncodedAgain) {
     const PixelGrid spelling = GridOf({{73, 110, 100, 120}, {1, 73, 110, 100}});
     ASSERT_NE(test::RowsOf(spelling).find("Indx"), std::string::npos);

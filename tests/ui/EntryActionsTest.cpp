@@ -268,6 +268,8 @@ TEST_F(EntryActionsTest, RefusedEditsSayWhyAndWriteNothing) {
          "does not read as a picture"},
         {"a copy under a taken name", 3, "duplicateEntryAction", "", "u000", "is taken"},
         {"a copy of another type", 3, "duplicateEntryAction", "", "d001TEXT", "keeps its type"},
+        {"a copy's name too short", 4, "duplicateEntryAction", "", "d01",
+         "\"d01TEXT\" is not an entry name (7 characters"},
     };
     const std::string before = ReadWholeFile(archivePath);
     const std::filesystem::path file = folder / "chunk.bin";
