@@ -82,6 +82,9 @@ public:
     // A message box with the program's title and an OK button.
     void showMessage(const QString& text);
     void showError(const std::exception& error);
+    // Whether an archive is open; when none is, a message that says so, ending in
+    // nothingDone ("nothing was written.").
+    bool archiveIsOpen(const QString& nothingDone);
 
     // Shows the file chooser modally, listing the files ending in extension (".dat"); the
     // path chosen with "Load", nothing when it was cancelled.
