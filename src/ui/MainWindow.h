@@ -50,7 +50,6 @@ class ArchiveComparison;
 class ModFolderApply;
 class EntryActions;
 class WorkspaceLayout;
-class EntriesPanel;
 class ExchangeCommands;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
@@ -293,7 +292,6 @@ private:
     EntryActions* entryActions_ = nullptr; // a child of the window
     WorkspaceLayout* workspace_ = nullptr;
     std::unique_ptr<PaletteWork> paletteWork_;
-    EntriesPanel* entriesPanel_ = nullptr; // in the workspace's entries dock
     std::unique_ptr<ExchangeCommands> exchange_;
 };
 
