@@ -6,9 +6,9 @@
 //
 // The settings are a scratch file of their own, so that the user's are never touched.
 #include "bitmap/qt/QtPictureLibrary.h"
-#include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
+#include "ui/SilentPrompts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,22 +23,6 @@
 #include <string>
 
 namespace {
-
-// Whatever the window would ask is answered with Cancel; messages go to stderr.
-class SilentPrompts : public dat::EditorPrompts {
-public:
-    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    QMessageBox::StandardButton askAboutUnsaved(const QString&, const QString&) override {
-        return QMessageBox::Cancel;
-    }
-    void runChooser(dat::FileChooser&) override {}
-    QString askForFile(bool, const QString&, const QString&, const QString&) override { return {}; }
-    QString askForFolder(const QString&, const QString&) override { return {}; }
-    QColor askForColour(const QColor&, const QString&) override { return {}; }
-    std::optional<QString> askForText(const QString&, const QString&) override { return std::nullopt; }
-    int runDialog(QDialog&) override { return 0; }
-    void exitProgram() override {}
-};
 
 // A dark desktop as such desktops colour themselves.
 QPalette DarkPalette() {
@@ -87,7 +71,7 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     auto settings = std::make_unique<dat::EditorSettings>(scratch.filePath("settings.ini"));
     settings->setWindowLayout(layout);
-    SilentPrompts prompts;
+    dat::SilentPrompts prompts;
     dat::MainWindow window(std::move(settings), prompts);
     window.show();
     if (!archive.empty() && window.openArchive(archive)) {

@@ -17,12 +17,11 @@
 // Each prints the seconds of that work alone, without the start-up.
 #include "ManyImagesArchive.h"
 #include "host/Folders.h"
-#include "ui/EditorPrompts.h"
 #include "ui/EditorSettings.h"
 #include "ui/MainWindow.h"
+#include "ui/SilentPrompts.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -36,9 +35,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,25 +44,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The window's prompts in a benchmark: messages go to report; nothing else is asked.
-class BenchPrompts : public dat::EditorPrompts {
-public:
-    std::function<void(const QString& text)> report = [](const QString& text) {
-        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-    };
-    void showMessage(const QString& text) override { report(text); }
-    QMessageBox::StandardButton askAboutUnsaved(const QString&, const QString&) override {
-        return QMessageBox::Cancel;
-    }
-    void runChooser(dat::FileChooser&) override {}
-    QString askForFile(bool, const QString&, const QString&, const QString&) override { return {}; }
-    QString askForFolder(const QString&, const QString&) override { return {}; }
-    QColor askForColour(const QColor&, const QString&) override { return {}; }
-    std::optional<QString> askForText(const QString&, const QString&) override { return std::nullopt; }
-    int runDialog(QDialog&) override { return QDialog::Rejected; }
-    void exitProgram() override {}
-};
 
 fs::path FreshFolder(const char* name) {
     fs::path folder = fs::temp_directory_path() / name;
@@ -81,7 +59,7 @@ void BM_SaveAllAsBitmaps(benchmark::State& state) {
         out << ManyImagesArchive();
     }
     dat::SetProgramFolder(folder);
-    BenchPrompts prompts;
+    dat::SilentPrompts prompts;
     dat::MainWindow form(
         std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())),
         prompts);
@@ -128,7 +106,7 @@ void BM_PagingNext512(benchmark::State& state) {
         out << ManyImagesArchive(40, 512);
     }
     dat::SetProgramFolder(folder);
-    BenchPrompts prompts;
+    dat::SilentPrompts prompts;
     dat::MainWindow form(
         std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())),
         prompts);
@@ -168,7 +146,7 @@ BENCHMARK(BM_PagingNext512)
 // The secondary view showing the first 512 x 512 picture at zoom 8, the pen chosen.
 struct PaintingWindow {
     fs::path folder;
-    BenchPrompts prompts; // outlives form
+    dat::SilentPrompts prompts; // outlives form
     std::unique_ptr<dat::MainWindow> form;
 
     explicit PaintingWindow(benchmark::State& state) : folder(FreshFolder("painting-bench")) {
@@ -269,7 +247,7 @@ void BM_SaveImageIntoLargeArchive(benchmark::State& state) {
         out << index;
     }
     dat::SetProgramFolder(folder);
-    BenchPrompts prompts;
+    dat::SilentPrompts prompts;
     dat::MainWindow form(
         std::make_unique<dat::EditorSettings>(QString::fromStdString((folder / "settings.ini").string())),
         prompts);
@@ -309,7 +287,7 @@ int SaveAllOnce(const fs::path& archive) {
     const fs::path folder = archive.parent_path();
     dat::SetProgramFolder(folder);
     int messages = 0;
-    BenchPrompts prompts;
+    dat::SilentPrompts prompts;
     prompts.report = [&messages](const QString& text) {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
         ++messages;

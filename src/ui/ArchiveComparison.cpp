@@ -54,12 +54,9 @@ ArchiveComparison::~ArchiveComparison() {
 }
 
 void ArchiveComparison::compareWith() {
-    EditorDocument& document = window_.document();
-    if (!document.isOpen()) {
-        window_.showMessage(
-            "No archive is open: open one with \"Open DAT file\" first; nothing was compared.");
+    if (!window_.archiveIsOpen("nothing was compared."))
         return;
-    }
+    const EditorDocument& document = window_.document();
     const QString chosen = prompts_.askForFile(
         false, "Compare with", QString::fromStdString(document.archivePath().parent_path().string()),
         ArchiveFileFilter);

@@ -1,6 +1,7 @@
 #include "ui/CanvasSizeDialog.h"
 
 #include "archive/Format.h"
+#include "ui/widgets/DialogControls.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,20 +20,12 @@ namespace {
 constexpr std::array<const char*, 9> AnchorCaptions{
     "Top left", "Top", "Top right", "Left", "Centre", "Right", "Bottom left", "Bottom", "Bottom right"};
 
-QSpinBox* NumberBox(const char* objectName, int minimum, int maximum, int value, QWidget* parent) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(objectName);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    return box;
-}
-
 } // namespace
 
 CanvasSizeDialog::CanvasSizeDialog(int width, int height, uint8_t fill, QWidget* parent)
-    : QDialog(parent), widthBox_(NumberBox("canvasWidthBox", 1, MaxImageSide, width, this)),
-      heightBox_(NumberBox("canvasHeightBox", 1, MaxImageSide, height, this)),
-      anchorBox_(new QComboBox(this)), fillBox_(NumberBox("canvasFillBox", 0, 255, fill, this)) {
+    : QDialog(parent), widthBox_(NewNumberBox("canvasWidthBox", 1, MaxImageSide, width, this)),
+      heightBox_(NewNumberBox("canvasHeightBox", 1, MaxImageSide, height, this)),
+      anchorBox_(new QComboBox(this)), fillBox_(NewNumberBox("canvasFillBox", 0, 255, fill, this)) {
     setObjectName("canvasSizeDialog");
     setWindowTitle("Canvas size");
     anchorBox_->setObjectName("canvasAnchorBox");
@@ -45,10 +38,7 @@ CanvasSizeDialog::CanvasSizeDialog(int width, int height, uint8_t fill, QWidget*
     fields->addRow("Height:", heightBox_);
     fields->addRow("Anchor:", anchorBox_);
     fields->addRow("Fill index:", fillBox_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("canvasSizeButtons");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = NewOkCancelButtons("canvasSizeButtons", *this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(buttons);

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include <array>
+#include <utility>
+
 namespace dat {
 
 namespace {
@@ -18,10 +21,12 @@ const QString DockStateKey = QStringLiteral("mainWindow/docks/");
 const QString ThumbnailsKey = QStringLiteral("entries/thumbnails");
 const QString TransparentKey = QStringLiteral("transparentColours");
 const QString StoredBitmapFormatKey = QStringLiteral("storedBitmapFormat");
-// As the settings file names the formats.
-const QString IndexedPngName = QStringLiteral("indexed-png");
-const QString IndexedBmpName = QStringLiteral("indexed-bmp");
-const QString TrueColourBmpName = QStringLiteral("true-colour-bmp");
+// As the settings file names the formats; the first is the default.
+constexpr std::array<std::pair<StoredBitmapFormat, const char*>, 3> StoredBitmapFormatNames{{
+    {StoredBitmapFormat::IndexedPng, "indexed-png"},
+    {StoredBitmapFormat::IndexedBmp, "indexed-bmp"},
+    {StoredBitmapFormat::TrueColourBmp, "true-colour-bmp"},
+}};
 
 bool IsFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -150,18 +155,16 @@ void EditorSettings::setTransparentIndex(const QString& archivePath, std::option
 
 StoredBitmapFormat EditorSettings::storedBitmapFormat() const {
     const QString name = settings_->value(StoredBitmapFormatKey).toString();
-    if (name == IndexedBmpName)
-        return StoredBitmapFormat::IndexedBmp;
-    if (name == TrueColourBmpName)
-        return StoredBitmapFormat::TrueColourBmp;
-    return StoredBitmapFormat::IndexedPng;
+    for (const auto& [format, formatName] : StoredBitmapFormatNames)
+        if (name == QLatin1String(formatName))
+            return format;
+    return StoredBitmapFormatNames.front().first;
 }
 
 void EditorSettings::setStoredBitmapFormat(StoredBitmapFormat format) {
-    settings_->setValue(StoredBitmapFormatKey, format == StoredBitmapFormat::IndexedBmp ? IndexedBmpName
-                                               : format == StoredBitmapFormat::TrueColourBmp
-                                                   ? TrueColourBmpName
-                                                   : IndexedPngName);
+    for (const auto& [known, name] : StoredBitmapFormatNames)
+        if (known == format)
+            settings_->setValue(StoredBitmapFormatKey, QString::fromLatin1(name));
 }
 
 } // namespace dat

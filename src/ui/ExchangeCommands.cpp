@@ -107,13 +107,6 @@ void ExchangeCommands::buildMenu() {
     connect(exportSheetAction, &QAction::triggered, this, &ExchangeCommands::exportSheet);
 }
 
-bool ExchangeCommands::archiveOpen(const char* nothingDone) {
-    if (window_.document().isOpen())
-        return true;
-    window_.showMessage(QString("No archive is open: open one with \"Open DAT file\" first; ") + nothingDone);
-    return false;
-}
-
 void ExchangeCommands::exportAll() {
     exportPictures(std::nullopt);
 }
@@ -123,7 +116,7 @@ void ExchangeCommands::exportEntries(const std::vector<int>& entries) {
 }
 
 void ExchangeCommands::exportPictures(const std::optional<std::vector<int>>& entries) {
-    if (!archiveOpen("nothing was written."))
+    if (!window_.archiveIsOpen("nothing was written."))
         return;
     const QString chosen = prompts_.askForFolder("Export all", PathText(window_.exportFolder()));
     if (chosen.isEmpty())
@@ -157,7 +150,7 @@ void ExchangeCommands::exportPictures(const std::optional<std::vector<int>>& ent
 }
 
 void ExchangeCommands::importAll() {
-    if (!archiveOpen("nothing was written."))
+    if (!window_.archiveIsOpen("nothing was written."))
         return;
     const QString chosen = prompts_.askForFolder("Import all", PathText(window_.exportFolder()));
     if (chosen.isEmpty())
@@ -201,7 +194,7 @@ void ExchangeCommands::importAll() {
 }
 
 void ExchangeCommands::exportSheet() {
-    if (!archiveOpen("nothing was written."))
+    if (!window_.archiveIsOpen("nothing was written."))
         return;
     const EditorDocument& document = window_.document();
     const std::filesystem::path suggested =

@@ -34,8 +34,6 @@ public:
 private:
     void buildMenu();
     void exportPictures(const std::optional<std::vector<int>>& entries);
-    // False, with a message ending in nothingDone, when no archive is open.
-    bool archiveOpen(const char* nothingDone);
 
     MainWindow& window_;
     EditorPrompts& prompts_;

@@ -1,5 +1,7 @@
 #include "ui/ExportAllDialog.h"
 
+#include "ui/widgets/DialogControls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,10 +19,7 @@ ExportAllDialog::ExportAllDialog(QWidget* parent) : QDialog(parent) {
     indexedBox = new QCheckBox("Palette indexes (8-bit)", this);
     indexedBox->setObjectName("exportIndexedBox");
     indexedBox->setChecked(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("exportAllButtons");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = NewOkCancelButtons("exportAllButtons", *this);
     auto* layout = new QFormLayout(this);
     layout->addRow("Format:", formatBox);
     layout->addRow(indexedBox);

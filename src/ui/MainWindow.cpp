@@ -119,6 +119,13 @@ void MainWindow::showError(const std::exception& error) {
     showMessage(QString::fromStdString(error.what()));
 }
 
+bool MainWindow::archiveIsOpen(const QString& nothingDone) {
+    if (document_.isOpen())
+        return true;
+    showMessage("No archive is open: open one with \"Open DAT file\" first; " + nothingDone);
+    return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         qobject_cast<QLineEdit*>(watched)) {

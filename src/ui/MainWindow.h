@@ -50,7 +50,6 @@ class ArchiveComparison;
 class ModFolderApply;
 class EntryActions;
 class WorkspaceLayout;
-class EntriesPanel;
 class ExchangeCommands;
 
 // The editor's main window: it lays out the controls over the editor's document, and its
@@ -82,6 +81,9 @@ public:
     // A message box with the program's title and an OK button.
     void showMessage(const QString& text);
     void showError(const std::exception& error);
+    // Whether an archive is open; when none is, a message that says so, ending in
+    // nothingDone ("nothing was written.").
+    bool archiveIsOpen(const QString& nothingDone);
 
     // Shows the file chooser modally, listing the files ending in extension (".dat"); the
     // path chosen with "Load", nothing when it was cancelled.
@@ -290,7 +292,6 @@ private:
     EntryActions* entryActions_ = nullptr; // a child of the window
     WorkspaceLayout* workspace_ = nullptr;
     std::unique_ptr<PaletteWork> paletteWork_;
-    EntriesPanel* entriesPanel_ = nullptr; // in the workspace's entries dock
     std::unique_ptr<ExchangeCommands> exchange_;
 };
 

@@ -253,10 +253,8 @@ void MainWindow::onStoreAsBitmapClick() {
 }
 
 void MainWindow::onSaveAllAsBitmapsClick() {
-    if (!document_.isOpen()) {
-        showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was stored.");
+    if (!archiveIsOpen("nothing was stored."))
         return;
-    }
     const Document& tables = document_.tables();
     int imageCount = 0;
     for (int i = 0; i < tables.EntryCount; ++i)

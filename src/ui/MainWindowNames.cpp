@@ -53,10 +53,8 @@ QString MainWindow::describeEntry(int position) const {
 }
 
 int MainWindow::pictureForCommand(const QString& typed, NameMatch match, const QString& nothingDone) {
-    if (!document_.isOpen()) {
-        showMessage("No archive is open: open one with \"Open DAT file\" first; " + nothingDone);
+    if (!archiveIsOpen(nothingDone))
         return NoEntry;
-    }
     const std::string typedName = typed.toLatin1().toStdString();
     const std::string name = CompleteEntryName(typedName); // as messages name it
     const Document& tables = document_.tables();

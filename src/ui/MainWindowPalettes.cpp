@@ -63,10 +63,8 @@ int PrimaryPalette(const EditorDocument& document, const CurrentColour& colour) 
 } // namespace
 
 int MainWindow::paletteForFileCommand() {
-    if (!document_.isOpen()) {
-        showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was written.");
+    if (!archiveIsOpen("nothing was written."))
         return -1;
-    }
     const int palette = PrimaryPalette(document_, currentColour_);
     if (palette < 0)
         showMessage(QString::fromStdString(document_.archivePath().filename().string()) +

@@ -21,7 +21,6 @@ namespace dat {
 
 void MainWindow::buildPanels() {
     auto* panel = new EntriesPanel(document_);
-    entriesPanel_ = panel;
     workspace_->setEntriesPanel(panel);
     panel->setThumbnailsShown(workspace_->thumbnailsShown());
     panel->setTransparentIndex(workspace_->transparentIndex());

@@ -33,12 +33,9 @@ ModFolderApply::ModFolderApply(MainWindow& window, EditorPrompts& prompts)
 }
 
 void ModFolderApply::applyModFolder() {
-    const EditorDocument& document = window_.document();
-    if (!document.isOpen()) {
-        window_.showMessage(
-            "No archive is open: open one with \"Open DAT file\" first; nothing was written.");
+    if (!window_.archiveIsOpen("nothing was written."))
         return;
-    }
+    const EditorDocument& document = window_.document();
     const QString chosen = prompts_.askForFolder(
         "Apply mod folder", QString::fromStdString(document.archivePath().parent_path().string()));
     if (chosen.isEmpty())

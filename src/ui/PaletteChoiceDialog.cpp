@@ -1,5 +1,7 @@
 #include "ui/PaletteChoiceDialog.h"
 
+#include "ui/widgets/DialogControls.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -26,14 +28,11 @@ PaletteChoiceDialog::PaletteChoiceDialog(const Document& tables, const QString& 
         paletteList->setCurrentRow(chosen);
     heading->setBuddy(paletteList);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("paletteChoiceButtons");
+    auto* buttons = NewOkCancelButtons("paletteChoiceButtons", *this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setEnabled(paletteList->currentRow() >= 0);
     connect(paletteList, &QListWidget::currentRowChanged, ok, [ok](int row) { ok->setEnabled(row >= 0); });
     connect(paletteList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);

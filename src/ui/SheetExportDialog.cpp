@@ -2,6 +2,7 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/Format.h"
+#include "ui/widgets/DialogControls.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,32 +11,17 @@
 
 namespace dat {
 
-namespace {
-
-QSpinBox* NewNumberBox(QWidget* parent, const char* objectName, int first, int last, int value) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(objectName);
-    box->setRange(first, last);
-    box->setValue(value);
-    return box;
-}
-
-} // namespace
-
 SheetExportDialog::SheetExportDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("sheetExportDialog");
     setWindowTitle("Export sprite sheet");
-    columnsBox = NewNumberBox(this, "sheetColumnsBox", 0, MaxEntryCount, 0);
+    columnsBox = NewNumberBox("sheetColumnsBox", 0, MaxEntryCount, 0, this);
     columnsBox->setSpecialValueText("Automatic");
-    paddingBox = NewNumberBox(this, "sheetPaddingBox", 0, MaxSheetPadding, 0);
-    zoomBox = NewNumberBox(this, "sheetZoomBox", 1, MaxZoom, 1);
+    paddingBox = NewNumberBox("sheetPaddingBox", 0, MaxSheetPadding, 0, this);
+    zoomBox = NewNumberBox("sheetZoomBox", 1, MaxZoom, 1, this);
     onlyBox = new QLineEdit(this);
     onlyBox->setObjectName("sheetOnlyBox");
     onlyBox->setPlaceholderText("every picture");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("sheetExportButtons");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = NewOkCancelButtons("sheetExportButtons", *this);
     auto* layout = new QFormLayout(this);
     layout->addRow("Columns:", columnsBox);
     layout->addRow("Padding:", paddingBox);

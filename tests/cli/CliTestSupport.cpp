@@ -3,21 +3,7 @@
 #include "archive/IndexLoader.h"
 #include "image/ImageDecoder.h"
 
-#include "cli/DatTool.h"
-
-#include <sstream>
-
 namespace dat::test {
-
-ToolRun RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolRun run;
-    run.exitCode = RunDatTool(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 ArchiveBuilder SmallArchive() {
     ArchiveBuilder archive;

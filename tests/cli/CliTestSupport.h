@@ -1,21 +1,13 @@
 #pragma once
 
 #include "support/ArchiveBuilder.h"
+#include "support/InProcessTool.h" // RunTool
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace dat::test {
-
-struct ToolRun {
-    int exitCode = 0;
-    std::string out;
-    std::string err;
-};
-
-// Runs dat-tool in-process with string streams.
-ToolRun RunTool(const std::vector<std::string>& args);
 
 // The small archive most tests use: p000CPal (RampPalette), u000RLEi (3 x 2, palette
 // p000: rows 5 5 5 and 7 8 with the last pixel reached by no code), p001CPal

@@ -1,5 +1,7 @@
 #include "image/FloodFill.h"
 
+#include "support/PixelRows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,29 +11,15 @@
 namespace dat {
 namespace {
 
-// A grid from rows of digits.
-PixelGrid Grid(const std::vector<std::string>& rows) {
-    PixelGrid grid(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 0);
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            grid.set(static_cast<int>(x) + 1, static_cast<int>(y) + 1,
-                     static_cast<uint8_t>(rows[y][x] - '0'));
-    return grid;
-}
+using test::DigitsOf;
+using test::GridOfDigits;
 
 // The grid with the area filled with 9, as rows of digits.
 std::vector<std::string> Filled(const PixelGrid& grid, int x, int y) {
     PixelGrid filled = grid;
     for (const GridCell& cell : FloodFillArea(grid, x, y))
         filled.set(cell.x, cell.y, 9);
-    std::vector<std::string> rows;
-    for (int row = 1; row <= grid.height(); ++row) {
-        std::string line;
-        for (int column = 1; column <= grid.width(); ++column)
-            line += static_cast<char>('0' + filled.at(column, row));
-        rows.push_back(line);
-    }
-    return rows;
+    return DigitsOf(filled);
 }
 
 TEST(FloodFill, FillsTheFourConnectedAreaOnly) {
@@ -64,11 +52,11 @@ TEST(FloodFill, FillsTheFourConnectedAreaOnly) {
          {"9191", "9191", "9991", "1111"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Filled(Grid(c.grid), c.x, c.y), c.expected) << c.what;
+        EXPECT_EQ(Filled(GridOfDigits(c.grid), c.x, c.y), c.expected) << c.what;
 }
 
 TEST(FloodFill, OutsideTheGridIsNothingAndEveryCellComesOnce) {
-    const PixelGrid grid = Grid({"000", "000"});
+    const PixelGrid grid = GridOfDigits({"000", "000"});
     EXPECT_TRUE(FloodFillArea(grid, 0, 1).empty());
     EXPECT_TRUE(FloodFillArea(grid, 4, 1).empty());
     EXPECT_TRUE(FloodFillArea(grid, 1, 3).empty());

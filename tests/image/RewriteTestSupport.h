@@ -10,6 +10,7 @@
 #include "image/ImageDecoder.h"
 #include "image/RowEncoder.h"
 #include "support/ArchiveBuilder.h"
+#include "support/PixelRows.h" // GridOf
 
 #include <filesystem>
 #include <initializer_list>
@@ -17,22 +18,6 @@
 #include <vector>
 
 namespace dat::test {
-
-// A grid from rows of indexes, top row first.
-inline PixelGrid GridOf(std::initializer_list<std::initializer_list<int>> rows) {
-    const int height = static_cast<int>(rows.size());
-    const int width = height == 0 ? 0 : static_cast<int>(rows.begin()->size());
-    PixelGrid grid(width, height, 0);
-    int y = 1;
-    for (const auto& row : rows) {
-        int x = 1;
-        for (int value : row)
-            grid.set(x++, y, static_cast<uint8_t>(value));
-        ++y;
-    }
-    grid.markDecoded();
-    return grid;
-}
 
 // A width x height grid whose pixels come from a formula of x and y.
 template <class Pixel> PixelGrid GridFrom(int width, int height, Pixel pixel) {

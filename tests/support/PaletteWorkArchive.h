@@ -8,6 +8,7 @@
 #include "image/ImageDecoder.h"
 #include "image/RowEncoder.h"
 #include "support/ArchiveBuilder.h"
+#include "support/PixelRows.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,17 +45,8 @@ inline std::string NumberedPaletteChunk(const Palette& palette) {
 
 inline std::string WorkPicture(const std::string& name4, const std::string& palette4,
                                std::initializer_list<std::initializer_list<int>> rows) {
-    const int height = static_cast<int>(rows.size());
-    const int width = static_cast<int>(rows.begin()->size());
-    PixelGrid grid(width, height, 0);
-    int y = 1;
-    for (const auto& row : rows) {
-        int x = 1;
-        for (int value : row)
-            grid.set(x++, y, static_cast<uint8_t>(value));
-        ++y;
-    }
-    return ImageChunk(name4, palette4, width, height, EncodeRows(grid));
+    const PixelGrid grid = GridOf(rows);
+    return ImageChunk(name4, palette4, grid.width(), grid.height(), EncodeRows(grid));
 }
 
 inline constexpr size_t WorkHead = 13;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSettings>
 #include <QSize>
 
 namespace dat {
@@ -78,6 +79,21 @@ TEST(EditorSettings, ChooserAndWindowStateRoundTrip) {
     EXPECT_EQ(settings.windowGeometry(), QByteArray("geometry"));
     settings.setChooserFolder(Text(folder / "gone"));
     EXPECT_TRUE(settings.chooserFolder().isEmpty()) << "a folder that does not exist is not offered";
+}
+
+TEST(EditorSettings, TheStoredBitmapFormatIsKeptByNameAndAnUnknownNameIsTheDefault) {
+    test::TestApplication();
+    TempFolder folder;
+    const QString settingsFile = Text(folder / "settings.ini");
+    EXPECT_EQ(EditorSettings(settingsFile).storedBitmapFormat(), StoredBitmapFormat::IndexedPng);
+    for (StoredBitmapFormat format : {StoredBitmapFormat::TrueColourBmp, StoredBitmapFormat::IndexedBmp,
+                                      StoredBitmapFormat::IndexedPng}) {
+        EditorSettings(settingsFile).setStoredBitmapFormat(format);
+        EXPECT_EQ(EditorSettings(settingsFile).storedBitmapFormat(), format);
+    }
+    EditorSettings(settingsFile).setStoredBitmapFormat(StoredBitmapFormat::IndexedBmp);
+    QSettings(settingsFile, QSettings::IniFormat).setValue("storedBitmapFormat", "indexed-gif");
+    EXPECT_EQ(EditorSettings(settingsFile).storedBitmapFormat(), StoredBitmapFormat::IndexedPng);
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 
 #include "archive/EntryLookup.h"
 #include "archive/IndexLoader.h"
-#include "cli/DatTool.h"
 #include "exchange/ExportManifest.h"
 #include "host/FileChannel.h"
 #include "host/Folders.h"
 #include "image/ImageDecoder.h"
 #include "image/ZoomedRender.h"
+#include "support/InProcessTool.h"
 #include "ui/ExchangeCommands.h"
 
 #include <QAction>
@@ -23,7 +23,6 @@
 #include <QUndoStack>
 
 #include <map>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace dat::test {
@@ -39,19 +38,6 @@ Palette OtherPalette() {
     for (int c = 0; c < 256; ++c)
         palette[static_cast<size_t>(c)] = {static_cast<uint8_t>(255 - c), static_cast<uint8_t>(c / 3), 40};
     return palette;
-}
-
-// dat-tool in-process: its exit code and what it said.
-struct ToolRun {
-    int exitCode = 0;
-    std::string out;
-    std::string err;
-};
-ToolRun RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunDatTool(args, out, err);
-    return {code, out.str(), err.str()};
 }
 
 // Every file of folder by name, with its bytes.

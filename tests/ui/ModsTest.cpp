@@ -1,13 +1,11 @@
 // File > "Compare with..." and "Apply mod folder..." through the main window.
 #include "MainWindowFixture.h"
 
-#include "cli/DatTool.h"
+#include "support/InProcessTool.h"
 #include "ui/widgets/CompareWindow.h"
 
 #include <QListWidget>
 #include <QMessageBox>
-
-#include <sstream>
 
 namespace dat::test {
 namespace {
@@ -41,19 +39,6 @@ ArchiveBuilder NewArchive() {
         .image("u009", "p000", 2, 1, Rows({{7, 7}}))
         .image("u002", "p000", 1, 1, Rows({{9}}))
         .image("u003", "p000", 2, 2, Rows({{4, 6}, {6, 4}}));
-}
-
-struct ToolRun {
-    int exitCode = 0;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunDatTool(args, out, err);
-    return {code, out.str(), err.str()};
 }
 
 class ModsTest : public MainWindowTest {

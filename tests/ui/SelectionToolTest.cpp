@@ -1,8 +1,10 @@
 // The selection tool through the tool manager, on a document without a window: what each
 // drag leaves selected, floating and in the picture, and on the undo stack.
 #include "EditorFixture.h"
+#include "ToolSteps.h"
 
 #include "archive/EntryLookup.h"
+#include "support/PixelRows.h"
 #include "ui/CurrentColour.h"
 #include "ui/PictureSelection.h"
 #include "ui/tools/ToolManager.h"
@@ -32,25 +34,13 @@ public:
     SelectionToolTest() {
         ArchiveBuilder archive;
         archive.palette("pal0", RampPalette());
-        archive.image("u000", "pal0", 5, 4, EncodedRows(5, 4, [](int x, int y) {
-                          return StartGrid[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)] - '0';
-                      }));
+        archive.image("u000", "pal0", 5, 4, EncodedDigits(StartGrid));
         archive.writeTo(folder / "ART.DAT");
         EXPECT_EQ(document.open(folder / "ART.DAT"), "");
         tools.options().background = Background;
     }
 
-    std::vector<std::string> grid() const {
-        const PixelGrid& pixels = document.picture(View::Secondary);
-        std::vector<std::string> rows;
-        for (int y = 1; y <= pixels.height(); ++y) {
-            std::string row;
-            for (int x = 1; x <= pixels.width(); ++x)
-                row += static_cast<char>('0' + pixels.at(x, y));
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<std::string> grid() const { return DigitsOf(document.picture(View::Secondary)); }
 
     QApplication& application = TestApplication();
     TempFolder folder;
@@ -67,13 +57,6 @@ PictureSelection::Floating Sevens(QPoint at) {
 }
 
 TEST_F(SelectionToolTest, DragsFrameMoveAndPlaceCells) {
-    struct Step {
-        enum Kind { Press, Move, Release } kind;
-        QPoint cell;
-    };
-    const auto press = [](int x, int y) { return Step{Step::Press, {x, y}}; };
-    const auto move = [](int x, int y) { return Step{Step::Move, {x, y}}; };
-    const auto release = [](int x, int y) { return Step{Step::Release, {x, y}}; };
     struct Case {
         const char* what;
         std::optional<QRect> selected;                    // before the steps
@@ -187,15 +170,7 @@ TEST_F(SelectionToolTest, DragsFrameMoveAndPlaceCells) {
             selection.select(View::Secondary, *c.selected);
         if (c.floats)
             selection.setFloating(View::Secondary, *c.floats);
-        for (const Step& step : c.steps) {
-            const CellEvent event{step.cell, Qt::LeftButton, Qt::NoModifier};
-            if (step.kind == Step::Press)
-                tools.press(event);
-            else if (step.kind == Step::Move)
-                tools.move(event);
-            else
-                tools.release(event);
-        }
+        Play(tools, c.steps);
         if (c.then)
             (tools.*c.then)()->trigger();
         EXPECT_EQ(grid(), c.expected);

@@ -1,8 +1,10 @@
 // The tools of the secondary view through the tool manager, on a document without a
 // window: what each press, drag and release leaves in the picture and on the undo stack.
 #include "EditorFixture.h"
+#include "ToolSteps.h"
 
 #include "archive/EntryLookup.h"
+#include "support/PixelRows.h"
 #include "ui/CurrentColour.h"
 #include "ui/EditorDocument.h"
 #include "ui/tools/ToolManager.h"
@@ -29,32 +31,13 @@ const std::vector<std::string> StartGrid = {
     "0001",
 };
 
-struct Step {
-    enum Kind { Press, Move, Release } kind;
-    QPoint cell;
-    Qt::MouseButtons buttons = Qt::LeftButton;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-};
-
-Step press(int x, int y, Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
-    return {Step::Press, {x, y}, buttons, modifiers};
-}
-Step move(int x, int y, Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
-    return {Step::Move, {x, y}, buttons, modifiers};
-}
-Step release(int x, int y, Qt::MouseButtons buttons = Qt::LeftButton) {
-    return {Step::Release, {x, y}, buttons, {}};
-}
-
 class ToolsTest : public ::testing::Test {
 public:
     ToolsTest() {
         ArchiveBuilder archive;
         archive.palette("pal0", RampPalette());
         archive.palette("pal1", RampPalette());
-        archive.image("u000", "pal1", 4, 3, EncodedRows(4, 3, [](int x, int y) {
-                          return StartGrid[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)] - '0';
-                      }));
+        archive.image("u000", "pal1", 4, 3, EncodedDigits(StartGrid));
         archive.image("u001", "pal1", 9, 9, EncodedRows(9, 9, [](int, int) { return 0; }));
         archive.writeTo(folder / "ART.DAT");
         EXPECT_EQ(document.open(folder / "ART.DAT"), "");
@@ -62,28 +45,8 @@ public:
         colour.set(5, 0);
     }
 
-    void run(const std::vector<Step>& steps) {
-        for (const Step& step : steps) {
-            const CellEvent event{step.cell, step.buttons, step.modifiers};
-            if (step.kind == Step::Press)
-                tools.press(event);
-            else if (step.kind == Step::Move)
-                tools.move(event);
-            else
-                tools.release(event);
-        }
-    }
-    std::vector<std::string> grid() const {
-        const PixelGrid& pixels = document.picture(View::Secondary);
-        std::vector<std::string> rows;
-        for (int y = 1; y <= pixels.height(); ++y) {
-            std::string row;
-            for (int x = 1; x <= pixels.width(); ++x)
-                row += static_cast<char>('0' + pixels.at(x, y));
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    void run(const std::vector<Step>& steps) { Play(tools, steps); }
+    std::vector<std::string> grid() const { return DigitsOf(document.picture(View::Secondary)); }
 
     QApplication& application = TestApplication(); // before the tools' actions
     TempFolder folder;

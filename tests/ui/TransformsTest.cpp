@@ -6,6 +6,7 @@
 #include "archive/IndexLoader.h"
 #include "host/FileChannel.h"
 #include "image/ImageDecoder.h"
+#include "support/PixelRows.h"
 #include "ui/PictureTransformActions.h"
 
 #include <QAction>
@@ -25,24 +26,6 @@ namespace {
 
 using View = EditorDocument::View;
 using Rows = std::vector<std::string>;
-
-// Cells as digits, one string a row.
-Rows RowsOf(const PixelGrid& grid) {
-    Rows rows;
-    for (int y = 1; y <= grid.height(); ++y) {
-        std::string row;
-        for (int x = 1; x <= grid.width(); ++x)
-            row += static_cast<char>('0' + grid.at(x, y));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::string EncodedDigits(const Rows& rows) {
-    return EncodedRows(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), [&](int x, int y) {
-        return rows[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)] - '0';
-    });
-}
 
 const Rows Odd = {"123", "456"};                          // u000, 3 x 2
 const Rows Sprite = {"00000", "00120", "00300", "00000"}; // u001, on background 0
@@ -144,7 +127,7 @@ TEST_F(TransformsTest, EachTransformIsOneStepThatUndoGivesBack) {
         const PixelGrid original = secondaryPixels();
         const int before = steps();
         c.run();
-        EXPECT_EQ(RowsOf(secondaryPixels()), c.expected) << c.what;
+        EXPECT_EQ(DigitsOf(secondaryPixels()), c.expected) << c.what;
         EXPECT_EQ(steps(), before + 1) << c.what;
         EXPECT_TRUE(form->document().isModified()) << c.what;
         EXPECT_TRUE(messages.empty()) << c.what;
@@ -163,7 +146,7 @@ TEST_F(TransformsTest, EachTransformIsOneStepThatUndoGivesBack) {
         EXPECT_EQ(form->document().header(View::Secondary)->width, original.width()) << c.what;
         EXPECT_FALSE(form->document().isModified()) << c.what;
         trigger("redoAction");
-        EXPECT_EQ(RowsOf(secondaryPixels()), c.expected) << c.what;
+        EXPECT_EQ(DigitsOf(secondaryPixels()), c.expected) << c.what;
         form->pictureTransforms().setSelectionProvider({});
     }
 }
@@ -230,7 +213,7 @@ TEST_F(TransformsTest, CanvasSizeStartsAtThePictureAndCancelChangesNothing) {
     };
     trigger("canvasSizeAction");
     EXPECT_EQ(started, "5 x 4, Centre, fill 0");
-    EXPECT_EQ(RowsOf(secondaryPixels()), Sprite);
+    EXPECT_EQ(DigitsOf(secondaryPixels()), Sprite);
     EXPECT_EQ(steps(), 0);
     EXPECT_TRUE(messages.empty());
 }
@@ -276,19 +259,19 @@ TEST_F(TransformsTest, SaveImageOfATurnedPictureWritesItsNewSizeAndKeepsTheOther
     EXPECT_EQ(chunk.substr(8, 12), chunkBefore.substr(8, 12));       // name, palette, flags
     EXPECT_EQ(chunk.substr(24, 2), chunkBefore.substr(24, 2));       // extra
     EXPECT_TRUE(SameCells(oddOnDisk(), turned));
-    EXPECT_EQ(RowsOf(oddOnDisk()), (Rows{"41", "52", "63"}));
+    EXPECT_EQ(DigitsOf(oddOnDisk()), (Rows{"41", "52", "63"}));
 
     // Undo takes the save back first, then the turn.
     trigger("undoAction");
     EXPECT_EQ(ReadWholeFile(archivePath), fileBefore);
-    EXPECT_EQ(RowsOf(secondaryPixels()), (Rows{"41", "52", "63"}));
+    EXPECT_EQ(DigitsOf(secondaryPixels()), (Rows{"41", "52", "63"}));
     EXPECT_TRUE(form->document().isModified());
     trigger("undoAction");
-    EXPECT_EQ(RowsOf(secondaryPixels()), Odd);
+    EXPECT_EQ(DigitsOf(secondaryPixels()), Odd);
     EXPECT_FALSE(form->document().isModified());
     trigger("redoAction");
     trigger("redoAction");
-    EXPECT_EQ(RowsOf(oddOnDisk()), (Rows{"41", "52", "63"}));
+    EXPECT_EQ(DigitsOf(oddOnDisk()), (Rows{"41", "52", "63"}));
     EXPECT_FALSE(form->document().isModified());
 }
 
@@ -296,9 +279,9 @@ TEST_F(TransformsTest, ATransformOfAPictureNoLongerShownIsPassedOverByUndo) {
     loadSecondary("u000");
     trigger("flipVerticallyAction");
     loadSecondary("u001"); // its edits discarded
-    ASSERT_EQ(RowsOf(secondaryPixels()), Sprite);
+    ASSERT_EQ(DigitsOf(secondaryPixels()), Sprite);
     trigger("undoAction");
-    EXPECT_EQ(RowsOf(secondaryPixels()), Sprite);
+    EXPECT_EQ(DigitsOf(secondaryPixels()), Sprite);
     EXPECT_EQ(form->statusText(), "Nothing was undone");
 }
 

@@ -1,6 +1,6 @@
 // The workspace arrangement of the main window, through the real widgets: the switch to and
 // from the classic window, the docks and their places, the palette and picture panels.
-#include "MainWindowFixture.h"
+#include "TwoPicturesFixture.h"
 
 #include "ui/EditorSettings.h"
 #include "ui/entries/EntriesPanel.h"
@@ -33,40 +33,10 @@ namespace {
 using View = EditorDocument::View;
 using Arrangement = WorkspaceLayout::Arrangement;
 
-class WorkspaceTest : public MainWindowTest {
+class WorkspaceTest : public TwoPicturesTest {
 protected:
-    WorkspaceTest() {
-        Palette colours = RampPalette();
-        colours[7] = {10, 20, 30};
-        colours[9] = {200, 100, 50};
-        ArchiveBuilder archive;
-        archive.palette("pal0", colours);
-        archive.palette("pal1", RampPalette());
-        // u000: 4 x 3, colour 7 but for 9 at (3, 2); u001: 6 x 5 of 9.
-        archive.image("u000", "pal0", 4, 3,
-                      EncodedRows(4, 3, [](int x, int y) { return x == 3 && y == 2 ? 9 : 7; }));
-        archive.image("u001", "pal0", 6, 5, SolidRows(6, 5, 9));
-        writeAndOpen(archive);
-        click("loadImageButton");
-        setText("secondaryNameBox", "u001");
-        click("loadSecondImageButton");
-    }
     WorkspaceLayout& workspace() const { return form->workspace(); }
     void trigger(const char* action) const { control<QAction>(action)->trigger(); }
-    // One click of the pen at cell (x, y) of the secondary view, in colour.
-    void paint(int x, int y, int colour) {
-        setText("colourNumberBox", QString::number(colour));
-        trigger("penAction");
-        PictureCanvas& canvas = *form->controls().secondaryView;
-        const double side = canvas.cellSize(form->secondaryZoom());
-        const QPointF at((x - 0.5) * side, (y - 0.5) * side);
-        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&canvas, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&canvas, &release);
-    }
     // Where every control of the classic client stands.
     std::map<QString, QRect> classicPlaces() const {
         std::map<QString, QRect> places;

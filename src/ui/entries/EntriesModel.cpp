@@ -123,13 +123,10 @@ QVariant EntriesModel::displayed(const Row& row, int entry, int column) const {
 QVariant EntriesModel::sortKey(const Row& row, int entry, int column) const {
     switch (column) {
     case NameColumn:
-        return row.name;
     case TypeColumn:
-        return row.type;
     case SizeColumn:
-        return QVariant::fromValue<qlonglong>(row.length);
     case PaletteColumn:
-        return row.palette;
+        return displayed(row, entry, column);
     case DimensionsColumn:
         // By the count of pixels, then by width; entries that are no pictures first.
         return row.width < 0 ? qlonglong{-1} : (qlonglong{row.width} * row.height << 16) + row.width;

@@ -1,6 +1,7 @@
 #include "ui/palette/ColourCycleDialog.h"
 
 #include "ui/palette/ColourIndexBoxes.h"
+#include "ui/widgets/DialogControls.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -23,11 +24,8 @@ ColourCycleDialog::ColourCycleDialog(int first, int last, QWidget* parent) : QDi
     KeepRangeApart(*firstBox_, *lastBox_, 1); // one colour has nowhere to turn
     form->addRow("From colour:", firstBox_);
     form->addRow("to colour:", lastBox_);
-    speedBox_ = new QSpinBox(this);
-    speedBox_->setObjectName("cycleSpeedBox");
-    speedBox_->setRange(1, 60);
+    speedBox_ = NewNumberBox("cycleSpeedBox", 1, 60, DefaultStepsPerSecond, this);
     speedBox_->setSuffix(" steps a second");
-    speedBox_->setValue(DefaultStepsPerSecond);
     form->addRow("Speed:", speedBox_);
 
     auto* runRow = new QHBoxLayout;

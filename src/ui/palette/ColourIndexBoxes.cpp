@@ -1,5 +1,7 @@
 #include "ui/palette/ColourIndexBoxes.h"
 
+#include "ui/widgets/DialogControls.h"
+
 #include <QSpinBox>
 
 #include <algorithm>
@@ -7,11 +9,7 @@
 namespace dat {
 
 QSpinBox* NewColourIndexBox(const char* objectName, int value, QWidget* parent) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(objectName);
-    box->setRange(0, 255);
-    box->setValue(std::clamp(value, 0, 255));
-    return box;
+    return NewNumberBox(objectName, 0, 255, std::clamp(value, 0, 255), parent);
 }
 
 void KeepRangeApart(QSpinBox& first, QSpinBox& last, int gap) {

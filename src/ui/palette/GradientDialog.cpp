@@ -1,6 +1,7 @@
 #include "ui/palette/GradientDialog.h"
 
 #include "ui/palette/ColourIndexBoxes.h"
+#include "ui/widgets/DialogControls.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -17,11 +18,8 @@ GradientDialog::GradientDialog(int first, int last, QWidget* parent) : QDialog(p
     KeepRangeApart(*firstBox_, *lastBox_, 2); // a colour between the ends, or nothing changes
     form->addRow("From colour:", firstBox_);
     form->addRow("to colour:", lastBox_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("gradientButtons");
+    auto* buttons = NewOkCancelButtons("gradientButtons", *this);
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 int GradientDialog::first() const {

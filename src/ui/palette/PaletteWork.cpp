@@ -79,16 +79,9 @@ void PaletteWork::buildMenus() {
     connect(cycle, &QAction::triggered, this, &PaletteWork::cycleColours);
 }
 
-bool PaletteWork::archiveIsOpen() {
-    if (window_.document().isOpen())
-        return true;
-    window_.showMessage("No archive is open: open one with \"Open DAT file\" first; nothing was written.");
-    return false;
-}
-
 int PaletteWork::workedPalette() {
     const EditorDocument& document = window_.document();
-    if (!archiveIsOpen())
+    if (!window_.archiveIsOpen("nothing was written."))
         return -1;
     const int palette = window_.currentColour().palette();
     if (palette < 0 || palette >= document.tables().PaletteCount) {
@@ -263,7 +256,7 @@ void PaletteWork::duplicatePalette() {
 }
 
 void PaletteWork::newPaletteFromFile() {
-    if (!archiveIsOpen())
+    if (!window_.archiveIsOpen("nothing was written."))
         return; // an archive without palettes takes one all the same
     const QString chosen = prompts_.askForFile(false, "New palette from file",
                                                QString::fromStdString(window_.exportFolder().string()),

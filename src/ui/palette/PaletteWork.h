@@ -44,7 +44,6 @@ public:
 
 private:
     void buildMenus();
-    bool archiveIsOpen(); // false after a message
     // The current colour's palette; -1, after a message, when there is none to work on.
     int workedPalette();
     QString paletteName(int palette) const;

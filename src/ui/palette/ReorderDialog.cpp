@@ -1,6 +1,7 @@
 #include "ui/palette/ReorderDialog.h"
 
 #include "ui/palette/ColourIndexBoxes.h"
+#include "ui/widgets/DialogControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,11 +62,8 @@ ReorderDialog::ReorderDialog(Kind kind, int first, int second, QWidget* parent) 
     form->addRow(leaveInexactCheck_);
     connect(remapCheck_, &QCheckBox::toggled, leaveInexactCheck_, &QCheckBox::setEnabled);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("reorderButtons");
+    auto* buttons = NewOkCancelButtons("reorderButtons", *this);
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 int ReorderDialog::first() const {

@@ -5,6 +5,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/NamedActions.h"
 #include "ui/views/PictureView.h"
+#include "ui/widgets/DialogControls.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -40,16 +41,11 @@ void TransparentColour::ask() {
     dialog.setObjectName("transparentColourDialog");
     dialog.setWindowTitle("Show colour as transparent");
     auto* layout = new QFormLayout(&dialog);
-    auto* box = new QSpinBox(&dialog);
-    box->setObjectName("transparentIndexBox");
-    box->setRange(NoIndex, 255);
+    QSpinBox* box = NewNumberBox("transparentIndexBox", NoIndex, 255, index_.value_or(NoIndex), &dialog);
     box->setSpecialValueText("none");
-    box->setValue(index_.value_or(NoIndex));
     layout->addRow(new QLabel("Colour index (0 to 255):", &dialog), box);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = NewOkCancelButtons("transparentColourButtons", dialog);
     layout->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (prompts_.runDialog(dialog) != QDialog::Accepted)
         return;
     const std::optional<int> chosen =
