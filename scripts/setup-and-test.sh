@@ -91,10 +91,11 @@ if [[ ${stage_results[0]} == ok ]]; then
         skip "check package" "no build"
     fi
 
-    # The host layer from POSIX calls only, as it builds where the Linux extensions are missing;
-    # every test but the window's, which meet the host layer only through the document.
+    # The host layer from POSIX calls only, as it builds where the Linux extensions are missing,
+    # with every test of the core and of dat-tool (the editor meets the host layer only through
+    # the document, whose writes those tests cover).
     if stage "configure build-portable" cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DDAT_WERROR=ON -DDAT_PORTABLE_HOST=ON -DDAT_BUILD_BENCH=OFF -DDAT_UI_TESTS=OFF &&
+        -DDAT_WERROR=ON -DDAT_PORTABLE_HOST=ON -DDAT_BUILD_BENCH=OFF -DDAT_BUILD_EDITOR=OFF &&
         stage "build build-portable" cmake --build build-portable -j"$jobs"; then
         stage "test build-portable" run_tests build-portable --timeout 600
     else
@@ -138,7 +139,7 @@ for i in "${!stage_names[@]}"; do
 done
 printf '%-24s %6ss\n' "total" "$total"
 echo
-echo "Tests of every tree (build, build-portable without the window's tests, build-asan):"
+echo "Tests of every tree (build, build-portable without the editor's, build-asan):"
 echo "tests: $tests_passed passed, $tests_failed failed"
 
 if [[ $failed -ne 0 ]]; then
