@@ -248,6 +248,24 @@ TEST_F(EntryActionsTest, ReplaceRawPutsTheFileInPlaceOfTheChunk) {
     expectOneStepUndoneByteForByte(before, "Replace the chunk of u001RLEi with new.bin");
 }
 
+TEST_F(EntryActionsTest, ReplaceRawOfAPaletteAnnouncesItsNewColoursAndItsUndoTheOld) {
+    Palette colours = RampPalette();
+    colours[8] = {1, 2, 3};
+    const std::filesystem::path file = folder / "pal.bin";
+    WriteWholeFile(file, PaletteChunk(colours));
+    answerFile(file);
+    select({1});
+    QSignalSpy announced(&document, &EditorDocument::paletteColoursChanged);
+    action("replaceRawAction")->trigger();
+    ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(document.tables().PaletteRGB[1][8], (Rgb{1, 2, 3}));
+    EXPECT_TRUE(announced.contains(QList<QVariant>{1}));
+    announced.clear();
+    document.undo();
+    EXPECT_EQ(document.tables().PaletteRGB[1][8], RampPalette()[8]);
+    EXPECT_TRUE(announced.contains(QList<QVariant>{1}));
+}
+
 // Each refusal is one message, and the archive and the undo stack are as they were.
 TEST_F(EntryActionsTest, RefusedEditsSayWhyAndWriteNothing) {
     struct Refusal {

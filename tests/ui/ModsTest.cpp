@@ -166,9 +166,21 @@ TEST_F(ModsTest, AChangedPictureShowsTheOtherVersionAndSaveImageTakesItIn) {
 
 TEST_F(ModsTest, ApplyingAModFolderGivesTheNewArchiveInOneUndoStep) {
     const std::filesystem::path mod = exportMod();
+    // Both views show a picture of the palette the patch gives new colours.
+    setText("primaryNameBox", "u002");
+    click("loadImageButton");
+    setText("secondaryNameBox", "u002");
+    click("loadSecondImageButton");
+    const auto shownColour8 = [this](const char* view) {
+        return control<PictureCanvas>(view)->indexedPicture().color(8);
+    };
+    const QRgb rampColour8 = shownColour8("primaryView");
+    ASSERT_NE(rampColour8, qRgb(1, 2, 3));
     const int stepsBefore = form->document().undoStack().count();
     applyModFolder(mod);
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(shownColour8("primaryView"), qRgb(1, 2, 3));
+    EXPECT_EQ(shownColour8("secondaryView"), qRgb(1, 2, 3));
     EXPECT_EQ(RunTool({"diff", archivePath.string(), newPath.string()}).exitCode, 0)
         << RunTool({"diff", archivePath.string(), newPath.string()}).out;
     EXPECT_EQ(doc().EntryNames[2], "u009RLEi") << "the editor's tables follow the file";
@@ -185,6 +197,7 @@ TEST_F(ModsTest, ApplyingAModFolderGivesTheNewArchiveInOneUndoStep) {
     control<QAction>("undoAction")->trigger();
     EXPECT_EQ(ReadWholeFile(archivePath), OldArchive().build());
     EXPECT_EQ(doc().EntryCount, 4);
+    EXPECT_EQ(shownColour8("secondaryView"), rampColour8);
     control<QAction>("redoAction")->trigger();
     EXPECT_EQ(ReadWholeFile(archivePath), applied);
     EXPECT_TRUE(messages.empty());

@@ -58,4 +58,9 @@ void ArchiveWriteCommand::replay(bool backwards) {
     written(backwards);
 }
 
+void ArchiveWriteCommand::announceEveryPalette() const {
+    for (int palette = 0; palette < document_.tables().PaletteCount; ++palette)
+        emit document_.paletteColoursChanged(palette);
+}
+
 } // namespace dat

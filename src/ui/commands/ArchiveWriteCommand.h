@@ -39,6 +39,10 @@ protected:
     virtual void written(bool backwards) = 0;
 
     EditorDocument& document() const { return document_; }
+    // paletteColoursChanged for every palette, after a write that may have given palettes
+    // other colours or other numbers (raw chunks, entries that came, went or moved): the
+    // pictures drawn with them take the colours without a decode.
+    void announceEveryPalette() const;
 
 private:
     void makeWrite();

@@ -32,6 +32,7 @@ void EntriesCommand::written(bool backwards) {
     editor.renumberShownEntries(newNumberOf);
     emit editor.entriesRenumbered(newNumberOf);
     emit editor.archiveWritten();
+    announceEveryPalette(); // a raw chunk may be a palette's, and palettes may be renumbered
 }
 
 } // namespace dat

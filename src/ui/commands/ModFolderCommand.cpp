@@ -55,6 +55,7 @@ void ModFolderCommand::written(bool backwards) {
     editor.renumberShownEntries(newNumberOf);
     emit editor.entriesRenumbered(newNumberOf);
     emit editor.archiveWritten();
+    announceEveryPalette(); // a patch may give palettes new colours, as raw chunks
 }
 
 } // namespace dat
