@@ -103,7 +103,8 @@ void RunReplaceRaw(const ParsedArguments& arguments, CommandStreams& streams) {
     const std::string name = rules.entryName(arguments.positional[1]);
     // As import does, the last entry of the name.
     const int entry = FindLastEntry(rules, name);
-    const std::string bytes = ReadChunkFile(arguments.pathAt(2));
+    const std::string bytes =
+        ReadChunkFile(arguments.pathAt(2), ChunkRoom(archive.channel, archive.doc, entry));
     rules.checkRawChunk(name, bytes);
     ArchiveEdits edits;
     edits.rawReplacements.push_back({entry, bytes});
@@ -116,7 +117,8 @@ void RunInsert(const ParsedArguments& arguments, CommandStreams& streams) {
     const EntryEditRules rules = RulesOf(archive);
     const std::string name = rules.entryName(arguments.positional[1]);
     rules.checkNewEntry(name);
-    const std::string bytes = ReadChunkFile(arguments.pathAt(2));
+    const std::string bytes =
+        ReadChunkFile(arguments.pathAt(2), ChunkRoom(archive.channel, archive.doc, NoEntry));
     rules.checkRawChunk(name, bytes);
     ArchiveEdits edits;
     edits.rawAdditions.push_back({name, bytes});

@@ -1,7 +1,7 @@
 # Without Qt (the Windows build): the tests of the core and of dat-tool's command library
 # whose files need nothing but the standard library, and the tests of the system calls
 # that differ by system (host/SystemFileTest.cpp). Run under Wine (the toolchain names it as the emulator) by scripts/test-windows.sh.
-# Files that use POSIX processes, signals or permission bits, or Qt's pictures.
+# Files that use POSIX processes, signals or permission bits, sparse files, or Qt's pictures.
 set(DAT_TESTS_NEEDING_POSIX_OR_QT
   host/BackgroundFlushTest.cpp host/FileChangeTest.cpp host/FileChannelTest.cpp
   host/OutputFilesTest.cpp host/RollbackJournalTest.cpp host/SharedBlocksTest.cpp
@@ -10,7 +10,8 @@ set(DAT_TESTS_NEEDING_POSIX_OR_QT
   cli/ConcurrentWritersTest.cpp cli/DatToolErrorsTest.cpp cli/EditCommandsTest.cpp cli/EndToEndTest.cpp
   cli/ExportCommandsTest.cpp cli/ImportAllCommandTest.cpp cli/ImportCommandsTest.cpp
   cli/JournalRecoveryTest.cpp cli/NonAsciiPathsTest.cpp cli/PictureImportTest.cpp
-  cli/SheetCommandsTest.cpp cli/ThumbnailCommandTest.cpp exchange/ImageFilesTest.cpp)
+  cli/SheetCommandsTest.cpp cli/ThumbnailCommandTest.cpp exchange/ImageFilesTest.cpp
+  exchange/ChunkFilesTest.cpp)
 
 function(dat_core_test_program name folder)
   file(GLOB SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)

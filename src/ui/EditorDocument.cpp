@@ -450,7 +450,8 @@ void EditorDocument::replaceRaw(int entry, const std::filesystem::path& path) {
     const Document& tables = archive_.tables;
     if (entry < 0 || entry >= tables.EntryCount)
         return;
-    const auto bytes = std::make_shared<const std::string>(ReadChunkFile(path));
+    const auto bytes =
+        std::make_shared<const std::string>(ReadChunkFile(path, ChunkRoom(archive_.file, tables, entry)));
     EditorRules(archive_).checkRawChunk(tables.EntryNames[static_cast<size_t>(entry)], *bytes);
     ArchiveEdits edits;
     edits.rawReplacements.push_back({entry, *bytes});
